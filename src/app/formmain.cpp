@@ -1,0 +1,391 @@
+#include "app/formmain.h"
+
+#include "app/errorguard.h"
+#include "app/icons.h"
+#include "app/prompter.h"
+#include "daily/daypage.h"
+#include "data/database.h"
+#include "data/datapaths.h"
+#include "settle/settlementpage.h"
+#include "staff/staffpage.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The navigation panel: white, framed by stretched edge strips.
+class NavPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const QColor edge(214, 226, 240);
+        p.fillRect(QRect(0, 0, width(), 21), edge);
+        p.fillRect(QRect(0, height() - 21, width(), 21), edge);
+        p.fillRect(QRect(0, 0, 8, height()), edge);
+        p.fillRect(QRect(width() - 10, 0, 10, height()), edge);
+        p.fillRect(QRect(8, 21, width() - 18, height() - 42), Qt::white);
+    }
+};
+
+// The title band: the left piece, the stretched filler and the picture at the right.
+class TitleBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.drawPixmap(QRect(17, 0, width() - 17, 53), Icons::picture(QStringLiteral("title_fill"), QSize(32, 53)));
+        p.drawPixmap(QRect(0, 0, 17, 53), Icons::picture(QStringLiteral("title_left"), QSize(17, 53)));
+        p.drawPixmap(QRect(width() - 339, 0, 339, 53), Icons::picture(QStringLiteral("title_right"), QSize(339, 53)));
+    }
+};
+
+QToolButton *toolBarButton(QWidget *parent, const char *name, int left, int width, const QString &caption,
+                           const QString &tip, const QString &picture) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, 8, width, 37);
+    b->setText(caption);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setIcon(Icons::pictureIcon(picture, QSize(30, 30)));
+    b->setIconSize(QSize(30, 30));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"
+                                    "QToolButton:hover { background: rgba(255,255,255,40); border-radius: 3px; }"
+                                    "QToolButton:pressed { background: rgba(0,0,0,40); }"));
+    return b;
+}
+
+QFrame *separator(QWidget *parent, const char *name, int left) {
+    auto *line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(left, 8, 19, 37);
+    return line;
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Quillfen 1.44"));
+    setWindowIcon(Icons::pictureIcon(QStringLiteral("app_icon"), QSize(64, 64)));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    m_db = std::make_unique<Database>(DataPaths::databaseFile());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *pnl12 = new TitleBand(this);
+    pnl12->setObjectName(QStringLiteral("pnl12"));
+    pnl12->setFixedHeight(53);
+    buildTitleBand(pnl12);
+    outer->addWidget(pnl12);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setHandleWidth(6);
+    m_splitter->setOpaqueResize(false);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: white; border-left: 1px solid #a0a0a0;"
+                                             " border-right: 1px solid #d0d0d0; }"));
+    m_splitter->addWidget(buildNavigation());
+
+    auto *panel2 = new QFrame(m_splitter);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    panel2->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto *p2 = new QVBoxLayout(panel2);
+    p2->setContentsMargins(1, 1, 1, 1);
+    m_pages = new QStackedWidget(panel2);
+    p2->addWidget(m_pages);
+    m_splitter->addWidget(panel2);
+    m_splitter->setStretchFactor(1, 1);
+    outer->addWidget(m_splitter, 1);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setFixedHeight(22);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusLabel = new QLabel(m_statusBar);
+    m_statusBar->addWidget(m_statusLabel, 1);
+    outer->addWidget(m_statusBar);
+
+    m_pb1 = new QProgressBar(this);
+    m_pb1->setObjectName(QStringLiteral("pb1"));
+    m_pb1->setRange(0, 100);
+    m_pb1->setTextVisible(false);
+    m_pb1->hide();
+
+    m_ctx.db = m_db.get();
+    m_ctx.mainWindow = this;
+    m_ctx.progress = m_pb1;
+    m_ctx.setStatus = [this](const QString &t) { setStatus(t); };
+
+    m_staff = new StaffPage(m_ctx, m_pages);
+    m_day = new DayPage(m_ctx, m_pages);
+    m_settle = new SettlementPage(m_ctx, m_pages);
+    m_pages->addWidget(m_staff);
+    m_pages->addWidget(m_day);
+    m_pages->addWidget(m_settle);
+    m_pages->setCurrentWidget(m_staff);
+
+    // Client area 916 x 604 at 177, 140.
+    resize(916, 604);
+    m_splitter->setSizes({147, 916 - 147 - 6});
+    move(177, 140);
+
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildTitleBand(QWidget *band) {
+    auto *btn3 = toolBarButton(band, "btn3", 7, 83, QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"),
+                               QStringLiteral("tb_help"));
+    auto *btnClose = toolBarButton(band, "btnClose", 89, 83, QStringLiteral("关闭"), QStringLiteral("退出工资系统"),
+                                   QStringLiteral("tb_close"));
+    separator(band, "bvl1", 174);
+    auto *btnZip = toolBarButton(band, "btnZip", 204, 82, QStringLiteral("压缩"), QStringLiteral("压缩优化数据库"),
+                                 QStringLiteral("tb_zip"));
+    auto *btnBack = toolBarButton(band, "btnBack", 282, 84, QStringLiteral("备份"), QStringLiteral("备份数据库"),
+                                  QStringLiteral("tb_backup"));
+    auto *btnRe = toolBarButton(band, "btnRe", 362, 83, QStringLiteral("恢复"), QStringLiteral("恢复数据库"),
+                                QStringLiteral("tb_restore"));
+    separator(band, "bvl2", 444);
+    connect(btn3, &QToolButton::clicked, this, &TFormMain::btn3Click);
+    connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
+    connect(btnZip, &QToolButton::clicked, this, &TFormMain::btnZipClick);
+    connect(btnBack, &QToolButton::clicked, this, &TFormMain::btnBackClick);
+    connect(btnRe, &QToolButton::clicked, this, &TFormMain::btnReClick);
+}
+
+QWidget *TFormMain::buildNavigation() {
+    m_panel1 = new NavPanel(this);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setMinimumWidth(60);
+    m_pageButtons = new QButtonGroup(this);
+    m_pageButtons->setExclusive(true);
+    const struct {
+        const char *name;
+        int top;
+        const char *picture;
+        const char *tip;
+    } buttons[3] = {{"SpeedButton1", 27, "page_staff", "员工管理"},
+                    {"SpeedButton2", 99, "page_day", "日常录入"},
+                    {"SpeedButton3", 173, "page_settle", "结算打印"}};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QToolButton(m_panel1);
+        b->setObjectName(QLatin1String(buttons[i].name));
+        b->setGeometry(11, buttons[i].top, 120, 50);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIcon(Icons::pictureIcon(QLatin1String(buttons[i].picture), QSize(113, 46)));
+        b->setIconSize(QSize(113, 46));
+        b->setAccessibleName(QString::fromUtf8(buttons[i].tip));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; }"
+                                        "QToolButton:checked { background: #dbe7f5; border: 1px solid #7fa6d0; }"
+                                        "QToolButton:hover { border: 1px solid #9ab8d8; }"));
+        m_pageButtons->addButton(b, i);
+        m_speed[i] = b;
+    }
+    m_speed[0]->setChecked(true);
+    connect(m_speed[0], &QToolButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(m_speed[1], &QToolButton::clicked, this, &TFormMain::SpeedButton2Click);
+    connect(m_speed[2], &QToolButton::clicked, this, &TFormMain::SpeedButton3Click);
+
+    m_img18 = new QLabel(m_panel1);
+    m_img18->setObjectName(QStringLiteral("img18"));
+    m_img18->setPixmap(Icons::picture(QStringLiteral("help_people"), QSize(64, 64)));
+    m_img18->setFixedSize(64, 64);
+    m_img18->setCursor(Qt::PointingHandCursor);
+    m_img18->move(40, 300);
+    m_img18->installEventFilter(this);
+    m_panel1->installEventFilter(this);
+    return m_panel1;
+}
+
+void TFormMain::FormCreate() {
+    openDatabase();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_day->dtp1()->setDateTime(now);
+    const QDate first(now.date().year(), now.date().month(), 1);
+    m_settle->dtp2()->setDateTime(QDateTime(first, QTime(0, 0)));
+    m_settle->dtp3()->setDateTime(now);
+}
+
+bool TFormMain::openDatabase() {
+    return guarded(this, [this] {
+        m_db->open();
+        m_staff->loadWorker();
+    });
+}
+
+void TFormMain::setStatus(const QString &text) {
+    m_statusLabel->setText(text);
+}
+
+QString TFormMain::statusText() const {
+    return m_statusLabel->text();
+}
+
+void TFormMain::showPage(Page page) {
+    m_page = page;
+    switch (page) {
+    case Page::Staff:
+        m_pages->setCurrentWidget(m_staff);
+        break;
+    case Page::Day:
+        m_pages->setCurrentWidget(m_day);
+        break;
+    case Page::Settlement:
+        m_pages->setCurrentWidget(m_settle);
+        break;
+    }
+    m_speed[static_cast<int>(page)]->setChecked(true);
+}
+
+bool TFormMain::leaveDayPage() {
+    const bool onDay = m_page == Page::Day;
+    if (onDay)
+        m_day->commitEditors();
+    m_staff->clearCurrentItem();
+    m_day->clearCurrentItem();
+    m_settle->clearCurrentItem();
+    if (onDay && m_day->isUnsaved()) {
+        const auto answer = Prompter::get().question(this, QStringLiteral("当前日期工资未保存,是否保存?"),
+                                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) {
+            m_speed[1]->setChecked(true);
+            return false;
+        }
+        if (answer == QMessageBox::Yes) {
+            m_day->save();
+            // A save that failed keeps the edits and the day page.
+            if (m_day->isUnsaved()) {
+                m_speed[1]->setChecked(true);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TFormMain::SpeedButton1Click() {
+    guarded(this, [this] {
+        if (!leaveDayPage())
+            return;
+        showPage(Page::Staff);
+        setStatus(m_staff->statusText());
+    });
+}
+
+void TFormMain::SpeedButton2Click() {
+    if (m_page == Page::Day) {
+        m_speed[1]->setChecked(true);
+        return;
+    }
+    guarded(this, [this] {
+        m_staff->clearCurrentItem();
+        m_settle->clearCurrentItem();
+        m_day->clearCurrentItem();
+        showPage(Page::Day);
+        m_day->enterPage();
+    });
+}
+
+void TFormMain::SpeedButton3Click() {
+    if (m_page == Page::Settlement) {
+        m_speed[2]->setChecked(true);
+        return;
+    }
+    guarded(this, [this] {
+        if (!leaveDayPage())
+            return;
+        showPage(Page::Settlement);
+        setStatus(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+        m_settle->enterPage();
+    });
+}
+
+void TFormMain::btn3Click() {
+    const QString help = QDir(DataPaths::programDir()).filePath(QStringLiteral("help.chm"));
+    bool opened = false;
+    if (QFileInfo(help).isFile())
+        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    if (!opened)
+        Prompter::get().notice(this, QStringLiteral(" help.chm 无法找到帮助"));
+}
+
+void TFormMain::btnCloseClick() {
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event) {
+    // Closing must not drop a day's unsaved wages: ask as when leaving the page.
+    if (m_page == Page::Day) {
+        bool leave = false;
+        guarded(this, [&] { leave = leaveDayPage(); });
+        if (!leave) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void TFormMain::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_pb1 && m_statusBar)
+        m_pb1->setGeometry(0, m_statusBar->geometry().top(), width() - 5, 22);
+}
+
+bool TFormMain::event(QEvent *event) {
+    if (event->type() == QEvent::WindowActivate && m_staff)
+        m_staff->hideWorkerDialog();
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        const bool r = QWidget::event(event);
+        if (m_pb1 && m_statusBar)
+            m_pb1->setGeometry(0, m_statusBar->geometry().top(), width() - 5, 22);
+        return r;
+    }
+    return QWidget::event(event);
+}
+
+bool TFormMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panel1 && event->type() == QEvent::Resize)
+        m_img18->move((m_panel1->width() - m_img18->width()) / 2, m_panel1->height() - 130);
+    if (watched == m_img18 && event->type() == QEvent::MouseButtonRelease) {
+        btn3Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QWidget>
+#include <memory>
+
+class Database;
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QToolButton;
+class StaffPage;
+class DayPage;
+class SettlementPage;
+
+// The main window: title band with the tool bar, navigation panel with the three
+// page buttons, the page area and the status bar. It composes the pages and
+// switches between them; each page keeps its own handlers.
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    enum class Page { Staff, Day, Settlement };
+
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    Page currentPage() const { return m_page; }
+    Database &database() { return *m_db; }
+    StaffPage *staffPage() const { return m_staff; }
+    DayPage *dayPage() const { return m_day; }
+    SettlementPage *settlementPage() const { return m_settle; }
+    QString statusText() const;
+    QProgressBar *progressBar() const { return m_pb1; }
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void btn3Click();
+    void btnCloseClick();
+    void btnBackClick();
+    void btnReClick();
+    void btnZipClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    // Opens the connection; on success the staff list is reloaded. Failures show
+    // the error box and leave the window without data.
+    bool openDatabase();
+    // The steps shared by the staff and settlement buttons; false when cancelled.
+    bool leaveDayPage();
+    void showPage(Page page);
+    void setStatus(const QString &text);
+    void buildTitleBand(QWidget *band);
+    QWidget *buildNavigation();
+
+    std::unique_ptr<Database> m_db;
+    AppContext m_ctx;
+    Page m_page = Page::Staff;
+    QLabel *m_statusLabel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QProgressBar *m_pb1 = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_panel1 = nullptr;
+    QLabel *m_img18 = nullptr;
+    QButtonGroup *m_pageButtons = nullptr;
+    QToolButton *m_speed[3] = {};
+    QStackedWidget *m_pages = nullptr;
+    StaffPage *m_staff = nullptr;
+    DayPage *m_day = nullptr;
+    SettlementPage *m_settle = nullptr;
+};

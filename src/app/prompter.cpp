@@ -1,0 +1,55 @@
+#include "app/prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+WidgetPrompter g_widgetPrompter;
+Prompter *g_prompter = nullptr;
+
+QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                   const QString &text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+} // namespace
+
+Prompter &Prompter::get() {
+    return g_prompter ? *g_prompter : g_widgetPrompter;
+}
+
+void Prompter::install(Prompter *p) {
+    g_prompter = p;
+}
+
+QMessageBox::StandardButton WidgetPrompter::question(QWidget *parent, const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton,
+                                                     const QString &title) {
+    return runBox(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}
+
+void WidgetPrompter::notice(QWidget *parent, const QString &text) {
+    runBox(parent, QMessageBox::NoIcon, QStringLiteral("Quillfen"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void WidgetPrompter::error(QWidget *parent, const QString &text) {
+    runBox(parent, QMessageBox::Critical, QStringLiteral("Quillfen"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void WidgetPrompter::validation(QWidget *parent, const QString &text) {
+    runBox(parent, QMessageBox::Question, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &filter) {
+    // The dialog asks nothing about overwriting: the caller decides.
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &filter) {
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through the installed
+// Prompter, so tests can answer them from a script instead of blocking.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A question box: empty title unless one is given, question icon.
+    virtual QMessageBox::StandardButton question(QWidget *parent, const QString &text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton =
+                                                     QMessageBox::NoButton,
+                                                 const QString &title = QString()) = 0;
+    // Completion notice: title "Quillfen", no icon, OK.
+    virtual void notice(QWidget *parent, const QString &text) = 0;
+    // Error box: title "Quillfen", error icon, OK.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+    // Validation message of a dialog: empty title, question icon, OK.
+    virtual void validation(QWidget *parent, const QString &text) = 0;
+    // File dialogs; an empty result means cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+
+    static Prompter &get();
+    // Takes no ownership; nullptr puts the real message boxes back.
+    static void install(Prompter *p);
+};
+
+// The real thing: QMessageBox and QFileDialog.
+class WidgetPrompter : public Prompter {
+public:
+    QMessageBox::StandardButton question(QWidget *parent, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton,
+                                         const QString &title) override;
+    void notice(QWidget *parent, const QString &text) override;
+    void error(QWidget *parent, const QString &text) override;
+    void validation(QWidget *parent, const QString &text) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+};

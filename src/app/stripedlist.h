@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+namespace ListLook {
+// Selected rows of every list, with or without focus.
+QColor selectedColor();
+// Rows at odd positions of the striped report lists.
+inline QColor stripeColor() { return QColor(246, 246, 246); }
+// Gives a view the program's look: selected rows on the inactive-caption colour
+// whether or not it has the focus; striped rows when striped is true.
+void apply(QAbstractItemView *view, bool striped);
+} // namespace ListLook
+
+class RowColorDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    RowColorDelegate(bool striped, QObject *parent);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    bool m_striped;
+};

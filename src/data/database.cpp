@@ -1,0 +1,213 @@
+#include "data/database.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt connectionCounter;
+
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS worker_class (class_id INTEGER, class_name TEXT)",
+    "CREATE TABLE IF NOT EXISTS worker (id INTEGER, name_worker TEXT, class_worker INTEGER)",
+    "CREATE TABLE IF NOT EXISTS salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL,"
+    " worknum REAL, salary_day REAL, day TEXT)",
+    "CREATE TABLE IF NOT EXISTS JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)",
+    "CREATE TABLE IF NOT EXISTS temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+    " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
+};
+
+// The lookups the program makes most: one day's rows, an employee's latest row,
+// the rewards of a few employees, the employee join.
+const char *const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS salary_day_idx ON salary(day)",
+    "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
+    "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
+    "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
+};
+
+QString describe(const QSqlError &e) {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    return text;
+}
+} // namespace
+
+Database::Database(QString filePath)
+    : m_path(std::move(filePath)),
+      m_connection(QStringLiteral("quillfen-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+Database::~Database() {
+    close();
+}
+
+QStringList Database::tableNames() {
+    return {QStringLiteral("worker_class"), QStringLiteral("worker"), QStringLiteral("salary"),
+            QStringLiteral("JK"), QStringLiteral("temp_ffb")};
+}
+
+Database::FileKind Database::inspect(const QString &path) {
+    QFileInfo info(path);
+    if (!info.exists())
+        return FileKind::Missing;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Other;
+    if (f.size() == 0)
+        return FileKind::Empty;
+    const QByteArray head = f.read(32);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::Sqlite;
+    if (head.size() >= 19 && head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB"))
+        return FileKind::Jet;
+    return FileKind::Other;
+}
+
+QStringList Database::missingTables(QSqlDatabase db) {
+    QStringList missing;
+    const QStringList present = db.tables();
+    for (const QString &t : tableNames()) {
+        bool found = false;
+        for (const QString &p : present)
+            found = found || p.compare(t, Qt::CaseInsensitive) == 0;
+        if (!found)
+            missing << t;
+    }
+    return missing;
+}
+
+void Database::open() {
+    if (isOpen())
+        return;
+    const FileKind kind = inspect(m_path);
+    if (kind == FileKind::Jet)
+        throw DbError(QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的文件，需要先转换才能使用。")
+                          .arg(QFileInfo(m_path).absoluteFilePath()));
+    if (kind == FileKind::Other)
+        throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件，程序没有改动它。")
+                          .arg(QFileInfo(m_path).absoluteFilePath()));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    if (!db.open()) {
+        const QString text = describe(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(m_path, text));
+    }
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        if (kind != FileKind::Sqlite || db.tables().isEmpty())
+            createSchema();
+        upgrade();
+        migrateTempFfb();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_txDepth = 0;
+}
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有打开。"));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) {
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+void Database::transaction(const std::function<void()> &fn) {
+    if (m_txDepth > 0) { // nested: the outer transaction decides
+        fn();
+        return;
+    }
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_txDepth = 1;
+    try {
+        fn();
+        exec(QStringLiteral("COMMIT"));
+        m_txDepth = 0;
+    } catch (...) {
+        m_txDepth = 0;
+        try {
+            QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void Database::createSchema() {
+    transaction([this] {
+        for (const char *s : kSchema)
+            exec(QString::fromLatin1(s));
+    });
+}
+
+void Database::upgrade() {
+    const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version >= schemaVersion)
+        return;
+    // Step 1: the lookup indexes; older files have none.
+    transaction([this] {
+        if (!missingTables(handle()).isEmpty()) {
+            for (const char *s : kSchema)
+                exec(QString::fromLatin1(s));
+        }
+        for (const char *s : kIndexes)
+            exec(QString::fromLatin1(s));
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    });
+}
+
+void Database::migrateTempFfb() {
+    bool found = false;
+    bool foundOtherCase = false;
+    {
+        QSqlQuery q = exec(QStringLiteral("select * from temp_ffb"));
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            found = found || rec.fieldName(i) == QLatin1String("worknum");
+            foundOtherCase = foundOtherCase ||
+                             rec.fieldName(i).compare(QLatin1String("worknum"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    // SQLite column names ignore case: a "WorkNum" column already is the column.
+    if (!found && !foundOtherCase)
+        exec(QStringLiteral("alter table temp_ffb add column worknum single"));
+}

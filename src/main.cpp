@@ -1,0 +1,40 @@
+#include "app/formmain.h"
+#include "data/datapaths.h"
+#include "data/fonts.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillfen"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationVersion(QStringLiteral("1.44"));
+
+    QCommandLineParser parser;
+    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
+                               QStringLiteral("DIR"));
+    parser.addOption(dataDir);
+    // For the documentation pictures: grab the window once it is shown, then quit.
+    QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window and quit."),
+                            QStringLiteral("FILE"));
+    parser.addOption(shot);
+    parser.addVersionOption();
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.isSet(dataDir))
+        DataPaths::setDataDir(parser.value(dataDir));
+
+    Fonts::install();
+    TFormMain w;
+    w.show();
+    if (parser.isSet(shot)) {
+        const QString file = parser.value(shot);
+        QTimer::singleShot(300, &w, [&w, file] {
+            w.grab().save(file);
+            QCoreApplication::quit();
+        });
+    }
+    return app.exec();
+}

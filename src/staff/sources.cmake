@@ -1,0 +1,6 @@
+list(APPEND QF_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/searchstep.cpp
+)
+list(APPEND QF_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/staffpage.cpp
+)

@@ -1,0 +1,153 @@
+#include "data/database.h"
+#include "data/idalloc.h"
+#include "tempdb.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QStringList columns(Database &db, const QString &table) {
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("select * from %1").arg(table));
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
+
+QByteArray fileHash(const QString &path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void createsSchemaInMissingAndEmptyFiles() {
+        for (bool empty : {false, true}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("db.mdb"));
+            if (empty) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            Database db(path);
+            db.open();
+            QCOMPARE(columns(db, QStringLiteral("worker_class")), (QStringList{"class_id", "class_name"}));
+            QCOMPARE(columns(db, QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker"}));
+            QCOMPARE(columns(db, QStringLiteral("salary")),
+                     (QStringList{"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}));
+            QCOMPARE(columns(db, QStringLiteral("JK")), (QStringList{"jkid", "id", "money", "jkdate", "expn"}));
+            QVERIFY(columns(db, QStringLiteral("temp_ffb")).contains(QStringLiteral("worknum")));
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+            const int indexes = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
+            QCOMPARE(indexes, 4);
+        }
+    }
+
+    void migratesTempFfbWithoutWorknumOnce() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            // An older file: the five tables without worknum in temp_ffb, no indexes.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral("create table worker_class (class_id INTEGER, class_name TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("create table worker (id INTEGER, name_worker TEXT, class_worker INTEGER)")));
+            QVERIFY(q.exec(QStringLiteral("create table salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL,"
+                                          " worknum REAL, salary_day REAL, day TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("create table JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+                                          " bsc REAL, jl REAL, kf REAL, \"real\" REAL)")));
+            QVERIFY(q.exec(QStringLiteral("insert into worker values (7, '老王', 0)")));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        Database db(path);
+        db.open();
+        QStringList cols = columns(db, QStringLiteral("temp_ffb"));
+        QCOMPARE(cols.count(QStringLiteral("worknum")), 1);
+        QCOMPARE(cols.last(), QStringLiteral("worknum"));
+        const QString type = db.scalar(QStringLiteral("select type from pragma_table_info('temp_ffb') where name='worknum'")).toString();
+        QCOMPARE(type.toLower(), QStringLiteral("single"));
+        QCOMPARE(db.scalar(QStringLiteral("select name_worker from worker where id=7")).toString(), QStringLiteral("老王"));
+        // The next start leaves it alone.
+        db.close();
+        db.open();
+        QCOMPARE(columns(db, QStringLiteral("temp_ffb")).count(QStringLiteral("worknum")), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 4);
+    }
+
+    void foreignFileIsNeverWritten() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("This is a letter to the tax office, not a database.\n");
+        }
+        const QByteArray before = fileHash(path);
+        const qint64 mtimeBefore = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        Database db(path);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.open());
+        QVERIFY(!db.isOpen());
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(QFileInfo(path).lastModified().toMSecsSinceEpoch(), mtimeBefore);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("select 1")));
+    }
+
+    void transactionLandsWholeOrNotAtAll() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().transaction([&] {
+            t.db().exec(QStringLiteral("delete from worker"));
+            t.db().exec(QStringLiteral("insert into nosuchtable values (1)"));
+        }));
+        QCOMPARE(t.count(QStringLiteral("worker")), 1);
+        t.db().transaction([&] { t.db().exec(QStringLiteral("delete from worker")); });
+        QCOMPARE(t.count(QStringLiteral("worker")), 0);
+    }
+
+    void boundParametersKeepQuotes() {
+        TempDb t;
+        const QString name = QStringLiteral("O'Brien\"; drop table worker; --");
+        t.addWorker(1, name);
+        QCOMPARE(t.db().scalar(QStringLiteral("select name_worker from worker where id=?"), {1}).toString(), name);
+    }
+
+    void workerIdsSkipOrphanedRows() {
+        TempDb t;
+        QCOMPARE(IdAlloc::nextWorkerId(t.db()), 1);
+        t.addWorker(1, QStringLiteral("a"));
+        t.addWorker(2, QStringLiteral("b"));
+        t.addWorker(4, QStringLiteral("d"));
+        QCOMPARE(IdAlloc::nextWorkerId(t.db()), 3);
+        // Employee 3 was deleted but left wage rows: 3 is not handed out again.
+        t.addSalary(3, QStringLiteral("2012-05-01"), QStringLiteral("件"), 1, 2, 2);
+        QCOMPARE(IdAlloc::nextWorkerId(t.db()), 5);
+        t.addJk(1, 5, 10, QStringLiteral("2012-05-01"));
+        QCOMPARE(IdAlloc::nextWorkerId(t.db()), 6);
+    }
+
+    void jkIdsFillGaps() {
+        TempDb t;
+        QCOMPARE(IdAlloc::nextJkId(t.db()), 1);
+        t.addJk(1, 1, 5, QStringLiteral("2012-05-01"));
+        t.addJk(2, 1, 5, QStringLiteral("2012-05-01"));
+        t.addJk(4, 1, 5, QStringLiteral("2012-05-01"));
+        QCOMPARE(IdAlloc::nextJkId(t.db()), 3);
+        t.addJk(3, 1, 5, QStringLiteral("2012-05-01"));
+        QCOMPARE(IdAlloc::nextJkId(t.db()), 5);
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "test_database.moc"

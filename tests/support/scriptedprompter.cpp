@@ -1,0 +1,62 @@
+#include "scriptedprompter.h"
+
+#include <QDebug>
+
+ScriptedPrompter::ScriptedPrompter() {
+    Prompter::install(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter() {
+    Prompter::install(nullptr);
+}
+
+QStringList ScriptedPrompter::texts(const QString &kind) const {
+    QStringList out;
+    for (const Shown &s : shown)
+        if (kind.isEmpty() || s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+QMessageBox::StandardButton ScriptedPrompter::question(QWidget *, const QString &text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton,
+                                                       const QString &title) {
+    shown.append({QStringLiteral("question"), text, title, buttons, defaultButton});
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::Int) {
+        ++unexpected;
+        qWarning() << "unanswered question:" << text;
+        return QMessageBox::Cancel;
+    }
+    return static_cast<QMessageBox::StandardButton>(m_answers.dequeue().toInt());
+}
+
+void ScriptedPrompter::notice(QWidget *, const QString &text) {
+    shown.append({QStringLiteral("notice"), text, QStringLiteral("Quillfen"), QMessageBox::Ok});
+}
+
+void ScriptedPrompter::error(QWidget *, const QString &text) {
+    shown.append({QStringLiteral("error"), text, QStringLiteral("Quillfen"), QMessageBox::Ok});
+}
+
+void ScriptedPrompter::validation(QWidget *, const QString &text) {
+    shown.append({QStringLiteral("validation"), text, QString(), QMessageBox::Ok});
+}
+
+QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &filter) {
+    shown.append({QStringLiteral("save"), filter, caption, {}});
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::QString) {
+        ++unexpected;
+        return QString();
+    }
+    return m_answers.dequeue().toString();
+}
+
+QString ScriptedPrompter::openFileName(QWidget *, const QString &caption, const QString &filter) {
+    shown.append({QStringLiteral("open"), filter, caption, {}});
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::QString) {
+        ++unexpected;
+        return QString();
+    }
+    return m_answers.dequeue().toString();
+}
