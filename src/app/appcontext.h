@@ -11,6 +11,6 @@ class QWidget;
 struct AppContext {
     Database *db = nullptr;
     QWidget *mainWindow = nullptr;
-    QProgressBar *progress = nullptr;              // pb1
+    QProgressBar *progress = nullptr;               // pb1
     std::function<void(const QString &)> setStatus; // StatusBar1's text
 };

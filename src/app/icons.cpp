@@ -50,9 +50,15 @@ static QIcon listed(const char *prefix, int index, int count, QSize size) {
     return pictureIcon(QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(index), size);
 }
 
-QIcon il1(int index) { return listed("il1", index, 3, QSize(16, 24)); }
-QIcon il2(int index) { return listed("il2", index, 3, QSize(16, 20)); }
-QIcon il3(int index) { return listed("il3", index, 3, QSize(45, 45)); }
+QIcon il1(int index) {
+    return listed("il1", index, 3, QSize(16, 24));
+}
+QIcon il2(int index) {
+    return listed("il2", index, 3, QSize(16, 20));
+}
+QIcon il3(int index) {
+    return listed("il3", index, 3, QSize(45, 45));
+}
 
 QIcon menu(int index) {
     initResources();

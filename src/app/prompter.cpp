@@ -7,9 +7,8 @@ namespace {
 WidgetPrompter g_widgetPrompter;
 Prompter *g_prompter = nullptr;
 
-QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                   const QString &text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -27,8 +26,7 @@ void Prompter::install(Prompter *p) {
 
 QMessageBox::StandardButton WidgetPrompter::question(QWidget *parent, const QString &text,
                                                      QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton,
-                                                     const QString &title) {
+                                                     QMessageBox::StandardButton defaultButton, const QString &title) {
     return runBox(parent, QMessageBox::Question, title, text, buttons, defaultButton);
 }
 
@@ -46,8 +44,7 @@ void WidgetPrompter::validation(QWidget *parent, const QString &text) {
 
 QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &filter) {
     // The dialog asks nothing about overwriting: the caller decides.
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &filter) {

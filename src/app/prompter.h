@@ -14,8 +14,7 @@ public:
     // A question box: empty title unless one is given, question icon.
     virtual QMessageBox::StandardButton question(QWidget *parent, const QString &text,
                                                  QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton =
-                                                     QMessageBox::NoButton,
+                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                                  const QString &title = QString()) = 0;
     // Completion notice: title "Quillfen", no icon, OK.
     virtual void notice(QWidget *parent, const QString &text) = 0;
@@ -35,10 +34,8 @@ public:
 // The real thing: QMessageBox and QFileDialog.
 class WidgetPrompter : public Prompter {
 public:
-    QMessageBox::StandardButton question(QWidget *parent, const QString &text,
-                                         QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton,
-                                         const QString &title) override;
+    QMessageBox::StandardButton question(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton, const QString &title) override;
     void notice(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     void validation(QWidget *parent, const QString &text) override;

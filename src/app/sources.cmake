@@ -8,4 +8,5 @@ list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/listsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stripedlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolstrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/numberedit.cpp
 )

@@ -19,11 +19,9 @@ void apply(QAbstractItemView *view, bool striped) {
 
 } // namespace ListLook
 
-RowColorDelegate::RowColorDelegate(bool striped, QObject *parent)
-    : QStyledItemDelegate(parent), m_striped(striped) {}
+RowColorDelegate::RowColorDelegate(bool striped, QObject *parent) : QStyledItemDelegate(parent), m_striped(striped) {}
 
-void RowColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const {
+void RowColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem opt(option);
     QColor bg = Qt::white;
     if (m_striped && index.row() % 2 == 1)

@@ -9,7 +9,9 @@ namespace ListLook {
 // Selected rows of every list, with or without focus.
 QColor selectedColor();
 // Rows at odd positions of the striped report lists.
-inline QColor stripeColor() { return QColor(246, 246, 246); }
+inline QColor stripeColor() {
+    return QColor(246, 246, 246);
+}
 // Gives a view the program's look: selected rows on the inactive-caption colour
 // whether or not it has the focus; striped rows when striped is true.
 void apply(QAbstractItemView *view, bool striped);

@@ -24,6 +24,8 @@ DayPage::DayPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 
 void DayPage::enterPage() {}
 void DayPage::commitEditors() {}
-bool DayPage::isUnsaved() const { return false; }
+bool DayPage::isUnsaved() const {
+    return false;
+}
 void DayPage::save() {}
 void DayPage::clearCurrentItem() {}

@@ -1,3 +1,6 @@
+list(APPEND QF_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/numfilter.cpp
+)
 list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/daypage.cpp
 )

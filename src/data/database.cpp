@@ -45,8 +45,8 @@ Database::~Database() {
 }
 
 QStringList Database::tableNames() {
-    return {QStringLiteral("worker_class"), QStringLiteral("worker"), QStringLiteral("salary"),
-            QStringLiteral("JK"), QStringLiteral("temp_ffb")};
+    return {QStringLiteral("worker_class"), QStringLiteral("worker"), QStringLiteral("salary"), QStringLiteral("JK"),
+            QStringLiteral("temp_ffb")};
 }
 
 Database::FileKind Database::inspect(const QString &path) {
@@ -203,8 +203,8 @@ void Database::migrateTempFfb() {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
             found = found || rec.fieldName(i) == QLatin1String("worknum");
-            foundOtherCase = foundOtherCase ||
-                             rec.fieldName(i).compare(QLatin1String("worknum"), Qt::CaseInsensitive) == 0;
+            foundOtherCase =
+                foundOtherCase || rec.fieldName(i).compare(QLatin1String("worknum"), Qt::CaseInsensitive) == 0;
         }
     }
     // SQLite column names ignore case: a "WorkNum" column already is the column.

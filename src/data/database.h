@@ -44,7 +44,7 @@ public:
     void migrateTempFfb();
 
     static FileKind inspect(const QString &path);
-    static QStringList tableNames();        // the five tables
+    static QStringList tableNames(); // the five tables
     static QStringList missingTables(QSqlDatabase db);
     static constexpr int schemaVersion = 1;
 

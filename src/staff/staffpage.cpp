@@ -26,9 +26,8 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
 void StaffPage::loadWorker() {
     m_lvWorker->clear();
     m_current = nullptr;
-    QSqlQuery q = m_ctx.db->exec(QStringLiteral(
-        "select worker.name_worker from worker left join worker_class"
-        " on worker.class_worker=worker_class.class_id order by worker.rowid"));
+    QSqlQuery q = m_ctx.db->exec(QStringLiteral("select worker.name_worker from worker left join worker_class"
+                                                " on worker.class_worker=worker_class.class_id order by worker.rowid"));
     m_count = 0;
     while (q.next()) {
         new QListWidgetItem(Icons::il3(0), q.value(0).toString(), m_lvWorker);

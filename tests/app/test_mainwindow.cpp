@@ -1,10 +1,10 @@
 #include "app/formmain.h"
 #include "daily/daypage.h"
+#include "data/datapaths.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "tempdb.h"
-#include "data/datapaths.h"
 
 #include <QDateTimeEdit>
 #include <QFile>
@@ -43,8 +43,10 @@ private slots:
             const char *name;
             int left, width;
             const char *caption, *tip;
-        } buttons[] = {{"btn3", 7, 83, "帮助", "帮助及视频演示"},       {"btnClose", 89, 83, "关闭", "退出工资系统"},
-                       {"btnZip", 204, 82, "压缩", "压缩优化数据库"},   {"btnBack", 282, 84, "备份", "备份数据库"},
+        } buttons[] = {{"btn3", 7, 83, "帮助", "帮助及视频演示"},
+                       {"btnClose", 89, 83, "关闭", "退出工资系统"},
+                       {"btnZip", 204, 82, "压缩", "压缩优化数据库"},
+                       {"btnBack", 282, 84, "备份", "备份数据库"},
                        {"btnRe", 362, 83, "恢复", "恢复数据库"}};
         for (const auto &b : buttons) {
             auto *btn = w.findChild<QToolButton *>(QLatin1String(b.name));

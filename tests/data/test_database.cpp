@@ -46,7 +46,8 @@ private slots:
             QCOMPARE(columns(db, QStringLiteral("JK")), (QStringList{"jkid", "id", "money", "jkdate", "expn"}));
             QVERIFY(columns(db, QStringLiteral("temp_ffb")).contains(QStringLiteral("worknum")));
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-            const int indexes = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
+            const int indexes =
+                db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
             QCOMPARE(indexes, 4);
         }
     }
@@ -64,7 +65,8 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("create table worker (id INTEGER, name_worker TEXT, class_worker INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("create table salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL,"
                                           " worknum REAL, salary_day REAL, day TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("create table JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)")));
+            QVERIFY(q.exec(
+                QStringLiteral("create table JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)")));
             QVERIFY(q.exec(QStringLiteral("create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
                                           " bsc REAL, jl REAL, kf REAL, \"real\" REAL)")));
             QVERIFY(q.exec(QStringLiteral("insert into worker values (7, '老王', 0)")));
@@ -76,9 +78,11 @@ private slots:
         QStringList cols = columns(db, QStringLiteral("temp_ffb"));
         QCOMPARE(cols.count(QStringLiteral("worknum")), 1);
         QCOMPARE(cols.last(), QStringLiteral("worknum"));
-        const QString type = db.scalar(QStringLiteral("select type from pragma_table_info('temp_ffb') where name='worknum'")).toString();
+        const QString type =
+            db.scalar(QStringLiteral("select type from pragma_table_info('temp_ffb') where name='worknum'")).toString();
         QCOMPARE(type.toLower(), QStringLiteral("single"));
-        QCOMPARE(db.scalar(QStringLiteral("select name_worker from worker where id=7")).toString(), QStringLiteral("老王"));
+        QCOMPARE(db.scalar(QStringLiteral("select name_worker from worker where id=7")).toString(),
+                 QStringLiteral("老王"));
         // The next start leaves it alone.
         db.close();
         db.open();

@@ -1,3 +1,4 @@
+#include "daily/numfilter.h"
 #include "data/datetext.h"
 #include "data/idalloc.h"
 #include "data/numtext.h"
@@ -76,6 +77,49 @@ private slots:
         for (int i = 1; i <= 1000; ++i)
             full.mark(i);
         QCOMPARE(full.takeLowest(), 0);
+    }
+
+    void numFilter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digit") << "" << 0 << 0 << "5" << true;
+        QTest::newRow("backspace") << "5" << 1 << 0 << "\b" << true;
+        QTest::newRow("point first") << "" << 0 << 0 << "." << false;
+        QTest::newRow("point after digit") << "10" << 2 << 0 << "." << true;
+        QTest::newRow("second point") << "1.5" << 3 << 0 << "." << false;
+        QTest::newRow("point replacing the point") << "1.5" << 1 << 1 << "." << true;
+        QTest::newRow("zero in front") << "5" << 0 << 0 << "0" << false;
+        QTest::newRow("zero alone") << "" << 0 << 0 << "0" << true;
+        QTest::newRow("second leading zero") << "0" << 1 << 0 << "0" << false;
+        QTest::newRow("zero after zero point") << "0." << 2 << 0 << "0" << true;
+        QTest::newRow("zero replacing all") << "55" << 0 << 2 << "0" << true;
+        QTest::newRow("minus") << "" << 0 << 0 << "-" << false;
+        QTest::newRow("letter") << "1" << 1 << 0 << "a" << false;
+        QTest::newRow("enter") << "1" << 1 << 0 << "\r" << false;
+        QTest::newRow("wide digit") << "" << 0 << 0 << "５" << false;
+    }
+    void numFilter() {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, key);
+        QFETCH(bool, accepted);
+        const QChar k = key.at(0);
+        QCOMPARE(NumFilter::isNum(text, selStart, selLength, k), accepted);
+    }
+
+    void pastedTextIsFiltered() {
+        int caret = 0;
+        QCOMPARE(NumFilter::filteredInsert(QString(), 0, 0, QStringLiteral("-12.5.3abc"), &caret),
+                 QStringLiteral("12.53"));
+        QCOMPARE(caret, 5);
+        QCOMPARE(NumFilter::filteredInsert(QStringLiteral("7"), 0, 1, QStringLiteral("0.05"), &caret),
+                 QStringLiteral("0.05"));
+        QCOMPARE(NumFilter::filteredInsert(QStringLiteral("5"), 0, 0, QStringLiteral("00"), &caret),
+                 QStringLiteral("5"));
     }
 
     void searchStep_data() {

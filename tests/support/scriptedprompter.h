@@ -20,7 +20,7 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
-    ScriptedPrompter();  // installs itself
+    ScriptedPrompter();           // installs itself
     ~ScriptedPrompter() override; // puts the real boxes back
 
     void answer(QMessageBox::StandardButton b) { m_answers.enqueue(QVariant::fromValue(int(b))); }
@@ -31,7 +31,11 @@ public:
     QStringList texts(const QString &kind = QString()) const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     int pending() const { return int(m_answers.size()); }
-    void clear() { shown.clear(); unexpected = 0; m_answers.clear(); }
+    void clear() {
+        shown.clear();
+        unexpected = 0;
+        m_answers.clear();
+    }
 
     QMessageBox::StandardButton question(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton, const QString &title) override;

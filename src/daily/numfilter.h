@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace NumFilter {
+// isNum: may character k be typed into a number edit whose text is `text`, with
+// the selection [selStart, selStart + selLength) (length 0: the caret at selStart)?
+// Only Backspace, "." and digits; no "." at the start or twice; no "0" in front of
+// existing digits; no second "0" after a leading "0" without a point.
+bool isNum(const QString &text, int selStart, int selLength, QChar k);
+// What typing `insert` character by character at the caret gives, each character
+// through isNum (used for pasted text). Returns the new text and caret position.
+QString filteredInsert(const QString &text, int selStart, int selLength, const QString &insert, int *caret);
+} // namespace NumFilter
