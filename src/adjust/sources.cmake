@@ -1,1 +1,1 @@
-# Files of this folder: QF_CORE_SOURCES (no widgets) and QF_UI_SOURCES.
+list(APPEND QF_UI_SOURCES ${CMAKE_CURRENT_LIST_DIR} / adjustpanel.cpp)
