@@ -1,1 +1,3 @@
-list(APPEND QF_UI_SOURCES ${CMAKE_CURRENT_LIST_DIR} / adjustpanel.cpp)
+list(APPEND QF_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/adjustpanel.cpp
+)
