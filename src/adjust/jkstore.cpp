@@ -2,32 +2,36 @@
 
 #include "data/database.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
-const QString kListSql = QStringLiteral("select JK.jkid, JK.id, JK.money, JK.jkdate, JK.expn, worker.name_worker"
-                                        " from JK left join worker on JK.id = worker.id");
-// Insertion order, and for an id that two worker rows share, their order too.
-const QString kListOrder = QStringLiteral(" order by JK.rowid, worker.rowid");
-// Beyond this many employees one pass over the whole table beats the index
-// lookups, and the statement stays far below the engine's parameter limit.
+// Beyond this many employees one pass over each table beats the index lookups,
+// and the statements stay far below the engine's parameter limit.
 constexpr int kIndexedLookupLimit = 500;
-
-JkEntry readEntry(const QSqlQuery &q) {
-    JkEntry e;
-    e.jkid = q.value(0).toInt();
-    e.workerId = q.value(1).toInt();
-    e.money = q.value(2);
-    e.jkdate = q.value(3).toString();
-    e.expn = q.value(4).toString();
-    e.name = q.value(5).toString();
-    return e;
-}
 
 QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
+
+// " where <column> in (?, ...)" for the wanted ids, or nothing for a whole-table pass.
+QString idFilter(const char *column, const QSet<int> &wanted, QVariantList *params) {
+    if (wanted.size() > kIndexedLookupLimit)
+        return QString();
+    QStringList marks;
+    for (int id : wanted) {
+        marks << QStringLiteral("?");
+        *params << id;
+    }
+    return QStringLiteral(" where %1 in (%2)").arg(QLatin1String(column), marks.join(QLatin1Char(',')));
+}
+
+struct JkRow {
+    qint64 rowid;
+    JkEntry entry;
+};
 } // namespace
 
 QList<JkEntry> JkStore::listFor(const QList<int> &workerIds) {
@@ -35,24 +39,50 @@ QList<JkEntry> JkStore::listFor(const QList<int> &workerIds) {
     if (workerIds.isEmpty())
         return out;
     const QSet<int> wanted(workerIds.cbegin(), workerIds.cend());
-    if (wanted.size() > kIndexedLookupLimit) {
-        QSqlQuery q = m_db.exec(kListSql + kListOrder);
-        while (q.next()) {
-            if (wanted.contains(q.value(1).toInt()))
-                out << readEntry(q);
-        }
-        return out;
-    }
-    QStringList marks;
+
+    // The rows "JK left join worker on JK.id=worker.id" gives for these employees,
+    // put together here: the JK rows through the JK(id) index, sorted into file
+    // order, each with every worker row of its id (none: an empty name).
     QVariantList params;
-    for (int id : wanted) {
-        marks << QStringLiteral("?");
-        params << id;
+    QSqlQuery q = m_db.exec(QStringLiteral("select rowid, jkid, id, money, jkdate, expn from JK") +
+                                idFilter("id", wanted, &params),
+                            params);
+    QList<JkRow> rows;
+    while (q.next()) {
+        JkRow r;
+        r.entry.workerId = q.value(2).toInt();
+        if (!wanted.contains(r.entry.workerId))
+            continue;
+        r.rowid = q.value(0).toLongLong();
+        r.entry.jkid = q.value(1).toInt();
+        r.entry.money = q.value(3);
+        r.entry.jkdate = q.value(4).toString();
+        r.entry.expn = q.value(5).toString();
+        rows << r;
     }
-    QSqlQuery q = m_db.exec(
-        kListSql + QStringLiteral(" where JK.id in (%1)").arg(marks.join(QLatin1Char(','))) + kListOrder, params);
-    while (q.next())
-        out << readEntry(q);
+    std::sort(rows.begin(), rows.end(), [](const JkRow &a, const JkRow &b) { return a.rowid < b.rowid; });
+
+    params.clear();
+    QHash<int, QStringList> names;
+    QSqlQuery w = m_db.exec(QStringLiteral("select id, name_worker from worker") + idFilter("id", wanted, &params) +
+                                QStringLiteral(" order by rowid"),
+                            params);
+    while (w.next())
+        names[w.value(0).toInt()] << w.value(1).toString();
+
+    out.reserve(rows.size());
+    for (JkRow &r : rows) {
+        const QStringList &match = names.value(r.entry.workerId);
+        if (match.isEmpty()) {
+            out << std::move(r.entry);
+            continue;
+        }
+        for (const QString &name : match) {
+            JkEntry e = r.entry;
+            e.name = name;
+            out << std::move(e);
+        }
+    }
     return out;
 }
 

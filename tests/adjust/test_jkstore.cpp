@@ -84,6 +84,24 @@ private slots:
         QCOMPARE(e.expn, QStringLiteral("加班"));
     }
 
+    void namesFollowTheJoin() {
+        // Two worker rows sharing an id each give the entry a row, as the join
+        // does; an id without a worker row gives one row without a name.
+        TempDb t;
+        t.addWorker(5, QStringLiteral("甲"));
+        t.addWorker(6, QStringLiteral("丙"));
+        t.addWorker(5, QStringLiteral("乙"));
+        t.addJk(1, 5, 1, QStringLiteral("2012-05-24"));
+        t.addJk(2, 7, 2, QStringLiteral("2012-05-24"));
+        t.addJk(3, 6, 3, QStringLiteral("2012-05-24"));
+        const QList<JkEntry> entries = JkStore(t.db()).listFor({5, 6, 7});
+        QStringList got;
+        for (const JkEntry &e : entries)
+            got << QStringLiteral("%1:%2").arg(e.jkid).arg(e.name);
+        QCOMPARE(got, (QStringList{QStringLiteral("1:甲"), QStringLiteral("1:乙"), QStringLiteral("2:"),
+                                   QStringLiteral("3:丙")}));
+    }
+
     void batchTakesLowestFreeIds_data() {
         QTest::addColumn<QList<int>>("existing");
         QTest::addColumn<int>("batch");
