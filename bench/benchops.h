@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,7 @@ struct BenchOp {
     std::function<void()> teardown;
 };
 
+class Database;
 std::vector<BenchOp> benchOps(BenchContext &ctx);
+// backup and compact; in benchmaint.cpp.
+void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);
