@@ -7,7 +7,21 @@
 
 namespace {
 QString g_dataDir;
+QString g_programDir;
+
+bool isInstalledCopy(const QString &prog) {
+    const QFileInfo info(prog);
+    if (!info.isWritable() || !info.permissions().testFlag(QFileDevice::WriteOwner))
+        return true;
+    // The system's program directory: root could write there, but data does not belong there.
+    const QString canonical = info.canonicalFilePath();
+#ifdef QUILLFEN_INSTALL_BINDIR
+    if (canonical == QFileInfo(QStringLiteral(QUILLFEN_INSTALL_BINDIR)).canonicalFilePath())
+        return true;
+#endif
+    return canonical == QLatin1String("/usr/bin") || canonical == QLatin1String("/usr/local/bin");
 }
+} // namespace
 
 namespace DataPaths {
 
@@ -15,21 +29,12 @@ void setDataDir(const QString &dir) {
     g_dataDir = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
 }
 
-QString programDir() {
-    return QCoreApplication::applicationDirPath();
+void setProgramDirForTest(const QString &dir) {
+    g_programDir = dir;
 }
 
-// An installed copy: its directory is not writable, or it is the system's
-// program directory (which root could write to, but data does not belong there).
-static bool isInstalledCopy(const QString &prog) {
-    if (!QFileInfo(prog).isWritable())
-        return true;
-    const QString canonical = QFileInfo(prog).canonicalFilePath();
-#ifdef QUILLFEN_INSTALL_BINDIR
-    if (canonical == QFileInfo(QStringLiteral(QUILLFEN_INSTALL_BINDIR)).canonicalFilePath())
-        return true;
-#endif
-    return canonical == QLatin1String("/usr/bin") || canonical == QLatin1String("/usr/local/bin");
+QString programDir() {
+    return g_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : g_programDir;
 }
 
 QString dataDir() {
@@ -38,7 +43,7 @@ QString dataDir() {
     const QString prog = programDir();
     if (!isInstalledCopy(prog))
         return prog;
-    QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(appData);
     return appData;
 }

@@ -2,12 +2,18 @@
 
 #include <QString>
 
-// Where db.mdb lives: beside the program, or the directory given with --data-dir,
-// or, for an installed copy whose program directory is not writable, the user's
-// application data directory.
+// Where db.mdb lives: the directory given with --data-dir; otherwise beside the
+// program (a build or unpacked folder, as it always was); but for an installed
+// copy, the user's application data directory (~/.local/share/Quillfen).
+// A copy counts as installed when its program directory is not writable, its
+// owner may not write it (mode 555: even root running it should not), or it is
+// the system's program directory.
 namespace DataPaths {
 void setDataDir(const QString &dir);
 QString dataDir();
 QString databaseFile(); // dataDir() + "/db.mdb"
 QString programDir();
+// Lets a test pretend the program runs from another directory; empty restores
+// the real one.
+void setProgramDirForTest(const QString &dir);
 } // namespace DataPaths
