@@ -197,22 +197,24 @@ public:
             skip(QStringLiteral("day.png"), QStringLiteral("the day grid lv2 is not there or empty"));
             return;
         }
-        // A few employees who have rewards or penalties, so that their list below fills.
+        // A few employees in sight who have rewards or penalties, so that their
+        // list below the grid fills.
+        const int rowHeight = qMax(1, lv2->visualRect(lv2->model()->index(0, 0)).height());
+        const int inSight = qMin(lv2->model()->rowCount(), lv2->viewport()->height() / rowHeight);
         QList<int> rows;
         QSqlQuery q = m_w.database().exec(QStringLiteral("select worker.name_worker from JK join worker"
                                                          " on JK.id=worker.id order by JK.rowid"));
         while (q.next() && rows.size() < 3) {
             const int r = rowOf(lv2, 1, q.value(0).toString());
-            if (r >= 0 && !rows.contains(r))
+            if (r >= 0 && r < inSight && !rows.contains(r))
                 rows << r;
         }
-        for (int r = 0; rows.size() < 3 && r < lv2->model()->rowCount(); ++r)
+        for (int r = 0; rows.size() < 3 && r < inSight; ++r)
             if (!rows.contains(r))
                 rows << r;
         std::sort(rows.begin(), rows.end());
         for (int i = 0; i < rows.size(); ++i)
             clickRow(lv2, rows[i], 1, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
-        lv2->scrollTo(lv2->model()->index(0, 0));
         window(QStringLiteral("day.png"));
         dialog("btnAddJ", "TFormJK", QStringLiteral("dialog-reward.png"));
     }
@@ -268,7 +270,7 @@ public:
             skip(file, QStringLiteral("the report has no page"));
             return;
         }
-        save(file, Report::pageImage(doc, 0, 110));
+        save(file, Report::pageImage(doc, 0, 96)); // the size the layout is drawn for: one-pixel lines
     }
 
 private:
