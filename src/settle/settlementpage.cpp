@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableWidget>
@@ -31,6 +30,9 @@ struct Column {
     int width;
     Qt::Alignment align;
 };
+
+enum TreeIcon { ArrowIcon = 0, HouseIcon = 1, FolderIcon = 2 };
+enum RowIcon { PersonIcon = 0, SelectedIcon = 2 };
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
@@ -66,16 +68,19 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     return list;
 }
 
-// Appends one row of texts, the first cell with the row icon.
-void appendRow(QTableWidget *list, const QStringList &texts, const QIcon &icon) {
-    const int row = list->rowCount();
-    list->insertRow(row);
-    for (int c = 0; c < texts.size(); ++c) {
-        auto *item = new QTableWidgetItem(texts[c]);
-        item->setTextAlignment(Qt::Alignment(list->horizontalHeaderItem(c)->textAlignment()));
-        if (c == 0)
-            item->setIcon(icon);
-        list->setItem(row, c, item);
+// Fills a list with rows of texts, each row's first cell with the person icon.
+void setRows(QTableWidget *list, const QList<QStringList> &rows) {
+    list->setRowCount(0);
+    list->setRowCount(static_cast<int>(rows.size()));
+    const QIcon person = Icons::il2(PersonIcon);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto *item = new QTableWidgetItem(rows[r][c]);
+            item->setTextAlignment(Qt::Alignment(list->horizontalHeaderItem(c)->textAlignment()));
+            if (c == 0)
+                item->setIcon(person);
+            list->setItem(r, c, item);
+        }
     }
 }
 
@@ -112,9 +117,6 @@ QPushButton *placedButton(QWidget *parent, const char *name, const QString &text
 const QString kPrintCaption = QStringLiteral("导出 / 打印");
 const QString kDetailTitle = QStringLiteral("个人明细表");
 
-enum TreeIcon { ArrowIcon = 0, HouseIcon = 1, FolderIcon = 2 };
-enum RowIcon { PersonIcon = 0, SelectedIcon = 2 };
-
 } // namespace
 
 SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
@@ -147,6 +149,9 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_tv2->setAllColumnsShowFocus(true);
     m_tv2->setIconSize(QSize(16, 24));
     m_tv2->setIndentation(12);
+    // Long job-type names scroll rather than being cut.
+    m_tv2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tv2->header()->setStretchLastSection(false);
     {
         // The chosen job type stays marked while the lists have the focus.
         QPalette pal = m_tv2->palette();
@@ -303,20 +308,20 @@ void SettlementPage::actLoadGzGd() {
     m_workerIds.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
-    m_lv3->setUpdatesEnabled(false);
-    const auto restore = qScopeGuard([this] { m_lv3->setUpdatesEnabled(true); });
-    for (int i = 0; i < employees.size(); ++i) {
-        appendRow(m_lv3, {QString::number(i + 1), employees[i].name, {}, {}, {}, {}, {}}, Icons::il2(PersonIcon));
-        m_workerIds.append(employees[i].id);
-        progress.step();
-    }
+    // The bar moves once per pass: the sums are a few statements now, and a repaint
+    // per employee would cost many times the computation itself.
+    progress.step();
     const SettleSummary summary = store.summarize(employees, from, to);
+    progress.step();
+    QList<QStringList> rows;
+    rows.reserve(summary.rows.size());
     for (int i = 0; i < summary.rows.size(); ++i) {
-        const SettleRow &row = summary.rows[i];
-        const QString texts[] = {row.workNum, row.basic, row.rewards, row.penalties, row.pay};
-        for (int c = 0; c < 5; ++c)
-            m_lv3->item(i, c + 2)->setText(texts[c]);
+        const SettleRow &r = summary.rows[i];
+        rows.append({QString::number(i + 1), r.name, r.workNum, r.basic, r.rewards, r.penalties, r.pay});
+        m_workerIds.append(r.id);
     }
+    setRows(m_lv3, rows);
+    progress.step();
     m_lblHe1->setText(summary.totalText());
 }
 
@@ -348,9 +353,10 @@ void SettlementPage::actLoadGzMx() {
     m_lblMxName->setText(cellText(m_lv3, row, 1) + QStringLiteral("明细表"));
     m_lv4->setRowCount(0);
     SettlementStore store(*m_ctx.db);
-    const QList<DetailRow> rows = store.detail(m_workerIds[row], m_dtp2->date(), m_dtp3->date());
-    for (const DetailRow &r : rows)
-        appendRow(m_lv4, {r.date, r.kind, r.workNum, r.amount, r.note}, Icons::il2(PersonIcon));
+    QList<QStringList> texts;
+    for (const DetailRow &r : store.detail(m_workerIds[row], m_dtp2->date(), m_dtp3->date()))
+        texts.append({r.date, r.kind, r.workNum, r.amount, r.note});
+    setRows(m_lv4, texts);
 }
 
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
