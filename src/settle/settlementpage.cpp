@@ -114,6 +114,23 @@ QPushButton *placedButton(QWidget *parent, const char *name, const QString &text
     return button;
 }
 
+// One half of the page body: a 42-pixel strip on top of a list that fills the rest.
+struct Half {
+    QWidget *widget;
+    QVBoxLayout *layout;
+    ToolStrip *strip;
+};
+Half stripOverList(QWidget *parent, const char *stripName) {
+    auto *half = new QWidget(parent);
+    auto *v = new QVBoxLayout(half);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *strip = new ToolStrip(42, half);
+    strip->setObjectName(QLatin1String(stripName));
+    v->addWidget(strip);
+    return {half, v, strip};
+}
+
 const QString kPrintCaption = QStringLiteral("导出 / 打印");
 const QString kDetailTitle = QStringLiteral("个人明细表");
 
@@ -200,16 +217,10 @@ void SettlementPage::buildStrip() {
 }
 
 QWidget *SettlementPage::buildSummaryHalf() {
-    auto *half = new QWidget(m_splitter);
-    auto *v = new QVBoxLayout(half);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto *pnl10 = new ToolStrip(42, half);
-    pnl10->setObjectName(QStringLiteral("pnl10"));
+    auto [half, v, pnl10] = stripOverList(m_splitter, "pnl10");
     placedLabel(pnl10, "lbl3", QStringLiteral("总发放表"), QRect(22, 14, 60, 16));
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
     m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
-    v->addWidget(pnl10);
     m_lv3 = makeReportList(half, "lv3",
                            {{"序号", 40, kLeft},
                             {"姓名", 60, kLeft},
@@ -223,12 +234,7 @@ QWidget *SettlementPage::buildSummaryHalf() {
 }
 
 QWidget *SettlementPage::buildDetailHalf() {
-    auto *half = new QWidget(m_splitter);
-    auto *v = new QVBoxLayout(half);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto *pnl11 = new ToolStrip(42, half);
-    pnl11->setObjectName(QStringLiteral("pnl11"));
+    auto [half, v, pnl11] = stripOverList(m_splitter, "pnl11");
     m_lblMxName = placedLabel(pnl11, "lblMxName", kDetailTitle, QRect(6, 14, 131, 16));
     m_lblMxName->setAlignment(Qt::AlignCenter);
     m_lblMxName->setAutoFillBackground(true);
@@ -239,7 +245,6 @@ QWidget *SettlementPage::buildDetailHalf() {
     }
     m_btnPr2 = placedButton(pnl11, "btnPr2", kPrintCaption, QRect(122, 5, 124, 28));
     m_btnPr2->setEnabled(false);
-    v->addWidget(pnl11);
     m_lv4 = makeReportList(
         half, "lv4",
         {{"日期", 100, kLeft}, {"类型", 75, kLeft}, {"工作量", 50, kRight}, {"金额", 60, kRight}, {"说明", 0, kLeft}});
@@ -361,13 +366,11 @@ void SettlementPage::actLoadGzMx() {
 
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // lv3MouseDown: the row under the pointer becomes the current list item; a
-        // press on the empty area below the rows drops the selection.
+        // lv3MouseDown: the row under the pointer becomes the current list item (a
+        // press below the rows also drops the selection, which the view does itself).
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_lv3->indexAt(pos);
         m_currentRow = index.isValid() ? index.row() : -1;
-        if (!index.isValid())
-            m_lv3->clearSelection();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -85,29 +85,23 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     // Two passes over the range, each grouped by employee; an employee missing from
     // a result had no row there, which is what the null sums say.
     QHash<int, Sums> sums;
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral("select id, sum(worknum), sum(salary_day) from salary"
-                                               " where day>=? and day<=? group by id"),
-                                range);
+    auto collect = [&](const QString &sql, QVariant Sums::*first, QVariant Sums::*second) {
+        QSqlQuery q = m_db.exec(sql, range);
         while (q.next()) {
             Sums &s = sums[q.value(0).toInt()];
-            s.work = q.value(1);
-            s.basic = q.value(2);
+            s.*first = q.value(1);
+            s.*second = q.value(2);
         }
-    }
-    {
-        // Grouping by +id keeps the planner off JK(id): walking that index fetches
-        // every row on its own, while one scan and one sort take a fraction of it.
-        QSqlQuery q = m_db.exec(QStringLiteral("select +id, sum(case when money>0 then money end),"
-                                               " sum(case when money<0 then money end) from JK"
-                                               " where jkdate>=? and jkdate<=? group by +id"),
-                                range);
-        while (q.next()) {
-            Sums &s = sums[q.value(0).toInt()];
-            s.rewards = q.value(1);
-            s.penalties = q.value(2);
-        }
-    }
+    };
+    collect(QStringLiteral("select id, sum(worknum), sum(salary_day) from salary"
+                           " where day>=? and day<=? group by id"),
+            &Sums::work, &Sums::basic);
+    // Grouping by +id keeps the planner off JK(id): walking that index fetches
+    // every row on its own, while one scan and one sort take a fraction of it.
+    collect(QStringLiteral("select +id, sum(case when money>0 then money end),"
+                           " sum(case when money<0 then money end) from JK"
+                           " where jkdate>=? and jkdate<=? group by +id"),
+            &Sums::rewards, &Sums::penalties);
     result.rows.reserve(employees.size());
     const Sums none;
     for (const SettleEmployee &e : employees) {
@@ -151,32 +145,30 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
         return d.isValid() ? DateText::shortText(d) : v.toString();
     };
     QList<DetailRow> rows;
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral("select day, unt, worknum, salary_day from salary"
-                                               " where id=? and day>=? and day<=? order by day, rowid"),
-                                params);
+    // Both queries give the date first; fill sets the rest of a row.
+    auto append = [&](const QString &sql, const std::function<void(const QSqlQuery &, DetailRow &)> &fill) {
+        QSqlQuery q = m_db.exec(sql, params);
         while (q.next()) {
             DetailRow r;
             r.date = dateText(q.value(0));
-            r.kind = q.value(1).toString();
-            if (q.value(2).toDouble() > 0)
-                r.workNum = NumText::general(q.value(2).toDouble());
-            r.amount = NumText::general(q.value(3));
+            fill(q, r);
             rows.append(r);
         }
-    }
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral("select jkdate, money, expn from JK"
-                                               " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
-                                params);
-        while (q.next()) {
-            DetailRow r;
-            r.date = dateText(q.value(0));
-            r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
-            r.amount = NumText::general(q.value(1));
-            r.note = q.value(2).toString();
-            rows.append(r);
-        }
-    }
+    };
+    append(QStringLiteral("select day, unt, worknum, salary_day from salary"
+                          " where id=? and day>=? and day<=? order by day, rowid"),
+           [](const QSqlQuery &q, DetailRow &r) {
+               r.kind = q.value(1).toString();
+               if (q.value(2).toDouble() > 0)
+                   r.workNum = NumText::general(q.value(2).toDouble());
+               r.amount = NumText::general(q.value(3));
+           });
+    append(QStringLiteral("select jkdate, money, expn from JK"
+                          " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
+           [](const QSqlQuery &q, DetailRow &r) {
+               r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+               r.amount = NumText::general(q.value(1));
+               r.note = q.value(2).toString();
+           });
     return rows;
 }

@@ -203,6 +203,22 @@ private slots:
         QVERIFY(sameIcon(node->icon(0), Icons::il1(2), QSize(16, 24)));
     }
 
+    void reenteringRebuildsTheTreeAndKeepsTheRange() {
+        Window f;
+        f.clickNode(f.tv2->topLevelItem(0)->child(0));
+        f.w->database().exec(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"),
+                             {6, QStringLiteral("新工种")});
+        QTest::mouseClick(f.w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        f.enterPage();
+        QTreeWidgetItem *top = f.tv2->topLevelItem(0);
+        QCOMPARE(top->childCount(), 7);
+        QCOMPARE(top->child(5)->text(0), QStringLiteral("新工种"));
+        QCOMPARE(f.tv2->currentItem(), top);
+        QCOMPARE(f.page->dtp2()->date(), QDate(2012, 5, 1));
+        QCOMPARE(f.page->dtp3()->date(), QDate(2012, 5, 31));
+        QCOMPARE(rowTexts(f.lv3), kMayAll);
+    }
+
     void dateChangesRecompute() {
         Window f;
         f.clickNode(f.tv2->topLevelItem(0)->child(0)); // 木工
