@@ -101,7 +101,10 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
             selectEmployee(id);
     });
     // FormClose of the employee dialog.
-    connect(m_fmWorker, &QDialog::finished, this, [this] { m_lvWorker->setFocus(); });
+    connect(m_fmWorker, &QDialog::finished, this, [this] {
+        m_lvWorker->activateWindow();
+        m_lvWorker->setFocus();
+    });
     connect(m_fmSetClass, &TFmSetClass::saved, this, &StaffPage::loadWorker);
 }
 
@@ -355,13 +358,14 @@ void StaffPage::DelWorderExecute() {
 
 void StaffPage::BtnSetClassClick() {
     guarded(window(), [this] {
-        m_fmSetClass->showDialog();
+        // Disabled before the dialog shows, so the dialog keeps the focus it takes.
+        // Disabling a window disables the windows it owns too; the dialog itself
+        // must stay usable.
         if (m_ctx.mainWindow) {
             m_ctx.mainWindow->setEnabled(false);
-            // Disabling a window disables the windows it owns too; the dialog
-            // itself must stay usable.
             m_fmSetClass->setEnabled(true);
         }
+        m_fmSetClass->showDialog();
     });
 }
 

@@ -57,8 +57,10 @@ TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
     // FormClose, however the dialog closes.
     connect(this, &QDialog::finished, this, [this] {
         hideEditor();
-        if (m_ctx.mainWindow)
+        if (m_ctx.mainWindow) {
             m_ctx.mainWindow->setEnabled(true);
+            m_ctx.mainWindow->activateWindow();
+        }
     });
 }
 

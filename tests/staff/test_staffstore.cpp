@@ -1,25 +1,10 @@
 #include "data/database.h"
+#include "sqlrows.h"
 #include "staff/staffchecks.h"
 #include "staff/staffstore.h"
 #include "tempdb.h"
 
-#include <QSqlRecord>
 #include <QtTest>
-
-namespace {
-// Rows of a select as "a|b|c" texts, for compact comparisons.
-QStringList rows(Database &db, const QString &sql, const QVariantList &params = {}) {
-    QStringList out;
-    QSqlQuery q = db.exec(sql, params);
-    while (q.next()) {
-        QStringList cols;
-        for (int c = 0; c < q.record().count(); ++c)
-            cols << q.value(c).toString();
-        out << cols.join(QLatin1Char('|'));
-    }
-    return out;
-}
-} // namespace
 
 class TestStaffStore : public QObject {
     Q_OBJECT
@@ -73,8 +58,9 @@ private slots:
             t.addJk(i + 1, jkIds[i], 10, QStringLiteral("2012-05-24"));
         const QString name = QStringLiteral("O'Brien 张");
         QCOMPARE(StaffStore(t.db()).addWorker(name, 3), expected);
-        QCOMPARE(rows(t.db(), QStringLiteral("select name_worker, class_worker from worker where id = ?"), {expected}),
-                 QStringList{name + QStringLiteral("|3")});
+        QCOMPARE(
+            sqlRows(t.db(), QStringLiteral("select name_worker, class_worker from worker where id = ?"), {expected}),
+            QStringList{name + QStringLiteral("|3")});
     }
 
     void updateWorkerMovesOnlyWhenAskedTo() {
@@ -82,10 +68,10 @@ private slots:
         t.addWorker(1, QStringLiteral("张三"), 4);
         StaffStore store(t.db());
         store.updateWorker(1, QStringLiteral("张三丰"), std::nullopt);
-        QCOMPARE(rows(t.db(), QStringLiteral("select name_worker, class_worker from worker")),
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select name_worker, class_worker from worker")),
                  QStringList{QStringLiteral("张三丰|4")});
         store.updateWorker(1, QStringLiteral("张三丰"), 0);
-        QCOMPARE(rows(t.db(), QStringLiteral("select name_worker, class_worker from worker")),
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select name_worker, class_worker from worker")),
                  QStringList{QStringLiteral("张三丰|0")});
     }
 
@@ -97,7 +83,7 @@ private slots:
         t.addJk(1, 2, 5, QStringLiteral("2012-05-24"));
         StaffStore store(t.db());
         store.deleteWorkers({2, 3});
-        QCOMPARE(rows(t.db(), QStringLiteral("select id from worker order by id")), (QStringList{"1", "4"}));
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select id from worker order by id")), (QStringList{"1", "4"}));
         QCOMPARE(t.count(QStringLiteral("salary")), 1);
         QCOMPARE(t.count(QStringLiteral("JK")), 1);
 
@@ -105,7 +91,7 @@ private slots:
         t.db().exec(QStringLiteral("create trigger keep4 before delete on worker when old.id = 4"
                                    " begin select raise(abort, 'locked'); end"));
         QVERIFY_THROWS_EXCEPTION(DbError, store.deleteWorkers({1, 4}));
-        QCOMPARE(rows(t.db(), QStringLiteral("select id from worker order by id")), (QStringList{"1", "4"}));
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select id from worker order by id")), (QStringList{"1", "4"}));
     }
 
     void saveJobTypesReusesFreedIdsAndFreesEmployees_data() {
@@ -136,7 +122,7 @@ private slots:
         for (int i = 0; i < newRows; ++i)
             list.append({0, QStringLiteral("n%1").arg(i)});
         StaffStore(t.db()).saveJobTypes(list, deleted);
-        QCOMPARE(rows(t.db(), QStringLiteral("select class_id, class_name from worker_class order by rowid")),
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select class_id, class_name from worker_class order by rowid")),
                  expected);
         for (int id : stored) {
             const int classNow =
@@ -181,7 +167,7 @@ private slots:
                                    " begin select raise(abort, 'full disk'); end"));
         QVERIFY_THROWS_EXCEPTION(
             DbError, StaffStore(t.db()).saveJobTypes({{1, QStringLiteral("车床")}, {0, QStringLiteral("焊工")}}, {2}));
-        QCOMPARE(rows(t.db(), QStringLiteral("select class_id, class_name from worker_class order by rowid")),
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select class_id, class_name from worker_class order by rowid")),
                  (QStringList{QStringLiteral("1|车工"), QStringLiteral("2|钳工")}));
         QCOMPARE(t.db().scalar(QStringLiteral("select class_worker from worker")).toInt(), 2);
     }
