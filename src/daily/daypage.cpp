@@ -144,6 +144,9 @@ void DayPage::buildBody() {
     m_tv1 = new QTreeWidget(m_spl2);
     m_tv1->setObjectName(QStringLiteral("tv1"));
     m_tv1->setHeaderHidden(true);
+    // The one column fills the narrow tree (see eventFilter); long names are elided.
+    m_tv1->header()->setMinimumSectionSize(1);
+    m_tv1->viewport()->installEventFilter(this);
     m_tv1->setRootIsDecorated(false);
     m_tv1->setIndentation(19);
     m_tv1->setIconSize(QSize(16, 24));
@@ -293,7 +296,8 @@ int DayPage::editorColumn(const QObject *o) const {
         if (o == editor(c))
             return c;
     }
-    if (o && o == m_cbbUnt->lineEdit())
+    // The combo box's edit field and its open choice list count as the combo box.
+    if (o && (o == m_cbbUnt->lineEdit() || o == m_cbbUnt->view()))
         return ColUnt;
     return -1;
 }
@@ -702,6 +706,12 @@ bool DayPage::editorKey(int column, QKeyEvent *event) {
 }
 
 bool DayPage::eventFilter(QObject *watched, QEvent *event) {
+    // A hidden header does not stretch its section with the tree.
+    if (watched == m_tv1->viewport()) {
+        if (event->type() == QEvent::Resize)
+            m_tv1->header()->resizeSection(0, m_tv1->viewport()->width());
+        return false;
+    }
     if (watched == m_lv2->viewport()) {
         // Keys an editor did not use travel up to the grid; they stop here.
         return event->type() == QEvent::KeyPress;
@@ -722,7 +732,9 @@ bool DayPage::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusOut: {
         // A menu or the choice list opening, or another window, is no exit.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        const QWidget *now = QApplication::focusWidget();
+        const bool toPopup = now && now->window()->windowType() == Qt::Popup;
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !toPopup)
             guarded(m_ctx.mainWindow, [this] { actEdtExitFocExecute(); });
         break;
     }
