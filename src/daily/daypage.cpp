@@ -534,6 +534,9 @@ void DayPage::loadChoices() {
 void DayPage::actShowEdtExecute() {
     if (!m_current)
         return;
+    // Focus that moves because an editor is hidden here is not the user's choice.
+    m_laying = true;
+    const auto done = qScopeGuard([this] { m_laying = false; });
     loadChoices();
     const QRect r = m_lv2->visualItemRect(m_current);
     QHeaderView *h = m_lv2->header();
@@ -619,6 +622,7 @@ void DayPage::actEdtExitFocExecute() {
 void DayPage::hideEditors() {
     for (int c = ColUnt; c <= ColWage; ++c)
         editor(c)->hide();
+    m_homeColumn = -1;
 }
 
 void DayPage::commitEditors() {
@@ -655,11 +659,11 @@ bool DayPage::stepRow(int delta) {
     selectOnly(next);
     m_current = next;
     m_lv2->scrollToItem(next);
-    const int column = editorColumn(QApplication::focusWidget());
     actShowEdtExecute();
-    // The same column of the next row, its text ready to be typed over.
-    if (column >= 0 && QApplication::focusWidget() == editor(column))
-        focusEditor(column);
+    // Typing goes on in the column the user chose, also after a fixed-wage row
+    // had to send the focus elsewhere; its text is ready to be typed over.
+    const int column = editorColumn(QApplication::focusWidget());
+    focusEditor(m_homeColumn >= 0 && !editor(m_homeColumn)->isHidden() ? m_homeColumn : column);
     return true;
 }
 
@@ -725,6 +729,10 @@ bool DayPage::eventFilter(QObject *watched, QEvent *event) {
         guarded(m_ctx.mainWindow, [&] { consumed = editorKey(column, static_cast<QKeyEvent *>(event)); });
         return consumed;
     }
+    case QEvent::FocusIn:
+        if (!m_laying)
+            m_homeColumn = column;
+        break;
     case QEvent::InputMethod:
         if (!static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
             m_sheet.markUnsaved();

@@ -123,4 +123,6 @@ private:
     HitZone m_hit = HitZone::None;
     bool m_leftPressed = false;
     bool m_inExit = false;
+    bool m_laying = false;
+    int m_homeColumn = -1; // the editor the user last put the focus in
 };

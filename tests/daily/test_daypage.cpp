@@ -281,6 +281,24 @@ private slots:
         QCOMPARE(d.focusedColumn(), int(Wage));
     }
 
+    void steppingOverAFixedWageRowKeepsTheColumn() {
+        Window d([](TempDb &db) { db.addWorker(5, QStringLiteral("钱八")); });
+        d.clickCell(2, Quantity);
+        d.key(Qt::Key_Return);
+        // The quantity editor is hidden on the fixed-wage row: the day wage takes the focus.
+        QVERIFY(d.editorsOver(3));
+        QVERIFY(d.edtNum->isHidden());
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        d.key(Qt::Key_Return);
+        QVERIFY(d.editorsOver(4));
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+        d.type(QStringLiteral("2"));
+        d.key(Qt::Key_Up);
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(d.rowTexts(4), QStringList({"5", "钱八", "", "", "2", ""}));
+        QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
+    }
+
     void clickingWithoutTypingChangesNothing() {
         Window d;
         d.clickCell(0, Price);
