@@ -1,6 +1,7 @@
 #include "daily/daypage.h"
 
 #include "adjust/adjustpanel.h"
+#include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
 #include "app/errorguard.h"
 #include "app/icons.h"
 #include "app/listsearch.h"
