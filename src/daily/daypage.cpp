@@ -87,6 +87,18 @@ QPushButton *stripButton(QWidget *parent, const char *name, const QString &capti
     return b;
 }
 
+// A splitter 6 pixels wide that does not snap, filling `panel`.
+QSplitter *filledBySplitter(QWidget *panel, Qt::Orientation orientation, const char *name) {
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *s = new QSplitter(orientation, panel);
+    s->setObjectName(QLatin1String(name));
+    s->setHandleWidth(6);
+    s->setChildrenCollapsible(false);
+    layout->addWidget(s);
+    return s;
+}
+
 } // namespace
 
 DayPage::DayPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx), m_sheet(*ctx.db) {
@@ -134,13 +146,7 @@ void DayPage::buildToolStrip() {
 }
 
 void DayPage::buildBody() {
-    auto *body = new QVBoxLayout(m_pnl3);
-    body->setContentsMargins(0, 0, 0, 0);
-    m_spl2 = new QSplitter(Qt::Horizontal, m_pnl3);
-    m_spl2->setObjectName(QStringLiteral("spl2"));
-    m_spl2->setHandleWidth(6);
-    m_spl2->setChildrenCollapsible(false);
-    body->addWidget(m_spl2);
+    m_spl2 = filledBySplitter(m_pnl3, Qt::Horizontal, "spl2");
 
     m_tv1 = new QTreeWidget(m_spl2);
     m_tv1->setObjectName(QStringLiteral("tv1"));
@@ -162,13 +168,7 @@ void DayPage::buildBody() {
 
     auto *pnl4 = new QWidget(m_spl2);
     pnl4->setObjectName(QStringLiteral("pnl4"));
-    auto *p4 = new QVBoxLayout(pnl4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    m_spl1 = new QSplitter(Qt::Vertical, pnl4);
-    m_spl1->setObjectName(QStringLiteral("spl1"));
-    m_spl1->setHandleWidth(6);
-    m_spl1->setChildrenCollapsible(false);
-    p4->addWidget(m_spl1);
+    m_spl1 = filledBySplitter(pnl4, Qt::Vertical, "spl1");
 
     m_lv2 = new DayGrid(m_spl1);
     m_lv2->setObjectName(QStringLiteral("lv2"));
@@ -450,22 +450,9 @@ void DayPage::lv2Click() {
     if (m_current) {
         if (m_hit != HitZone::Beyond)
             actShowEdtExecute();
-        switch (m_hit) {
-        case HitZone::Unt:
-            focusEditor(ColUnt);
-            break;
-        case HitZone::Price:
-            focusEditor(ColPrice);
-            break;
-        case HitZone::Quantity:
-            focusEditor(ColQuantity);
-            break;
-        case HitZone::Wage:
-            focusEditor(ColWage);
-            break;
-        default:
-            break;
-        }
+        // The value zones are numbered like the columns of their editors.
+        if (m_hit != HitZone::None && m_hit != HitZone::Beyond)
+            focusEditor(int(m_hit));
     }
     if ((m_hit == HitZone::None || m_hit == HitZone::Beyond) && editorsOpen())
         actEdtExitFocExecute();
@@ -778,22 +765,22 @@ void DayPage::btnSaveClick() {
     });
 }
 
-QString DayPage::selectedNodeText() const {
-    QTreeWidgetItem *node = m_tv1->currentItem();
-    return node ? node->text(0) : QString();
+QList<QTreeWidgetItem *> DayPage::rowsToWorkOn(const QString &question) const {
+    QList<QTreeWidgetItem *> rows = selectedRows();
+    if (rows.isEmpty() && m_lv2->topLevelItemCount() > 0) {
+        QTreeWidgetItem *node = m_tv1->currentItem();
+        const auto answer = Prompter::get().question(m_ctx.mainWindow, question.arg(node ? node->text(0) : QString()),
+                                                     QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            rows = allRows();
+    }
+    return rows;
 }
 
 void DayPage::btnClearClick() {
     guarded(m_ctx.mainWindow, [this] {
         takeFocus(m_btnClear);
-        QList<QTreeWidgetItem *> rows = selectedRows();
-        if (rows.isEmpty() && m_lv2->topLevelItemCount() > 0) {
-            const auto answer = Prompter::get().question(
-                m_ctx.mainWindow, QStringLiteral("未选择，是否清除\"%1\"的工资数据").arg(selectedNodeText()),
-                QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes)
-                rows = allRows();
-        }
+        const QList<QTreeWidgetItem *> rows = rowsToWorkOn(QStringLiteral("未选择，是否清除\"%1\"的工资数据"));
         QList<int> indexes;
         for (QTreeWidgetItem *row : std::as_const(rows)) {
             indexes.append(sheetIndex(row));
@@ -808,14 +795,7 @@ void DayPage::btnClearClick() {
 void DayPage::btnAutoClick() {
     guarded(m_ctx.mainWindow, [this] {
         takeFocus(m_btnAuto);
-        QList<QTreeWidgetItem *> rows = selectedRows();
-        if (rows.isEmpty() && m_lv2->topLevelItemCount() > 0) {
-            const auto answer = Prompter::get().question(
-                m_ctx.mainWindow, QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额").arg(selectedNodeText()),
-                QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes)
-                rows = allRows();
-        }
+        const QList<QTreeWidgetItem *> rows = rowsToWorkOn(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额"));
         QHash<int, QTreeWidgetItem *> bySheet;
         QList<int> indexes;
         for (QTreeWidgetItem *row : std::as_const(rows)) {

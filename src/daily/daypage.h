@@ -25,8 +25,9 @@ class DayGrid;
 class DayPage : public QWidget {
     Q_OBJECT
 public:
-    // The parts of a grid row a left press can hit.
-    enum class HitZone { None, Unt, Price, Quantity, Wage, Beyond };
+    // The parts of a grid row a left press can hit; the value zones carry the
+    // numbers of their columns.
+    enum class HitZone { None = 0, Unt = 2, Price = 3, Quantity = 4, Wage = 5, Beyond = 6 };
 
     DayPage(AppContext &ctx, QWidget *parent = nullptr);
 
@@ -91,7 +92,8 @@ private:
     void saveSheet();
     QList<QTreeWidgetItem *> selectedRows() const;
     QList<QTreeWidgetItem *> allRows() const;
-    QString selectedNodeText() const;
+    // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
+    QList<QTreeWidgetItem *> rowsToWorkOn(const QString &question) const;
     void loadChoices();
 
     AppContext &m_ctx;

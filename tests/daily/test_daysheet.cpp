@@ -14,6 +14,11 @@ void setRow(DaySheet &s, int i, const QString &unt, const QString &price, const 
     s.setDayValues(i, unt, price, qty, wage);
 }
 
+void addWorkers(TempDb &t, int count) {
+    for (int id = 1; id <= count; ++id)
+        t.addWorker(id, QStringLiteral("员工%1").arg(id));
+}
+
 // A one-employee sheet without a database behind it.
 void oneRow(DaySheet &s, const QStringList &values) {
     s.WorkerId = {1};
@@ -136,8 +141,7 @@ private slots:
 
     void saveMakesTheDayHoldTheSheet() {
         TempDb t;
-        for (int id = 1; id <= 5; ++id)
-            t.addWorker(id, QStringLiteral("员工%1").arg(id));
+        addWorkers(t, 5);
         const QString day = QStringLiteral("2012-05-24");
         t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
         t.addSalary(2, day, QStringLiteral("件"), 1, 1, 1);
@@ -235,8 +239,7 @@ private slots:
     void failedSaveKeepsTheDay() {
         QFETCH(QString, failing);
         TempDb t;
-        for (int id = 1; id <= 3; ++id)
-            t.addWorker(id, QStringLiteral("员工%1").arg(id));
+        addWorkers(t, 3);
         const QString day = QStringLiteral("2012-05-24");
         t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
         t.addSalary(3, day, QStringLiteral("米"), 1, 1, 1);
