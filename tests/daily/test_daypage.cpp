@@ -517,6 +517,20 @@ private slots:
         QVERIFY(!d.page()->isUnsaved());
     }
 
+    void closingTheWindowAsksToo() {
+        Window d;
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("9"));
+        d.p.answer(QMessageBox::Cancel);
+        QVERIFY(!d.w.close());
+        QVERIFY(d.w.isVisible());
+        QCOMPARE(d.p.texts(QStringLiteral("question")), QStringList({"当前日期工资未保存,是否保存?"}));
+        QVERIFY(d.page()->isUnsaved());
+        d.p.answer(QMessageBox::Yes);
+        QVERIFY(d.w.close());
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"1:件:2.5:9:0", "2:月固定工资:0:0:100", "3:米:3:0:0"}));
+    }
+
     void clearAsksForTheShownJobType() {
         Window d([](TempDb &db) { db.addSalary(4, kDay, QStringLiteral("件"), 1, 2, 2); });
         TempDb &t = d.t;
