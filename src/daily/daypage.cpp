@@ -396,7 +396,9 @@ void DayPage::dtp1Change() {
             }
         }
         actLoadDayArrExecute();
-        m_lv2->hide();
+        // Back to "全部工种", refilled even when it was selected already.
+        m_lv2->setUpdatesEnabled(false);
+        const auto repaint = qScopeGuard([this] { m_lv2->setUpdatesEnabled(true); });
         if (QTreeWidgetItem *root = m_tv1->topLevelItem(0)) {
             {
                 const QSignalBlocker block(m_tv1);
@@ -404,7 +406,6 @@ void DayPage::dtp1Change() {
             }
             tv1Changing(root);
         }
-        m_lv2->show();
         ReShowDayHeji();
     });
 }

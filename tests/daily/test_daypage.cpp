@@ -36,6 +36,12 @@ void fixture(TempDb &t) {
     t.addSalary(2, kDay, QStringLiteral("月固定工资"), 0, 0, 100);
 }
 
+// Every insert into salary fails from now on.
+void refuseInserts(TempDb &t) {
+    t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
+                               " SELECT RAISE(ABORT, 'disk is full'); END"));
+}
+
 enum Col { No, Name, Unt, Price, Quantity, Wage };
 
 // The main window on the day page for 2012-05-24 over the fixture (and what `more` adds to it),
@@ -426,13 +432,19 @@ private slots:
 
     void dateChangeAsksAboutUnsavedEdits_data() {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(QMessageBox::Yes);
-        QTest::newRow("no") << int(QMessageBox::No);
-        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
     }
     void dateChangeAsksAboutUnsavedEdits() {
         QFETCH(int, answer);
-        Window d;
+        QFETCH(bool, saveFails);
+        Window d([&](TempDb &db) {
+            if (saveFails)
+                refuseInserts(db);
+        });
         TempDb &t = d.t;
         ScriptedPrompter &p = d.p;
         d.clickCell(2, Quantity);
@@ -445,7 +457,9 @@ private slots:
         dtp1->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(dtp1, Qt::Key_Up);
         QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012-05-24 工资未保存,是否保存?"}));
-        if (answer == QMessageBox::Cancel) {
+        if (answer == QMessageBox::Cancel || saveFails) {
+            // The loaded day stays, with its edits.
+            QCOMPARE(p.texts(QStringLiteral("error")).size(), saveFails ? 1 : 0);
             QCOMPARE(dtp1->date(), QDate(2012, 5, 24));
             QVERIFY(d.page()->isUnsaved());
             QCOMPARE(d.rowTexts(1), QStringList({"2", "赵六", "", "", "8", ""}));
@@ -485,8 +499,7 @@ private slots:
         QFETCH(bool, saveFails);
         Window d([&](TempDb &db) {
             if (saveFails)
-                db.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
-                                            " SELECT RAISE(ABORT, 'disk is full'); END"));
+                refuseInserts(db);
         });
         TempDb &t = d.t;
         ScriptedPrompter &p = d.p;
