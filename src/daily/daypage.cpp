@@ -65,21 +65,6 @@ private:
 
 namespace {
 
-// Striped rows with grid lines.
-class GridDelegate : public RowColorDelegate {
-public:
-    using RowColorDelegate::RowColorDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        RowColorDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(QColor(216, 216, 216));
-        const QRect r = option.rect;
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->restore();
-    }
-};
-
 QPushButton *stripButton(QWidget *parent, const char *name, const QString &caption, QRect geometry) {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -193,8 +178,7 @@ void DayPage::buildBody() {
     m_lv2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lv2->setIconSize(QSize(16, 20));
     m_lv2->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListLook::apply(m_lv2, true);
-    m_lv2->setItemDelegate(new GridDelegate(true, m_lv2));
+    ListLook::apply(m_lv2, true, true);
     m_lv2->onMouseDown = [this](Qt::MouseButton b, QPoint p) { lv2MouseDown(b, p); };
     m_lv2->onClick = [this] { guarded(m_ctx.mainWindow, [this] { lv2Click(); }); };
     connect(m_lv2, &QTreeWidget::itemSelectionChanged, this, [this] { lv2Change(); });
