@@ -61,6 +61,8 @@ private:
     // Closes the connection, runs one file step of the maintenance commands
     // (failures shown in the error box), opens the connection again.
     bool runFileStep(const std::function<void()> &step);
+    // db.mdb in the old Jet format: offers to convert it; true when converted.
+    bool convertJetDatabase();
     void backupToChosenFile();
     void restoreFromChosenFile();
     // The steps shared by the staff and settlement buttons; false when cancelled.

@@ -1,16 +1,46 @@
 #include "app/errorguard.h"
 #include "app/formmain.h"
+#include "app/progress.h"
 #include "app/prompter.h"
 #include "data/database.h"
+#include "maint/jetimport.h"
 #include "maint/maintenance.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <optional>
 
-// Backup, restore and compaction of db.mdb from the tool bar.
+// Backup, restore and compaction of db.mdb from the tool bar, and the
+// conversion of wage files in the old Jet format.
 
 namespace {
+
 const QString kFilter = QStringLiteral("*.gzbk");
+
+// pb1 while a conversion runs: shown at its first step, the window repainted
+// between steps, hidden when this goes out of scope.
+class ConversionProgress {
+public:
+    explicit ConversionProgress(QProgressBar *bar) : m_bar(bar) {}
+    Maintenance::ProgressStep step() {
+        return [this] {
+            if (!m_run)
+                m_run.emplace(m_bar);
+            m_run->step();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QProgressBar *m_bar;
+    std::optional<ProgressRun> m_run;
+};
+
+QString convertedText(const QString &lead, const Maintenance::RowCounts &counts) {
+    return QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
 }
+
+} // namespace
 
 bool TFormMain::runFileStep(const std::function<void()> &step) {
     m_db->close();
@@ -20,6 +50,31 @@ bool TFormMain::runFileStep(const std::function<void()> &step) {
         done = guarded(this, step);
     }
     openDatabase();
+    return done;
+}
+
+bool TFormMain::convertJetDatabase() {
+    const QString db = m_db->filePath();
+    const QString kept = QFileInfo(JetImport::keptName(db)).fileName();
+    const auto answer = Prompter::get().question(
+        this,
+        QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库。\n是否把它转换为本程序的数据库？"
+                       "原来的文件将改名为 %2 保留，不会被改动。")
+            .arg(QFileInfo(db).fileName(), kept),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    show(); // the progress bar needs the window
+    Maintenance::RowCounts counts;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        WaitCursor wait;
+        done = guarded(this, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+    }
+    if (done)
+        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
+                                         QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
     return done;
 }
 
@@ -52,8 +107,16 @@ void TFormMain::restoreFromChosenFile() {
         QMessageBox::Yes)
         return;
     const QString db = m_db->filePath();
-    if (!runFileStep([&] { Maintenance::restore(db, name); }))
+    std::optional<Maintenance::RowCounts> converted;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        done = runFileStep([&] { converted = Maintenance::restore(db, name, progress.step()); });
+    }
+    if (!done)
         return;
+    if (converted)
+        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *converted));
     SpeedButton1Click();
     Prompter::get().notice(this, QStringLiteral("恢复完成"));
 }

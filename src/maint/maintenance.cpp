@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dberror.h"
+#include "maint/jetimport.h"
 #include "maint/stagedfile.h"
 
 #include <QAtomicInt>
@@ -147,20 +148,23 @@ QString beforeRestoreName(const QString &dbFile) {
 }
 
 std::optional<RowCounts> restore(const QString &dbFile, const QString &source, const ProgressStep &step) {
-    Q_UNUSED(step);
     const QString unchanged = QStringLiteral("没有恢复，数据库 %1 保持原样。").arg(shown(dbFile));
     const Database::FileKind kind = Database::inspect(source);
     if (kind == Database::FileKind::Missing)
         throw DbError(QStringLiteral("找不到文件 %1。\n%2").arg(shown(source), unchanged));
-    if (kind != Database::FileKind::Sqlite)
+    if (kind != Database::FileKind::Sqlite && kind != Database::FileKind::Jet)
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份（不是 SQLite 数据库文件）。\n%2")
                           .arg(shown(source), unchanged));
     std::optional<RowCounts> converted;
     try {
-        // Check the very bytes that will become db.mdb: a copy beside it.
+        // What becomes db.mdb is made and checked beside it first.
         StagedFile staged(dbFile);
-        staged.copyFrom(source);
-        checkCopy(staged.path(), source);
+        if (kind == Database::FileKind::Jet) {
+            converted = JetImport::convert(source, staged.path(), step);
+        } else {
+            staged.copyFrom(source);
+            checkCopy(staged.path(), source);
+        }
         if (QFileInfo::exists(dbFile)) {
             StagedFile keep(beforeRestoreName(dbFile));
             keep.copyFrom(dbFile);

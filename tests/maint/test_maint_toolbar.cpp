@@ -1,13 +1,16 @@
 #include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
-#include "dbdump.h"
+#include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "scriptedprompter.h"
 #include "tempdb.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -104,7 +107,7 @@ private slots:
         p.answerFile(target);
         p.answer(QMessageBox::StandardButton(answer));
         click(w, "btnBack");
-        QCOMPARE(p.shown.size() >= 2, true);
+        QVERIFY(p.shown.size() >= 2);
         QCOMPARE(p.shown[1].kind, QStringLiteral("question"));
         QCOMPARE(p.shown[1].text, QStringLiteral("是否覆盖原有文件"));
         QCOMPARE(p.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -229,6 +232,85 @@ private slots:
         QCOMPARE(fileBytes(target), QByteArray("older backup"));
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("week.gzbk")});
         QCOMPARE(w.statusText(), staffStatus(3));
+    }
+    void startUpOffersToConvertAJetFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Yes") << "sample.mdb" << int(QMessageBox::Yes) << "converted";
+        QTest::newRow("No") << "sample.mdb" << int(QMessageBox::No) << "declined";
+        QTest::newRow("Yes, column missing") << "no-day.mdb" << int(QMessageBox::Yes) << "refused";
+    }
+    void startUpOffersToConvertAJetFile() {
+        QFETCH(QString, file);
+        QFETCH(int, answer);
+        QFETCH(QString, outcome);
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        TempDb t;
+        t.closeDb();
+        const QByteArray jet = fileBytes(jetFixture(file.toLatin1().constData()));
+        writeFile(t.file(), jet);
+        ScriptedPrompter p;
+        p.answer(QMessageBox::StandardButton(answer));
+        TFormMain w;
+        QVERIFY(!p.shown.isEmpty());
+        QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
+        QVERIFY2(p.shown[0].text.contains(QStringLiteral("db.mdb.jet")), qPrintable(p.shown[0].text));
+        QCOMPARE(p.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        const QStringList notices = p.texts(QStringLiteral("notice"));
+        const QStringList errors = p.texts(QStringLiteral("error"));
+        if (outcome == QLatin1String("converted")) {
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices[0].contains(QStringLiteral("worker：4 条\nsalary：120 条\nJK：3 条")),
+                     qPrintable(notices[0]));
+            QVERIFY(w.database().isOpen());
+            QCOMPARE(w.statusText(), staffStatus(4));
+            QCOMPARE(fileBytes(JetImport::keptName(t.file())), jet);
+            QCOMPARE(Database::inspect(t.file()), Database::FileKind::Sqlite);
+            QVERIFY(!w.progressBar()->isVisible());
+            return;
+        }
+        if (outcome == QLatin1String("declined")) {
+            QCOMPARE(p.shown.size(), 1);
+        } else {
+            QCOMPARE(notices, QStringList());
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains(QStringLiteral("数据表 salary 缺少列 day")), qPrintable(errors[0]));
+        }
+        QVERIFY(!w.database().isOpen());
+        QCOMPARE(fileBytes(t.file()), jet);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    void restoreOfAJetBackupFromTheToolBar() {
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        TempDb t;
+        fillSample(t);
+        const QStringList before = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("2012.gzbk"));
+        QVERIFY(QFile::copy(jetFixture("awkward.mdb"), backup));
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy moved(w.progressBar(), &QProgressBar::valueChanged);
+        p.answerFile(backup);
+        p.answer(QMessageBox::Yes);
+        click(w, "btnRe");
+        const QStringList notices = p.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 2);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("旧格式的备份已转换")), qPrintable(notices[0]));
+        QVERIFY2(notices[0].contains(QStringLiteral("salary：5 条")), qPrintable(notices[0]));
+        QCOMPARE(notices[1], QStringLiteral("恢复完成"));
+        QVERIFY(moved.count() > 0);
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(w.statusText(), staffStatus(5));
+        QCOMPARE(dumpFile(Maintenance::beforeRestoreName(t.file())), before);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "data/database.h"
 #include "data/dberror.h"
-#include "dbdump.h"
 #include "maint/maintenance.h"
 #include "tempdb.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,15 +20,6 @@ void addManyDays(TempDb &t, int days) {
                 t.addSalary(id, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("计件工资"),
                             1.5, i % 13, 1.5 * (i % 13));
     });
-}
-
-QString errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const DbError &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 } // namespace

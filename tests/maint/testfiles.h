@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 class TempDb;
@@ -12,6 +13,11 @@ class TempDb;
 // exactly when their dumps are equal.
 QStringList dumpTables(Database &db);
 QStringList dumpFile(const QString &path);
+
+// The message of the DbError fn throws, or an empty text.
+QString errorOf(const std::function<void()> &fn);
+// A file of tests/fixtures/jet.
+QString jetFixture(const char *name);
 
 QByteArray fileBytes(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);

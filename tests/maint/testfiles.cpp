@@ -1,6 +1,7 @@
-#include "dbdump.h"
+#include "testfiles.h"
 
 #include "data/database.h"
+#include "data/dberror.h"
 #include "tempdb.h"
 
 #include <QDir>
@@ -56,6 +57,19 @@ QStringList dumpFile(const QString &path) {
     Database db(path);
     db.open();
     return dumpTables(db);
+}
+
+QString errorOf(const std::function<void()> &fn) {
+    try {
+        fn();
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString jetFixture(const char *name) {
+    return QStringLiteral(QF_TEST_DATA_DIR "/jet/%1").arg(QLatin1String(name));
 }
 
 QByteArray fileBytes(const QString &path) {
