@@ -13,9 +13,7 @@
 #include <QSqlRecord>
 #include <QtEndian>
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #ifdef QUILLFEN_HAVE_LIBMDB
@@ -26,9 +24,7 @@
 
 namespace {
 
-QString shown(const QString &path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
+using FileSteps::shown;
 
 #ifdef QUILLFEN_HAVE_LIBMDB
 
@@ -338,10 +334,6 @@ private:
 
 #endif
 
-std::filesystem::path fsPath(const QString &p) {
-    return std::filesystem::path(QDir::toNativeSeparators(p).toStdU16String());
-}
-
 // An earlier conversion's original is never overwritten: it moves to the first
 // free numbered name.
 void moveAsideOlder(const QString &kept) {
@@ -391,9 +383,7 @@ Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::
     moveAsideOlder(kept);
     // A second name for the original keeps db.mdb in place until the new file
     // replaces it; where the file system has no such links, rename it.
-    std::error_code ec;
-    std::filesystem::create_hard_link(fsPath(dbFile), fsPath(kept), ec);
-    if (ec) {
+    if (!FileSteps::hardLink(dbFile, kept)) {
         FileSteps::replace(dbFile, kept);
         try {
             staged.commit();

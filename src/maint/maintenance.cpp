@@ -18,9 +18,7 @@ namespace {
 
 QAtomicInt scratchCounter;
 
-QString shown(const QString &path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
+using FileSteps::shown;
 
 QString sqlText(const QSqlError &e) {
     const QString t = e.databaseText().trimmed();

@@ -19,10 +19,6 @@ std::filesystem::path fsPath(const QString &p) {
     return std::filesystem::path(QDir::toNativeSeparators(p).toStdU16String());
 }
 
-QString nativeName(const QString &p) {
-    return QDir::toNativeSeparators(QFileInfo(p).absoluteFilePath());
-}
-
 } // namespace
 
 StagedFile::StagedFile(QString destination) : m_dest(std::move(destination)) {
@@ -43,24 +39,24 @@ StagedFile::~StagedFile() {
 void StagedFile::copyFrom(const QString &source) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(nativeName(source), in.errorString()));
+        throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(FileSteps::shown(source), in.errorString()));
     QFile out(m_temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(nativeName(m_dest), out.errorString()));
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(FileSteps::shown(m_dest), out.errorString()));
     QByteArray chunk;
     while (!in.atEnd()) {
         chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw DbError(QStringLiteral("读取文件 %1 时出错：%2").arg(nativeName(source), in.errorString()));
+            throw DbError(QStringLiteral("读取文件 %1 时出错：%2").arg(FileSteps::shown(source), in.errorString()));
         if (out.write(chunk) != chunk.size())
-            throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(nativeName(m_dest), out.errorString()));
+            throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), out.errorString()));
     }
     if (!out.flush())
-        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(nativeName(m_dest), out.errorString()));
+        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), out.errorString()));
 #ifdef Q_OS_UNIX
     // The rename must not reach the disk before the bytes it publishes.
     if (::fsync(out.handle()) != 0)
-        throw DbError(QStringLiteral("写入文件 %1 时出错：无法写到磁盘上。").arg(nativeName(m_dest)));
+        throw DbError(QStringLiteral("写入文件 %1 时出错：无法写到磁盘上。").arg(FileSteps::shown(m_dest)));
 #endif
     out.close();
 }
@@ -78,12 +74,21 @@ void StagedFile::commit() {
 
 namespace FileSteps {
 
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+bool hardLink(const QString &existing, const QString &newName) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(fsPath(existing), fsPath(newName), ec);
+    return !ec;
+}
+
 void replace(const QString &from, const QString &to) {
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
     if (ec)
-        throw DbError(
-            QStringLiteral("无法把文件保存为 %1：%2").arg(nativeName(to), QString::fromLocal8Bit(ec.message())));
+        throw DbError(QStringLiteral("无法把文件保存为 %1：%2").arg(shown(to), QString::fromLocal8Bit(ec.message())));
 }
 
 void removeIfPresent(const QString &path) {
@@ -91,7 +96,7 @@ void removeIfPresent(const QString &path) {
     if (!f.exists())
         return;
     if (!f.remove())
-        throw DbError(QStringLiteral("无法删除文件 %1：%2").arg(nativeName(path), f.errorString()));
+        throw DbError(QStringLiteral("无法删除文件 %1：%2").arg(shown(path), f.errorString()));
 }
 
 } // namespace FileSteps

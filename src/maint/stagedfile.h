@@ -29,9 +29,13 @@ private:
 };
 
 namespace FileSteps {
+// The path as the user's system writes it, for messages.
+QString shown(const QString &path);
 // Renames from over to in one step (an existing target is replaced); throws
 // DbError with the system's reason.
 void replace(const QString &from, const QString &to);
+// Gives the existing file a second name; false where the file system cannot.
+bool hardLink(const QString &existing, const QString &newName);
 // Removes a file if it exists; throws DbError when it stays.
 void removeIfPresent(const QString &path);
 } // namespace FileSteps
