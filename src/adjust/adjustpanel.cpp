@@ -1,33 +1,277 @@
 #include "adjust/adjustpanel.h"
 
+#include "adjust/jkstore.h"
+#include "adjust/tformjk.h"
+#include "app/errorguard.h"
+#include "app/icons.h"
+#include "app/stripedlist.h"
+#include "data/database.h"
+#include "data/datetext.h"
+#include "data/numtext.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <qdrawutil.h>
 
-AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
+namespace {
+enum Column { ColName, ColKind, ColDate, ColMoney, ColExpn, ColumnCount };
+constexpr int kNameWidth = 70;
+constexpr int kListHeight = 88;
+constexpr int kStripHeight = 34;
+
+// The strip under the list: a lowered outer and a raised inner bevel.
+class BevelStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        qDrawShadePanel(&p, rect(), palette(), true, 1);
+        qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
+    }
+};
+
+// Striped rows with the thin cell lines of a report list.
+class GridRowDelegate : public RowColorDelegate {
+public:
+    explicit GridRowDelegate(QObject *parent) : RowColorDelegate(true, parent) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        RowColorDelegate::paint(painter, option, index);
+        if (option.rect.width() <= 0)
+            return;
+        painter->save();
+        painter->setPen(QColor(224, 224, 224));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+QString shortDate(const QString &dayText) {
+    const QDate d = DateText::fromDayText(dayText);
+    return d.isValid() ? DateText::shortText(d) : dayText;
+}
+} // namespace
+
+AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_dayText(DateText::dayText(QDate::currentDate())) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+
     m_lv1 = new QTreeWidget(this);
     m_lv1->setObjectName(QStringLiteral("lv1"));
     m_lv1->setRootIsDecorated(false);
+    m_lv1->setItemsExpandable(false);
+    m_lv1->setUniformRowHeights(true);
+    m_lv1->setFrameShape(QFrame::NoFrame);
+    m_lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lv1->setAllColumnsShowFocus(true);
+    m_lv1->setIconSize(QSize(16, 20));
+    m_lv1->setColumnCount(ColumnCount);
+    m_lv1->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("额外奖扣"), QStringLiteral("日期"),
+                            QStringLiteral("金额"), QStringLiteral("说明")});
+    QHeaderView *header = m_lv1->header();
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(true);
+    header->resizeSection(ColName, 0);
+    header->resizeSection(ColKind, 70);
+    header->resizeSection(ColDate, 100);
+    header->resizeSection(ColMoney, 50);
+    ListLook::apply(m_lv1, true);
+    m_lv1->setItemDelegate(new GridRowDelegate(m_lv1));
+    m_lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_lv1, 1);
-    m_pnl5 = new QWidget(this);
+
+    m_pnl5 = new BevelStrip(this);
     m_pnl5->setObjectName(QStringLiteral("pnl5"));
-    m_pnl5->setFixedHeight(34);
+    m_pnl5->setFixedHeight(kStripHeight);
+    auto *stripLayout = new QHBoxLayout(m_pnl5);
+    stripLayout->setContentsMargins(2, 2, 8, 2);
     layout->addWidget(m_pnl5);
+
+    m_btnAddJ = stripButton("btnAddJ", QStringLiteral("添加奖励"), QRect(6, 5, 75, 25));
+    m_btnAddK = stripButton("btnAddK", QStringLiteral("添加扣罚"), QRect(87, 6, 74, 25));
+    m_btnEdJK = stripButton("btnEdJK", QStringLiteral("修改"), QRect(191, 6, 74, 25));
+    m_btnDelJK = stripButton("btnDelJK", QStringLiteral("删除"), QRect(271, 5, 74, 25));
+    connect(m_btnAddJ, &QPushButton::clicked, this, &AdjustPanel::btnAddJClick);
+    connect(m_btnAddK, &QPushButton::clicked, this, &AdjustPanel::btnAddKClick);
+    connect(m_btnEdJK, &QPushButton::clicked, this, &AdjustPanel::btnEdJKClick);
+    connect(m_btnDelJK, &QPushButton::clicked, this, &AdjustPanel::btnDelJKClick);
+
+    m_pm2 = new QMenu(this);
+    m_pm2->setObjectName(QStringLiteral("pm2"));
+    m_N17 = m_pm2->addAction(QStringLiteral("全选"));
+    m_N17->setObjectName(QStringLiteral("N17"));
+    connect(m_pm2, &QMenu::aboutToShow, this, &AdjustPanel::pm2Popup);
+    connect(m_N17, &QAction::triggered, this, &AdjustPanel::N17Click);
+    connect(m_lv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_pm2->popup(m_lv1->viewport()->mapToGlobal(pos)); });
+
+    connect(m_lv1, &QTreeWidget::itemSelectionChanged, this, &AdjustPanel::lv1Change);
+    connect(m_lv1, &QTreeWidget::itemDoubleClicked, this, &AdjustPanel::lv1DblClick);
 }
 
-void AdjustPanel::setSelectedEmployees(const QList<int> &, const QStringList &) {}
-void AdjustPanel::setSheetDate(const QString &) {}
+QPushButton *AdjustPanel::stripButton(const char *name, const QString &text, QRect geometry) {
+    auto *b = new QPushButton(text, m_pnl5);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    b->setEnabled(false);
+    return b;
+}
+
+QSize AdjustPanel::sizeHint() const {
+    return QSize(QWidget::sizeHint().width(), kListHeight + kStripHeight);
+}
+
+void AdjustPanel::setSelectedEmployees(const QList<int> &workerIds, const QStringList &names) {
+    m_workerIds = workerIds;
+    m_names = names;
+    actReshowJKExecute();
+    const bool any = !m_workerIds.isEmpty();
+    m_btnAddJ->setEnabled(any);
+    m_btnAddK->setEnabled(any);
+}
+
+void AdjustPanel::setSheetDate(const QString &dayText) {
+    m_dayText = dayText;
+}
 
 void AdjustPanel::setTotalLabel(QLabel *label) {
     label->setParent(m_pnl5);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(360, 0, 300, 34);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    label->setFont(f);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The label fills the strip; the buttons stay clickable on top of it.
+    m_pnl5->layout()->addWidget(label);
+    label->lower();
     label->show();
 }
 
 void AdjustPanel::clearList() {
     m_lv1->clear();
+    lv1Change();
+}
+
+void AdjustPanel::actReshowJKExecute() {
+    const bool several = m_workerIds.size() >= 2;
+    m_lv1->header()->resizeSection(ColName, several ? kNameWidth : 0);
+    // The row picture goes with the first column that shows.
+    m_iconColumn = several ? ColName : ColKind;
+    m_lv1->clear();
+    guarded(this, [this] {
+        if (m_workerIds.isEmpty() || !m_ctx.db)
+            return;
+        const QList<JkEntry> entries = JkStore(*m_ctx.db).listFor(m_workerIds);
+        QList<QTreeWidgetItem *> items;
+        items.reserve(entries.size());
+        const QIcon pencil = Icons::il2(1);
+        for (const JkEntry &e : entries) {
+            auto *item = new QTreeWidgetItem(
+                {e.name, JkRules::kindText(e.money), shortDate(e.jkdate), NumText::general(e.money), e.expn});
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            item->setData(ColName, JkidRole, e.jkid);
+            item->setData(ColName, WorkerIdRole, e.workerId);
+            item->setIcon(m_iconColumn, pencil);
+            items << item;
+        }
+        m_lv1->addTopLevelItems(items);
+    });
+    lv1Change();
+}
+
+QList<QTreeWidgetItem *> AdjustPanel::selectedRows() const {
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_lv1->topLevelItem(i);
+        if (item->isSelected())
+            rows << item;
+    }
+    return rows;
+}
+
+void AdjustPanel::lv1Change() {
+    const QIcon pencil = Icons::il2(1);
+    const QIcon arrow = Icons::il2(2);
+    int selected = 0;
+    for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_lv1->topLevelItem(i);
+        const bool on = item->isSelected();
+        selected += on ? 1 : 0;
+        item->setIcon(m_iconColumn, on ? arrow : pencil);
+        item->setIcon(m_iconColumn == ColName ? ColKind : ColName, QIcon());
+    }
+    m_btnEdJK->setEnabled(selected == 1);
+    m_btnDelJK->setEnabled(selected >= 1);
+}
+
+TFormJK *AdjustPanel::dialog() {
+    if (!m_formJK) {
+        QWidget *owner = m_ctx.mainWindow ? m_ctx.mainWindow : window();
+        m_formJK = new TFormJK(m_ctx, owner);
+        m_formJK->setObjectName(QStringLiteral("FormJK"));
+        connect(m_formJK, &TFormJK::stored, this, &AdjustPanel::actReshowJKExecute);
+    }
+    return m_formJK;
+}
+
+void AdjustPanel::openAdd(bool penalty) {
+    if (m_workerIds.isEmpty())
+        return;
+    dialog()->openAdd(penalty, m_workerIds, m_names, m_dayText);
+}
+
+void AdjustPanel::btnAddJClick() {
+    openAdd(false);
+}
+
+void AdjustPanel::btnAddKClick() {
+    openAdd(true);
+}
+
+void AdjustPanel::btnEdJKClick() {
+    const QList<QTreeWidgetItem *> rows = selectedRows();
+    if (rows.size() != 1)
+        return;
+    const QTreeWidgetItem *row = rows.first();
+    dialog()->openModify(row->data(ColName, JkidRole).toInt(), row->text(ColName), row->text(ColKind),
+                         row->text(ColMoney), row->text(ColExpn));
+}
+
+void AdjustPanel::btnDelJKClick() {
+    guarded(this, [this] {
+        QList<int> jkids;
+        for (const QTreeWidgetItem *row : selectedRows())
+            jkids << row->data(ColName, JkidRole).toInt();
+        if (jkids.isEmpty() || !m_ctx.db)
+            return;
+        JkStore(*m_ctx.db).remove(jkids);
+        actReshowJKExecute();
+    });
+}
+
+void AdjustPanel::lv1DblClick() {
+    if (selectedRows().size() == 1)
+        btnEdJKClick();
+}
+
+void AdjustPanel::pm2Popup() {
+    m_N17->setVisible(m_lv1->topLevelItemCount() > 0);
+}
+
+void AdjustPanel::N17Click() {
+    m_lv1->selectAll();
 }

@@ -3,11 +3,17 @@
 #include "app/appcontext.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class TFormJK;
 
 // The reward and penalty area under the day grid: the list lv1 (88 high) and
 // below it the strip pnl5 (34 high) with its four buttons and the day total.
@@ -29,9 +35,45 @@ public:
 
     QTreeWidget *lv1() const { return m_lv1; }
     QWidget *pnl5() const { return m_pnl5; }
+    QMenu *pm2() const { return m_pm2; }
+    // The dialog, once a button has opened it (it is kept and reused).
+    TFormJK *formJK() const { return m_formJK; }
+
+    QSize sizeHint() const override;
+
+    // Row roles of lv1's first column: the entry's jkid and the employee's id.
+    static constexpr int JkidRole = Qt::UserRole;
+    static constexpr int WorkerIdRole = Qt::UserRole + 1;
+
+public slots:
+    void actReshowJKExecute();
+    void btnAddJClick();
+    void btnAddKClick();
+    void btnEdJKClick();
+    void btnDelJKClick();
+    void lv1Change();
+    void lv1DblClick();
+    void pm2Popup();
+    void N17Click();
 
 private:
+    QPushButton *stripButton(const char *name, const QString &text, QRect geometry);
+    void openAdd(bool penalty);
+    TFormJK *dialog();
+    QList<QTreeWidgetItem *> selectedRows() const;
+
     AppContext &m_ctx;
     QTreeWidget *m_lv1 = nullptr;
     QWidget *m_pnl5 = nullptr;
+    QPushButton *m_btnAddJ = nullptr;
+    QPushButton *m_btnAddK = nullptr;
+    QPushButton *m_btnEdJK = nullptr;
+    QPushButton *m_btnDelJK = nullptr;
+    QMenu *m_pm2 = nullptr;
+    QAction *m_N17 = nullptr;
+    QPointer<TFormJK> m_formJK;
+    QList<int> m_workerIds;
+    QStringList m_names;
+    QString m_dayText;
+    int m_iconColumn = 1;
 };

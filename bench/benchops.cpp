@@ -1,0 +1,181 @@
+#include "benchops.h"
+
+#include "adjust/jkstore.h"
+#include "app/appcontext.h"
+#include "daily/daypage.h"
+#include "daily/daysheet.h"
+#include "data/database.h"
+#include "data/datetext.h"
+#include "data/numtext.h"
+#include "report/payrollsheet.h"
+#include "settle/settlementstore.h"
+#include "staff/staffpage.h"
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The day sheet as the plain plan reads it: count, employees, the day's rows, every
+// salary row ever written walked for the defaults, the distinct billing methods.
+void literalDayLoad(Database &db, const QString &dayText) {
+    const int n = db.scalar(QStringLiteral("select count(*) from worker")).toInt();
+    QList<int> ids;
+    QStringList names, classes, unt(n), def(n), defPrice(n);
+    {
+        QSqlQuery q = db.exec(QStringLiteral(
+            "SELECT * FROM worker LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
+        while (q.next() && ids.size() < n) {
+            ids << q.value(0).toInt();
+            names << q.value(1).toString();
+            classes << q.value(4).toString();
+        }
+    }
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM (worker LEFT JOIN salary ON worker.id = salary.id)"
+                                             " WHERE day=?"),
+                              {dayText});
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            for (int i = 0; i < ids.size(); ++i)
+                if (ids[i] == id) {
+                    unt[i] = q.value(5).toString();
+                    break;
+                }
+        }
+    }
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select * from salary order by ord"));
+        while (q.next()) {
+            const int id = q.value(1).toInt();
+            for (int i = 0; i < ids.size(); ++i)
+                if (ids[i] == id) {
+                    def[i] = q.value(2).toString();
+                    defPrice[i] = NumText::general(q.value(3));
+                }
+        }
+    }
+    QSqlQuery q = db.exec(QStringLiteral("select distinct unt from salary"));
+    while (q.next()) {
+    }
+}
+
+// The reward list as the plain plan reads it: every entry joined, matched in memory.
+int literalRewardList(Database &db, const QList<int> &selected) {
+    int rows = 0;
+    QSqlQuery q = db.exec(QStringLiteral("select * from JK left join worker on JK.id=worker.id"));
+    while (q.next()) {
+        const int id = q.value(1).toInt();
+        for (int s : selected)
+            if (s == id) {
+                ++rows;
+                break;
+            }
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<BenchOp> benchOps(BenchContext &ctx) {
+    auto db = std::make_shared<Database>(ctx.file);
+    db->open();
+    const QDate last = ctx.size.lastDay;
+    const QDate monthStart(last.year(), last.month(), 1);
+    const QDate yearStart = last.addYears(-1).addDays(1);
+    std::vector<BenchOp> ops;
+
+    // Open + staff list, as at start-up.
+    auto appCtx = std::make_shared<AppContext>();
+    auto staffPage = std::make_shared<std::unique_ptr<StaffPage>>();
+    ops.push_back({"startup_staff_list",
+                   [ctx, appCtx, staffPage] {
+                       auto local = std::make_shared<Database>(ctx.file);
+                       local->open();
+                       appCtx->db = local.get();
+                       StaffPage page(*appCtx);
+                       page.loadWorker();
+                       appCtx->db = nullptr;
+                   },
+                   {}});
+
+    auto dayCtx = std::make_shared<AppContext>();
+    dayCtx->db = db.get();
+    auto dayPage = std::make_shared<DayPage>(*dayCtx);
+    dayPage->dtp1()->setDateTime(QDateTime(last, QTime(9, 0)));
+    ops.push_back({"day_page_enter", [dayPage] { dayPage->enterPage(); },
+                   [db, last] { literalDayLoad(*db, DateText::dayText(last)); }, 3});
+
+    // A day of all employees written again: the sheet of the last day, every row changed.
+    auto sheet = std::make_shared<DaySheet>(*db);
+    ops.push_back({"day_save",
+                   [sheet] {
+                       sheet->markUnsaved();
+                       sheet->save();
+                   },
+                   [db, sheet] {
+                       const QList<DayStore::SalaryRow> rows = sheet->rowsToSave();
+                       db->exec(QStringLiteral("delete from salary where day=?"), {sheet->dayText()});
+                       for (const DayStore::SalaryRow &r : rows)
+                           db->exec(QStringLiteral("insert into salary values (?, ?, ?, ?, ?, ?, ?)"),
+                                    {sheet->dayKey(), r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay,
+                                     sheet->dayText()});
+                   },
+                   3,
+                   [sheet, last] {
+                       sheet->load(QDateTime(last, QTime(9, 0)));
+                       for (int i = 0; i < sheet->workerNum(); ++i)
+                           sheet->setDayValues(i, QStringLiteral("件"), QStringLiteral("1.5"), QStringLiteral("100"),
+                                               QStringLiteral("150"));
+                   }});
+
+    const QList<int> three{3, 17, 42};
+    ops.push_back({"reward_list", [db, three] { JkStore(*db).listFor(three); },
+                   [db, three] { literalRewardList(*db, three); }});
+
+    const QString all = SettlementStore::allNode();
+    ops.push_back({"settle_month", [db, all, monthStart, last] { SettlementStore(*db).summary(all, monthStart, last); },
+                   [db, all, monthStart, last] { SettlementStore(*db).summaryStatementwise(all, monthStart, last); },
+                   3});
+    ops.push_back({"settle_year", [db, all, yearStart, last] { SettlementStore(*db).summary(all, yearStart, last); },
+                   [db, all, yearStart, last] { SettlementStore(*db).summaryStatementwise(all, yearStart, last); },
+                   3});
+    {
+        SettlementStore store(*db);
+        const bool same = store.summary(all, monthStart, last).rows ==
+                              store.summaryStatementwise(all, monthStart, last).rows &&
+                          store.summary(all, yearStart, last).rows ==
+                              store.summaryStatementwise(all, yearStart, last).rows;
+        std::printf("# settlement equals the statement-per-sum plan: %s\n", same ? "yes" : "NO");
+    }
+    ops.push_back({"detail_month", [db, monthStart, last] { SettlementStore(*db).detail(17, monthStart, last); }, {}});
+
+    // The payroll sheet of all employees for the month: temp_ffb refilled, read back, all pages laid out.
+    auto payroll = std::make_shared<std::pair<QList<int>, QList<QStringList>>>();
+    ops.push_back({"payroll_sheet",
+                   [db, payroll, monthStart, last] {
+                       PayrollSheet::fillTempFfb(*db, payroll->first, payroll->second);
+                       const auto lines = PayrollSheet::readTempFfb(*db, payroll->second);
+                       PayrollSheet::build(lines, PayrollSheet::totalsText(PayrollSheet::totals(payroll->second)),
+                                           PayrollSheet::titleText(monthStart, last), QDate::currentDate());
+                   },
+                   {},
+                   0,
+                   [db, payroll, all, monthStart, last] {
+                       const SettleSummary s = SettlementStore(*db).summary(all, monthStart, last);
+                       int i = 0;
+                       for (const SettleRow &r : s.rows) {
+                           payroll->first << r.id;
+                           payroll->second << QStringList{QString::number(++i), r.name, r.workNum, r.basic,
+                                                          r.rewards, r.penalties, r.pay};
+                       }
+                   }});
+    addMaintenanceOps(ops, ctx, db);
+    return ops;
+}

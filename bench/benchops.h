@@ -1,0 +1,29 @@
+#pragma once
+
+#include "generator.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BenchContext {
+    QString dir;
+    QString file;
+    WorkshopSize size;
+};
+
+struct BenchOp {
+    std::string name;
+    std::function<void()> ours;
+    std::function<void()> literal; // empty: no statement plan to compare with
+    int literalRuns = 0;           // 0: as many as ours
+    std::function<void()> setup;
+    std::function<void()> teardown;
+};
+
+class Database;
+std::vector<BenchOp> benchOps(BenchContext &ctx);
+// backup and compact; in benchmaint.cpp.
+void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);

@@ -1,0 +1,128 @@
+#include "generator.h"
+
+#include "data/database.h"
+#include "data/datetext.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const char *const kJobTypes[] = {"车工", "钳工", "焊工", "包装", "质检", "装配", "喷漆", "搬运",
+                                 "缝纫", "熨烫", "裁剪", "木工"};
+const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+const char *const kGiven[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军",
+                              "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀兰", "霞"};
+const char *const kUnits[] = {"件", "米", "小时", "个", "箱", "打"};
+const char *const kRewardTexts[] = {"全勤奖", "加班补贴", "质量奖", "节日慰问", "超产奖"};
+const char *const kPenaltyTexts[] = {"迟到", "返工", "损坏工具", "早退", "违反安全规定"};
+
+double cents(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
+
+void run(QSqlQuery &q, const QVariantList &values) {
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+} // namespace
+
+WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
+    std::mt19937 rng(spec.seed);
+    auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+    // Working days: Sundays off, counted back from the last day.
+    QList<QDate> days;
+    for (QDate d = spec.lastDay; int(days.size()) < spec.days; d = d.addDays(-1))
+        if (d.dayOfWeek() != Qt::Sunday)
+            days.prepend(d);
+
+    const int jobTypes = std::min<int>(spec.jobTypes, int(std::size(kJobTypes)));
+    const int deleted = spec.deleted >= 0 ? spec.deleted : std::max(1, spec.employees / 50);
+    const int total = spec.employees + deleted;
+
+    struct Person {
+        int id;
+        bool fixed;
+        QString unit;
+        double price;
+        double monthly;
+    };
+    QList<Person> people;
+    WorkshopSize size;
+    size.employees = spec.employees;
+    if (!days.isEmpty()) {
+        size.firstDay = days.first();
+        size.lastDay = days.last();
+    }
+
+    db.transaction([&] {
+        QSqlQuery cls(db.handle());
+        cls.prepare(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"));
+        for (int c = 0; c < jobTypes; ++c)
+            run(cls, {c + 1, QString::fromUtf8(kJobTypes[c])});
+
+        QSqlQuery w(db.handle());
+        w.prepare(QStringLiteral("insert into worker (id, name_worker, class_worker) values (?, ?, ?)"));
+        for (int i = 0; i < total; ++i) {
+            const QString name = QString::fromUtf8(kSurnames[pick(int(std::size(kSurnames)))]) +
+                                 QString::fromUtf8(kGiven[pick(int(std::size(kGiven)))]);
+            // About one in ten has no job type.
+            const int cls = (jobTypes == 0 || pick(10) == 0) ? 0 : 1 + pick(jobTypes);
+            run(w, {i + 1, name, cls});
+            Person p;
+            p.id = i + 1;
+            p.fixed = pick(4) == 0;
+            p.unit = p.fixed ? QStringLiteral("月固定工资") : QString::fromUtf8(kUnits[pick(int(std::size(kUnits)))]);
+            p.price = cents(uniform(0.5, 20.0));
+            p.monthly = std::round(uniform(2600, 5200) / 100.0) * 100.0;
+            people << p;
+        }
+
+        QSqlQuery s(db.handle());
+        s.prepare(QStringLiteral("insert into salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                 " values (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QDate &d : days) {
+            const QString dayText = DateText::dayText(d);
+            const int key = DateText::dayKey(d);
+            for (const Person &p : people) {
+                if (pick(10) == 0) // a day off now and then
+                    continue;
+                if (p.fixed) {
+                    run(s, {key, p.id, p.unit, 0.0, 0.0, cents(p.monthly / 26.0), dayText});
+                } else {
+                    const double qty = std::round(uniform(10, 300));
+                    run(s, {key, p.id, p.unit, p.price, qty, cents(p.price * qty), dayText});
+                }
+                ++size.salaryRows;
+            }
+        }
+
+        QSqlQuery j(db.handle());
+        j.prepare(QStringLiteral("insert into JK (jkid, id, money, jkdate, expn) values (?, ?, ?, ?, ?)"));
+        for (int k = 0; k < spec.rewards && !days.isEmpty(); ++k) {
+            const Person &p = people.at(pick(int(people.size())));
+            const bool reward = pick(5) < 3;
+            const double amount = std::round(uniform(5, 200));
+            const QString text = reward ? QString::fromUtf8(kRewardTexts[pick(int(std::size(kRewardTexts)))])
+                                        : QString::fromUtf8(kPenaltyTexts[pick(int(std::size(kPenaltyTexts)))]);
+            run(j, {k + 1, p.id, reward ? amount : -amount, DateText::dayText(days.at(pick(int(days.size())))), text});
+            ++size.jkRows;
+        }
+
+        // The deleted employees leave their wage rows and entries behind.
+        QSqlQuery del(db.handle());
+        del.prepare(QStringLiteral("delete from worker where id = ?"));
+        for (int i = spec.employees; i < total; ++i)
+            run(del, {i + 1});
+    });
+    return size;
+}

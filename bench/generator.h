@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+
+class Database;
+
+// Writes a realistic workshop into an open, empty database: job types, employees
+// (some without a job type), working days of wage rows with piece-rate and fixed
+// monthly wage employees, rewards and penalties, and a few deleted employees whose
+// rows stay behind. The same seed gives the same file.
+struct WorkshopSpec {
+    int employees = 500;
+    int jobTypes = 8;
+    int days = 1095;       // working days (Sundays off), ending at lastDay
+    int rewards = 50000;   // JK rows
+    int deleted = -1;      // deleted employees with orphaned rows; -1: about 2 %
+    unsigned seed = 1;
+    QDate lastDay = QDate::currentDate();
+};
+
+struct WorkshopSize {
+    int employees = 0;
+    int salaryRows = 0;
+    int jkRows = 0;
+    QDate firstDay, lastDay;
+};
+
+WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec);

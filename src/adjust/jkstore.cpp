@@ -1,0 +1,158 @@
+#include "adjust/jkstore.h"
+
+#include "data/database.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Beyond this many employees one pass over each table beats the index lookups,
+// and the statements stay far below the engine's parameter limit.
+constexpr int kIndexedLookupLimit = 500;
+
+QString nonNull(const QString &s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// " where <column> in (?, ...)" for the wanted ids, or nothing for a whole-table pass.
+QString idFilter(const char *column, const QSet<int> &wanted, QVariantList *params) {
+    if (wanted.size() > kIndexedLookupLimit)
+        return QString();
+    QStringList marks;
+    for (int id : wanted) {
+        marks << QStringLiteral("?");
+        *params << id;
+    }
+    return QStringLiteral(" where %1 in (%2)").arg(QLatin1String(column), marks.join(QLatin1Char(',')));
+}
+
+struct JkRow {
+    qint64 rowid;
+    JkEntry entry;
+};
+} // namespace
+
+QList<JkEntry> JkStore::listFor(const QList<int> &workerIds) {
+    QList<JkEntry> out;
+    if (workerIds.isEmpty())
+        return out;
+    const QSet<int> wanted(workerIds.cbegin(), workerIds.cend());
+
+    // The rows "JK left join worker on JK.id=worker.id" gives for these employees,
+    // put together here: the JK rows through the JK(id) index, sorted into file
+    // order, each with every worker row of its id (none: an empty name).
+    QVariantList params;
+    QSqlQuery q = m_db.exec(QStringLiteral("select rowid, jkid, id, money, jkdate, expn from JK") +
+                                idFilter("id", wanted, &params),
+                            params);
+    QList<JkRow> rows;
+    while (q.next()) {
+        JkRow r;
+        r.entry.workerId = q.value(2).toInt();
+        if (!wanted.contains(r.entry.workerId))
+            continue;
+        r.rowid = q.value(0).toLongLong();
+        r.entry.jkid = q.value(1).toInt();
+        r.entry.money = q.value(3);
+        r.entry.jkdate = q.value(4).toString();
+        r.entry.expn = q.value(5).toString();
+        rows << r;
+    }
+    std::sort(rows.begin(), rows.end(), [](const JkRow &a, const JkRow &b) { return a.rowid < b.rowid; });
+
+    params.clear();
+    QHash<int, QStringList> names;
+    QSqlQuery w = m_db.exec(QStringLiteral("select id, name_worker from worker") + idFilter("id", wanted, &params) +
+                                QStringLiteral(" order by rowid"),
+                            params);
+    while (w.next())
+        names[w.value(0).toInt()] << w.value(1).toString();
+
+    out.reserve(rows.size());
+    for (JkRow &r : rows) {
+        const QStringList &match = names.value(r.entry.workerId);
+        if (match.isEmpty()) {
+            out << std::move(r.entry);
+            continue;
+        }
+        for (const QString &name : match) {
+            JkEntry e = r.entry;
+            e.name = name;
+            out << std::move(e);
+        }
+    }
+    return out;
+}
+
+QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QString &dayText, const QString &expn) {
+    QList<int> jkids;
+    if (workerIds.isEmpty())
+        return jkids;
+    m_db.transaction([&] {
+        // Nothing else writes inside the transaction, so one read of the taken
+        // ids gives what a fresh walk before each insert would.
+        QList<int> taken;
+        QSqlQuery q = m_db.exec(QStringLiteral("select distinct jkid from JK where jkid >= 1 order by jkid"));
+        while (q.next())
+            taken << q.value(0).toInt();
+        jkids = JkRules::lowestGaps(taken, int(workerIds.size()));
+        for (int i = 0; i < workerIds.size(); ++i) {
+            m_db.exec(QStringLiteral("insert into JK (jkid, id, money, jkdate, expn) values (?, ?, ?, ?, ?)"),
+                      {jkids.at(i), workerIds.at(i), money, dayText, nonNull(expn)});
+        }
+    });
+    return jkids;
+}
+
+void JkStore::modify(int jkid, double money, const QString &expn) {
+    m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
+}
+
+void JkStore::remove(const QList<int> &jkids) {
+    if (jkids.isEmpty())
+        return;
+    m_db.transaction([&] {
+        for (int jkid : jkids)
+            m_db.exec(QStringLiteral("delete from JK where jkid = ?"), {jkid});
+    });
+}
+
+namespace JkRules {
+
+bool isReward(const QVariant &money) {
+    if (money.isNull() || !money.isValid())
+        return false;
+    return money.toDouble() > 0;
+}
+
+std::optional<double> parseAmount(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("."))
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QList<int> lowestGaps(const QList<int> &ascendingIds, int count) {
+    QList<int> out;
+    int candidate = 1;
+    qsizetype i = 0;
+    while (out.size() < count) {
+        if (i < ascendingIds.size() && ascendingIds.at(i) < candidate) {
+            ++i; // repeated or non-positive ids
+        } else if (i < ascendingIds.size() && ascendingIds.at(i) == candidate) {
+            ++i;
+            ++candidate;
+        } else {
+            out << candidate++;
+        }
+    }
+    return out;
+}
+
+} // namespace JkRules

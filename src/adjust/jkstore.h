@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Database;
+
+// One reward or penalty: a row of JK with the employee's name from worker.
+struct JkEntry {
+    int jkid = 0;
+    int workerId = 0;
+    QString name;   // empty when the employee row is gone
+    QVariant money; // NULL in entries an older version stored without an amount
+    QString jkdate; // day text as stored
+    QString expn;
+};
+
+// Reads and writes the reward and penalty entries.
+class JkStore {
+public:
+    explicit JkStore(Database &db) : m_db(db) {}
+
+    // The entries of the given employees (all dates), in the order the file
+    // holds them: the rows "JK left join worker" gives, kept only for these ids.
+    QList<JkEntry> listFor(const QList<int> &workerIds);
+    // One entry per employee, all in one transaction: every row or none. Each
+    // row takes the lowest jkid still free at that point. Returns the jkids.
+    QList<int> addBatch(const QList<int> &workerIds, double money, const QString &dayText, const QString &expn);
+    void modify(int jkid, double money, const QString &expn);
+    // All in one transaction.
+    void remove(const QList<int> &jkids);
+
+private:
+    Database &m_db;
+};
+
+namespace JkRules {
+// A positive amount is a reward; zero, negative or missing a penalty.
+bool isReward(const QVariant &money);
+inline QString kindText(const QVariant &money) {
+    return isReward(money) ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+}
+// The amount an edit holds; nothing for empty text, a lone point or anything
+// else that is no finite number.
+std::optional<double> parseAmount(const QString &text);
+// What a new entry stores: a penalty typed as a positive amount is negated.
+inline double newEntryAmount(double typed, bool penalty) {
+    return penalty && typed > 0 ? -typed : typed;
+}
+// The lowest `count` ids missing from the ascending list, smallest first: what
+// the lowest-gap walk gives when it is repeated after each insert.
+QList<int> lowestGaps(const QList<int> &ascendingIds, int count);
+} // namespace JkRules

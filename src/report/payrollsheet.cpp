@@ -1,0 +1,210 @@
+#include "report/payrollsheet.h"
+
+#include "data/database.h"
+#include "data/datetext.h"
+#include "data/numtext.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace PayrollSheet {
+
+using Report::Band;
+using Report::Box;
+
+namespace {
+
+const QColor kHeaderYellow(255, 211, 38);
+const QColor kEvenRowGrey(242, 242, 242);
+constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+constexpr Qt::Alignment kRightMiddle = Qt::AlignRight | Qt::AlignVCenter;
+
+QString cell(const QStringList &row, int col) {
+    return col < row.size() ? row[col].trimmed() : QString();
+}
+
+// NULL for an empty text, else the number the text denotes.
+QVariant numberOrNull(const QString &text) {
+    return text.isEmpty() ? QVariant() : QVariant(NumText::value(text));
+}
+
+Box memo(const QString &name, double left, double top, double width, double height, const QString &text,
+         const QString &font = QStringLiteral("宋体"), Qt::Alignment align = kCentred, bool frame = true) {
+    Box b;
+    b.name = name;
+    b.rect = QRectF(left, top, width, height);
+    b.text = text;
+    b.font = font;
+    b.align = align;
+    b.frame = frame;
+    return b;
+}
+
+Box moneyCell(const QString &name, double left, double width, const QVariant &v) {
+    Box b = memo(name, left, 0, width, 7, QString(), QStringLiteral("Arial"), kRightMiddle);
+    b.shrinkToFit = true;
+    if (!v.isNull()) {
+        b.text = NumText::grouped2(v.toDouble());
+        b.number = v.toDouble();
+        b.numberFormat = QStringLiteral("#,##0.00");
+    }
+    return b;
+}
+
+Band titleBand(const QString &totals) {
+    Box he = memo(QStringLiteral("MemoHe"), 146.26, 0.21, 32, 18, totals, QStringLiteral("宋体"),
+                  Qt::AlignLeft | Qt::AlignVCenter, false);
+    // Large totals run on to the right rather than wrap into lines the memo hides.
+    he.wordWrap = false;
+    he.clip = false;
+    return Band{20, {he}};
+}
+
+Band headerBand(const QString &title, const QDate &today) {
+    Band band{18, {}};
+    Box shape = memo(QStringLiteral("Shape1"), 0, 11, 180, 7, QString());
+    shape.fill = kHeaderYellow;
+    shape.behind = true;
+    band.boxes << shape;
+    Box biaoti = memo(QStringLiteral("biaoti"), 4, 0, 173, 7, title, QStringLiteral("黑体"), Qt::AlignHCenter, false);
+    biaoti.fontPx = 24;
+    band.boxes << biaoti;
+    band.boxes << memo(QStringLiteral("Date"), 159, 6, 21, 5, DateText::shortText(today), QStringLiteral("宋体"),
+                       Qt::AlignRight, false);
+    struct Title {
+        const char *name;
+        double left, width;
+        const char *text;
+    };
+    static const Title titles[] = {
+        {"Memo6", 0, 14, "序号"},     {"Memo7", 14, 20, "姓名"},       {"Memo8", 34, 36, "工种"},
+        {"Memo16", 70, 13, "工作量"}, {"Memo9", 83, 22, "基本工资"},   {"Memo10", 105, 15, "奖励"},
+        {"Memo11", 120, 15, "扣罚"},  {"Memo12", 135, 24, "实发工资"}, {"Memo13", 159, 21, "备注"},
+    };
+    for (const Title &t : titles)
+        band.boxes << memo(QString::fromLatin1(t.name), t.left, 11, t.width, 7, QString::fromUtf8(t.text));
+    return band;
+}
+
+Band footerBand() {
+    Box page = memo(QStringLiteral("Page"), 79, 1, 21, 5, QString(), QStringLiteral("Arial"), kCentred, false);
+    page.pageFormat = QStringLiteral("第%1页");
+    return Band{6, {page}};
+}
+
+Band dataBand(const Line &l, int lineNo) {
+    Band band{7, {}};
+    Box back = memo(QStringLiteral("Memo15"), 0, 0, 180, 7, QString(), QStringLiteral("Arial"), Qt::AlignLeft, false);
+    back.behind = true;
+    if ((lineNo + 1) % 2)
+        back.fill = kEvenRowGrey;
+    band.boxes << back;
+    Box line = memo(QStringLiteral("Line"), 0, 0, 14, 7, QString::number(lineNo));
+    line.number = lineNo;
+    band.boxes << line;
+    band.boxes << memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
+    band.boxes << memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
+    Box qty = memo(QStringLiteral("Memo17"), 70, 0, 13, 7, l.quantity, QStringLiteral("Arial"), kRightMiddle);
+    qty.shrinkToFit = true;
+    if (!l.quantity.isEmpty())
+        qty.number = NumText::value(l.quantity);
+    band.boxes << qty;
+    band.boxes << moneyCell(QStringLiteral("Memo2"), 83, 22, l.base);
+    band.boxes << moneyCell(QStringLiteral("Memo3"), 105, 15, l.reward);
+    band.boxes << moneyCell(QStringLiteral("Memo4"), 120, 15, l.penalty);
+    band.boxes << moneyCell(QStringLiteral("Memo5"), 135, 24, l.paid);
+    band.boxes << memo(QStringLiteral("Memo14"), 159, 0, 21, 7, QString());
+    return band;
+}
+
+} // namespace
+
+Totals totals(const QList<QStringList> &rows) {
+    Totals t;
+    for (const QStringList &r : rows) {
+        t.quantity += NumText::value(cell(r, Quantity));
+        t.base += NumText::value(cell(r, Base));
+        t.rewardPenalty += NumText::value(cell(r, Reward)) + NumText::value(cell(r, Penalty));
+        t.paid += NumText::value(cell(r, Paid));
+    }
+    return t;
+}
+
+QString totalsText(const Totals &t) {
+    return QStringLiteral("工量合计：%1\n基本合计：%2\n奖扣合计：%3\n实发合计：%4")
+        .arg(NumText::fixed2(t.quantity), NumText::fixed2(t.base), NumText::fixed2(t.rewardPenalty),
+             NumText::fixed2(t.paid));
+}
+
+QString titleText(const QDate &from, const QDate &to) {
+    return DateText::dottedText(from) + QStringLiteral("——") + DateText::dottedText(to) + QStringLiteral("工资发放表");
+}
+
+void fillTempFfb(Database &db, const QList<int> &workerIds, const QList<QStringList> &rows,
+                 const std::function<void()> &onRow) {
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM temp_ffb"));
+        QHash<int, QString> classOf;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"
+                                             " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
+        while (q.next())
+            classOf.insert(q.value(0).toInt(), q.value(1).toString());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList &r = rows[i];
+            const QString qty = cell(r, Quantity);
+            // worknum is a single-precision column: it is written as such.
+            const QVariant worknum = qty.isEmpty() ? QVariant() : QVariant(float(NumText::value(qty)));
+            const QString className = i < workerIds.size() ? classOf.value(workerIds[i]) : QString();
+            db.exec(QStringLiteral("INSERT INTO temp_ffb (xu, workername, classname, worknum, bsc, jl, kf, \"real\")"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {i + 1, cell(r, Name), className, worknum, numberOrNull(cell(r, Base)),
+                     numberOrNull(cell(r, Reward)), numberOrNull(cell(r, Penalty)), numberOrNull(cell(r, Paid))});
+            if (onRow)
+                onRow();
+        }
+    });
+}
+
+QList<Line> readTempFfb(Database &db, const QList<QStringList> &rows) {
+    QList<Line> out;
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT xu, workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb ORDER BY xu, rowid"));
+    while (q.next()) {
+        Line l;
+        const int xu = q.value(0).toInt();
+        l.name = q.value(1).toString();
+        l.className = q.value(2).toString();
+        if (xu >= 1 && xu <= rows.size()) {
+            const QString qty = cell(rows[xu - 1], Quantity);
+            l.quantity = qty.isEmpty() ? QString() : NumText::general(NumText::value(qty));
+        } else {
+            l.quantity = NumText::general(q.value(3));
+        }
+        QVariant *const money[] = {&l.base, &l.reward, &l.penalty, &l.paid};
+        for (int k = 0; k < 4; ++k) {
+            const QVariant v = q.value(4 + k);
+            *money[k] = v.isNull() ? QVariant() : QVariant(v.toDouble());
+        }
+        out << l;
+    }
+    return out;
+}
+
+Report::PageSpec defaultSpec() {
+    return Report::PageSpec{{210, 297}, {15, 15, 15, 15}};
+}
+
+Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,
+                       const Report::PageSpec &spec) {
+    Report::BandReport r;
+    r.name = QStringLiteral("工资发放表");
+    r.spec = spec;
+    r.title = titleBand(totals);
+    r.header = headerBand(title, today);
+    r.footer = footerBand();
+    for (int i = 0; i < lines.size(); ++i)
+        r.rows << dataBand(lines[i], i + 1);
+    return Report::paginate(r);
+}
+
+} // namespace PayrollSheet

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A report laid out once, in millimetres, and handed to every output (preview,
+// printer, PDF, JPEG, HTML, spreadsheet): pages of positioned text boxes.
+namespace Report {
+
+// Font sizes are given in pixels at 96 pixels per inch.
+constexpr double kPxToMm = 25.4 / 96.0;
+// A thin frame line: one pixel at 96 dpi.
+constexpr double kThinLineMm = kPxToMm;
+
+struct Box {
+    QRectF rect;  // mm; band boxes from the band's corner, page boxes from the printable area's corner
+    QString text; // printed literally: no field expansion ever happens on it
+    QString name; // the object's name in the layout ("MemoHe", "biaoti", …)
+    QString font = QStringLiteral("宋体");
+    double fontPx = 13;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool frame = false;  // thin black line on all four sides
+    QColor fill;         // invalid: no fill
+    bool behind = false; // a shading under the cells: no text, only its fill matters to tables
+    bool wordWrap = true;
+    bool clip = true;
+    bool shrinkToFit = false;     // a number that must show whole gets smaller type rather than be cut
+    double gapX = 2 * kPxToMm;    // inner gap left and right of the text
+    double gapY = 1 * kPxToMm;    // inner gap above and below
+    std::optional<double> number; // the value of a number cell, for spreadsheets
+    QString numberFormat;         // its spreadsheet format ("#,##0.00"); empty: general
+    QString pageFormat;           // when set, the pager writes the page number into it (%1)
+
+    QFont qfont() const;
+};
+
+struct Band {
+    double height = 0;
+    QList<Box> boxes;
+};
+
+struct PageSpec {
+    QSizeF paper{210, 297}; // as the page stands (a landscape page is wider than high)
+    QMarginsF margins{15, 15, 15, 15};
+
+    double contentWidth() const { return paper.width() - margins.left() - margins.right(); }
+    double contentHeight() const { return paper.height() - margins.top() - margins.bottom(); }
+    // The printer's page with no margins of its own: painting starts at the paper's corner.
+    QPageLayout pageLayout() const;
+    static PageSpec fromPageLayout(const QPageLayout &layout);
+};
+
+struct Page {
+    QList<Box> boxes; // in painting order
+};
+
+struct Document {
+    QString name; // the report's name: sheet name of a spreadsheet, title of a PDF
+    PageSpec spec;
+    QList<Page> pages;
+
+    // Texts of a page in painting order (tests and the find of the preview).
+    QStringList pageTexts(int page) const;
+    // First page from `from` on (wrapping around) with a box containing text; -1 if none.
+    int findPage(const QString &text, int from) const;
+};
+
+// Bands put on pages: the title on the first page above the page header, the
+// page header on every page, the rows below it as long as they fit above the
+// footer, which stands at the bottom of every page. Rows are kept whole.
+struct BandReport {
+    QString name;
+    PageSpec spec;
+    Band title;
+    Band header;
+    Band footer;
+    QList<Band> rows;
+};
+Document paginate(const BandReport &report);
+
+// Copies a band's boxes onto a page with the band's top at y.
+void placeBand(Page &page, const Band &band, double y);
+// Writes each page's number into the boxes that carry a page format.
+void numberPages(Document &doc);
+
+// Text measured in millimetres (device independent: no hinting).
+double textWidthMm(const QFont &font, const QString &text);
+double textHeightMm(const QFont &font, const QString &text, double widthMm);
+// The font of a given family and pixel size.
+QFont fontFor(const QString &family, double px);
+
+} // namespace Report

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report/render.h"
+#include "report/reportpresenter.h"
+
+#include <QDialog>
+#include <QPrinter>
+
+class QLabel;
+class QLineEdit;
+class QPrintPreviewWidget;
+
+// The report preview: the pages at 100 %, with printing, page setup, zoom,
+// page navigation, find and the exports (spreadsheet, HTML, JPEG, PDF).
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    enum class Export { Xlsx, Html, Jpeg, Pdf };
+
+    explicit ReportPreview(const PreparedReport &report, QWidget *parent = nullptr);
+
+    const Report::Document &document() const { return m_doc; }
+    QPrintPreviewWidget *view() const { return m_view; }
+    int currentPage() const; // from 1
+    QString highlight() const { return m_highlight; }
+
+    // Asks for the file (through the Prompter) and writes it, overwriting.
+    void exportAs(Export kind);
+    // Jumps to the next page holding the text and marks it there.
+    void findText(const QString &text);
+    // Lays the report out again on another page.
+    void applyPageSpec(const Report::PageSpec &spec);
+    // Paints every page on a printer that has been chosen.
+    void printTo(QPrinter &printer);
+
+private:
+    void print();
+    void pageSetup();
+    void goTo(int page);
+    void updatePageLabel();
+
+    PreparedReport m_report;
+    Report::PageSpec m_spec;
+    Report::Document m_doc;
+    QPrinter m_printer{QPrinter::HighResolution};
+    QPrintPreviewWidget *m_view = nullptr;
+    QLineEdit *m_find = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QString m_highlight;
+    QString m_lastFind;
+    int m_lastFoundPage = -1;
+};

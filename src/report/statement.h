@@ -1,0 +1,30 @@
+#pragma once
+
+#include "report/reportdoc.h"
+
+#include <QDate>
+#include <QStringList>
+
+// The personal statement: the detail list's rows as a table on A4, columns as
+// wide as their widest text (up to a cap), the header on every page, pages
+// across first, then down.
+namespace Statement {
+
+// The five column headers, with their ideographic spaces.
+QStringList headers();
+// Memo1: "2012.5.1——2012.5.31" followed by the caption ("张三明细表").
+QString titleText(const QDate &from, const QDate &to, const QString &caption);
+
+constexpr double kMaxColumnMm = 132.29; // 500 units
+constexpr double kGapMm = 0.79;         // 3 units each side of a text
+constexpr double kCellFontPx = 16;
+
+// Column widths (mm, gaps included) for these rows.
+QList<double> columnWidths(const QList<QStringList> &rows);
+
+Report::PageSpec defaultSpec(); // A4 portrait, 20 mm left and right, 15 mm top and bottom
+// Builds the statement afresh from the rows: nothing carries over from an earlier build.
+Report::Document build(const QList<QStringList> &rows, const QString &title, const QDate &today,
+                       const Report::PageSpec &spec = defaultSpec());
+
+} // namespace Statement

@@ -1,0 +1,165 @@
+#pragma once
+
+// Reading the written reports back the way another program would.
+
+#include "report/reportpresenter.h"
+
+#include <QColor>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace ReportTools {
+
+inline QByteArray run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// The text of each page of a PDF (pdftotext separates pages by form feeds).
+inline QStringList pdfPages(const QString &pdf, bool layout = false) {
+    QStringList args;
+    if (layout)
+        args << QStringLiteral("-layout");
+    args << pdf << QStringLiteral("-");
+    QStringList pages = QString::fromUtf8(run(QStringLiteral("pdftotext"), args)).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Lines of a page with runs of blanks folded to one: the row order and the
+// cells' order within a row, whatever the spacing.
+inline QStringList lines(const QString &page) {
+    QStringList out;
+    for (QString l : page.split(QLatin1Char('\n'))) {
+        l = l.simplified();
+        if (!l.isEmpty())
+            out << l;
+    }
+    return out;
+}
+
+struct XlsxCell {
+    QString value;
+    bool isNumber = false;
+    int style = 0;
+};
+
+// The first sheet of an .xlsx: cells by reference ("B7"), the fill colour of
+// each style ("FFF2F2F2"), the rows after which pages break.
+struct Xlsx {
+    QHash<QString, XlsxCell> cells;
+    QList<QString> styleFill;
+    QList<int> rowBreaks;
+    QString fillOf(const QString &ref) const {
+        const int s = cells.value(ref).style;
+        return s < styleFill.size() ? styleFill[s] : QString();
+    }
+};
+
+inline Xlsx readXlsx(const QString &file) {
+    auto part = [&](const char *name) {
+        return run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(name)});
+    };
+    Xlsx x;
+    QStringList shared;
+    {
+        QXmlStreamReader r(part("xl/sharedStrings.xml"));
+        QString current;
+        bool inSi = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("si")) {
+                inSi = true;
+                current.clear();
+            } else if (r.isStartElement() && r.name() == QLatin1String("t") && inSi) {
+                current += r.readElementText();
+            } else if (r.isEndElement() && r.name() == QLatin1String("si")) {
+                shared << current;
+                inSi = false;
+            }
+        }
+    }
+    {
+        QXmlStreamReader r(part("xl/styles.xml"));
+        QStringList fills;
+        QString section;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (!r.isStartElement())
+                continue;
+            const auto n = r.name();
+            if (n == QLatin1String("fills") || n == QLatin1String("cellXfs") || n == QLatin1String("cellStyleXfs"))
+                section = n.toString();
+            else if (n == QLatin1String("fill") && section == QLatin1String("fills"))
+                fills << QString();
+            else if (n == QLatin1String("fgColor") && section == QLatin1String("fills"))
+                fills.last() = r.attributes().value(QLatin1String("rgb")).toString();
+            else if (n == QLatin1String("xf") && section == QLatin1String("cellXfs"))
+                x.styleFill << fills.value(r.attributes().value(QLatin1String("fillId")).toInt());
+        }
+    }
+    {
+        QXmlStreamReader r(part("xl/worksheets/sheet1.xml"));
+        QString ref;
+        XlsxCell cell;
+        QString type;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("c")) {
+                ref = r.attributes().value(QLatin1String("r")).toString();
+                type = r.attributes().value(QLatin1String("t")).toString();
+                cell = XlsxCell{};
+                cell.style = r.attributes().value(QLatin1String("s")).toInt();
+                cell.isNumber = type.isEmpty() || type == QLatin1String("n");
+            } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
+                const QString v = r.readElementText();
+                cell.value = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            } else if (r.isEndElement() && r.name() == QLatin1String("c")) {
+                if (cell.value.isEmpty())
+                    cell.isNumber = false;
+                x.cells.insert(ref, cell);
+            } else if (r.isStartElement() && r.name() == QLatin1String("brk")) {
+                x.rowBreaks << r.attributes().value(QLatin1String("id")).toInt();
+            }
+        }
+    }
+    return x;
+}
+
+// The references of the cells holding exactly this text.
+inline QStringList find(const Xlsx &x, const QString &text) {
+    QStringList refs;
+    for (auto it = x.cells.cbegin(); it != x.cells.cend(); ++it)
+        if (it->value == text)
+            refs << it.key();
+    return refs;
+}
+
+// "B7" → row 7 (from 1).
+inline int rowOf(const QString &ref) {
+    return QStringView(ref).mid(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")))).toInt();
+}
+inline QString colOf(const QString &ref) {
+    return ref.left(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+}
+
+} // namespace ReportTools
+
+// Shows nothing: keeps what it was asked to present and lays it out once.
+class RecordingPresenter : public ReportPresenter {
+public:
+    RecordingPresenter() { install(this); }
+    ~RecordingPresenter() override { install(nullptr); }
+    void present(QWidget *, const PreparedReport &report) override {
+        reports << report;
+        documents << report.build(report.spec);
+    }
+    QList<PreparedReport> reports;
+    QList<Report::Document> documents;
+};
