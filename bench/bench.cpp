@@ -47,7 +47,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     auto intOption = [&parser](const char *name, const char *def) {
-        QCommandLineOption o(QLatin1String(name), QLatin1String(name), QStringLiteral("N"), QLatin1String(def));
+        QCommandLineOption o{QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("N"), QString::fromLatin1(def)};
         parser.addOption(o);
         return o;
     };

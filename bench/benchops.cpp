@@ -99,6 +99,7 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                        auto local = std::make_shared<Database>(ctx.file);
                        local->open();
                        appCtx->db = local.get();
+                       appCtx->setStatus = [](const QString &) {};
                        StaffPage page(*appCtx);
                        page.loadWorker();
                        appCtx->db = nullptr;
@@ -107,19 +108,28 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
 
     auto dayCtx = std::make_shared<AppContext>();
     dayCtx->db = db.get();
+    dayCtx->setStatus = [](const QString &) {};
     auto dayPage = std::make_shared<DayPage>(*dayCtx);
     dayPage->dtp1()->setDateTime(QDateTime(last, QTime(9, 0)));
-    ops.push_back({"day_page_enter", [dayPage] { dayPage->enterPage(); },
+    ops.push_back({"day_page_enter", [dayPage, dayCtx] { dayPage->enterPage(); },
                    [db, last] { literalDayLoad(*db, DateText::dayText(last)); }, 3});
 
-    // A day of all employees written again: the sheet of the last day, every row changed.
+    // A day of all employees written again, every row changed each time.
     auto sheet = std::make_shared<DaySheet>(*db);
+    auto round = std::make_shared<int>(0);
+    auto changeAll = [sheet, round] {
+        const QString qty = QString::number(100 + (++*round % 50));
+        for (int i = 0; i < sheet->workerNum(); ++i)
+            sheet->setDayValues(i, QStringLiteral("件"), QStringLiteral("1.5"), qty, QStringLiteral("150"));
+        sheet->markUnsaved();
+    };
     ops.push_back({"day_save",
-                   [sheet] {
-                       sheet->markUnsaved();
+                   [sheet, changeAll] {
+                       changeAll();
                        sheet->save();
                    },
-                   [db, sheet] {
+                   [db, sheet, changeAll] {
+                       changeAll();
                        const QList<DayStore::SalaryRow> rows = sheet->rowsToSave();
                        db->exec(QStringLiteral("delete from salary where day=?"), {sheet->dayText()});
                        for (const DayStore::SalaryRow &r : rows)
@@ -127,13 +137,8 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                                     {sheet->dayKey(), r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay,
                                      sheet->dayText()});
                    },
-                   3,
-                   [sheet, last] {
-                       sheet->load(QDateTime(last, QTime(9, 0)));
-                       for (int i = 0; i < sheet->workerNum(); ++i)
-                           sheet->setDayValues(i, QStringLiteral("件"), QStringLiteral("1.5"), QStringLiteral("100"),
-                                               QStringLiteral("150"));
-                   }});
+                   1,
+                   [sheet, last] { sheet->load(QDateTime(last, QTime(9, 0))); }});
 
     const QList<int> three{3, 17, 42};
     ops.push_back({"reward_list", [db, three] { JkStore(*db).listFor(three); },
@@ -142,10 +147,10 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
     const QString all = SettlementStore::allNode();
     ops.push_back({"settle_month", [db, all, monthStart, last] { SettlementStore(*db).summary(all, monthStart, last); },
                    [db, all, monthStart, last] { SettlementStore(*db).summaryStatementwise(all, monthStart, last); },
-                   3});
+                   1});
     ops.push_back({"settle_year", [db, all, yearStart, last] { SettlementStore(*db).summary(all, yearStart, last); },
                    [db, all, yearStart, last] { SettlementStore(*db).summaryStatementwise(all, yearStart, last); },
-                   3});
+                   1});
     {
         SettlementStore store(*db);
         const bool same = store.summary(all, monthStart, last).rows ==

@@ -38,22 +38,6 @@ protected:
     }
 };
 
-// Striped rows with the thin cell lines of a report list.
-class GridRowDelegate : public RowColorDelegate {
-public:
-    explicit GridRowDelegate(QObject *parent) : RowColorDelegate(true, parent) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        RowColorDelegate::paint(painter, option, index);
-        if (option.rect.width() <= 0)
-            return;
-        painter->save();
-        painter->setPen(QColor(224, 224, 224));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
-    }
-};
-
 QString shortDate(const QString &dayText) {
     const QDate d = DateText::fromDayText(dayText);
     return d.isValid() ? DateText::shortText(d) : dayText;
@@ -88,8 +72,7 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     header->resizeSection(ColKind, 70);
     header->resizeSection(ColDate, 100);
     header->resizeSection(ColMoney, 50);
-    ListLook::apply(m_lv1, true);
-    m_lv1->setItemDelegate(new GridRowDelegate(m_lv1));
+    ListLook::apply(m_lv1, true, true);
     m_lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_lv1, 1);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adjust/tformjk.h"
 #include "app/appcontext.h"
 
 #include <QList>

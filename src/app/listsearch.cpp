@@ -62,7 +62,10 @@ void runListSearch(QLineEdit *edit, QAbstractItemView *view, const std::function
 
 void bindListSearch(QLineEdit *edit, QAbstractButton *button, QAbstractItemView *view,
                     std::function<QString(int row)> text) {
-    auto run = [edit, view, text] { runListSearch(edit, view, text); };
+    bindSearchTrigger(edit, button, [edit, view, text] { runListSearch(edit, view, text); });
+}
+
+void bindSearchTrigger(QLineEdit *edit, QAbstractButton *button, std::function<void()> run) {
     QObject::connect(button, &QAbstractButton::clicked, edit, run);
-    edit->installEventFilter(new EnterFilter(edit, run));
+    edit->installEventFilter(new EnterFilter(edit, std::move(run)));
 }

@@ -10,8 +10,8 @@ QColor selectedColor() {
     return QColor(191, 205, 219);
 }
 
-void apply(QAbstractItemView *view, bool striped) {
-    view->setItemDelegate(new RowColorDelegate(striped, view));
+void apply(QAbstractItemView *view, bool striped, bool gridLines) {
+    view->setItemDelegate(new RowColorDelegate(striped, view, gridLines));
     QPalette pal = view->palette();
     pal.setColor(QPalette::Base, Qt::white);
     view->setPalette(pal);
@@ -19,7 +19,8 @@ void apply(QAbstractItemView *view, bool striped) {
 
 } // namespace ListLook
 
-RowColorDelegate::RowColorDelegate(bool striped, QObject *parent) : QStyledItemDelegate(parent), m_striped(striped) {}
+RowColorDelegate::RowColorDelegate(bool striped, QObject *parent, bool gridLines)
+    : QStyledItemDelegate(parent), m_striped(striped), m_gridLines(gridLines) {}
 
 void RowColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem opt(option);
@@ -33,4 +34,11 @@ void RowColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     opt.state &= ~QStyle::State_HasFocus;
     opt.backgroundBrush = QBrush(bg);
     QStyledItemDelegate::paint(painter, opt, index);
+    if (m_gridLines && opt.rect.width() > 0) {
+        painter->save();
+        painter->setPen(QColor(220, 220, 220));
+        painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        painter->restore();
+    }
 }

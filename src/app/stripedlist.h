@@ -13,16 +13,18 @@ inline QColor stripeColor() {
     return QColor(246, 246, 246);
 }
 // Gives a view the program's look: selected rows on the inactive-caption colour
-// whether or not it has the focus; striped rows when striped is true.
-void apply(QAbstractItemView *view, bool striped);
+// whether or not it has the focus; striped rows when striped is true; thin cell
+// lines for the report lists when gridLines is true.
+void apply(QAbstractItemView *view, bool striped, bool gridLines = false);
 } // namespace ListLook
 
 class RowColorDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    RowColorDelegate(bool striped, QObject *parent);
+    RowColorDelegate(bool striped, QObject *parent, bool gridLines = false);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     bool m_striped;
+    bool m_gridLines;
 };

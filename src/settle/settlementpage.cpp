@@ -1,9 +1,140 @@
 #include "settle/settlementpage.h"
 
+#include "app/errorguard.h"
+#include "app/icons.h"
+#include "app/listsearch.h"
+#include "app/progress.h"
+#include "app/stripedlist.h"
 #include "app/toolstrip.h"
+#include "report/reports.h"
+#include "settle/settlementstore.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+struct Column {
+    const char *title;
+    int width;
+    Qt::Alignment align;
+};
+
+enum TreeIcon { ArrowIcon = 0, HouseIcon = 1, FolderIcon = 2 };
+enum RowIcon { PersonIcon = 0, SelectedIcon = 2 };
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// A read-only report list with grid lines, whole-row single selection, small icons
+// from il2 and striped rows.
+QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer_list<Column> columns) {
+    auto *list = new QTableWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setColumnCount(static_cast<int>(columns.size()));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setShowGrid(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setWordWrap(false);
+    list->setIconSize(QSize(16, 20));
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(20);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->horizontalHeader()->setSectionsClickable(false);
+    int c = 0;
+    for (const Column &col : columns) {
+        auto *head = new QTableWidgetItem(QString::fromUtf8(col.title));
+        head->setTextAlignment(col.align);
+        list->setHorizontalHeaderItem(c, head);
+        if (col.width > 0)
+            list->setColumnWidth(c, col.width);
+        ++c;
+    }
+    ListLook::apply(list, true);
+    return list;
+}
+
+// Fills a list with rows of texts, each row's first cell with the person icon.
+void setRows(QTableWidget *list, const QList<QStringList> &rows) {
+    list->setRowCount(0);
+    list->setRowCount(static_cast<int>(rows.size()));
+    const QIcon person = Icons::il2(PersonIcon);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            auto *item = new QTableWidgetItem(rows[r][c]);
+            item->setTextAlignment(Qt::Alignment(list->horizontalHeaderItem(c)->textAlignment()));
+            if (c == 0)
+                item->setIcon(person);
+            list->setItem(r, c, item);
+        }
+    }
+}
+
+QString cellText(const QTableWidget *list, int row, int column) {
+    const QTableWidgetItem *item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QList<QStringList> allTexts(const QTableWidget *list) {
+    QList<QStringList> rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < list->columnCount(); ++c)
+            texts << cellText(list, r, c);
+        rows << texts;
+    }
+    return rows;
+}
+
+QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, QRect geometry) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+// One half of the page body: a 42-pixel strip on top of a list that fills the rest.
+struct Half {
+    QWidget *widget;
+    QVBoxLayout *layout;
+    ToolStrip *strip;
+};
+Half stripOverList(QWidget *parent, const char *stripName) {
+    auto *half = new QWidget(parent);
+    auto *v = new QVBoxLayout(half);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *strip = new ToolStrip(42, half);
+    strip->setObjectName(QLatin1String(stripName));
+    v->addWidget(strip);
+    return {half, v, strip};
+}
+
+const QString kPrintCaption = QStringLiteral("导出 / 打印");
+const QString kDetailTitle = QStringLiteral("个人明细表");
+
+} // namespace
 
 SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
     auto *layout = new QVBoxLayout(this);
@@ -12,6 +143,62 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_pnl6 = new ToolStrip(41, this);
     m_pnl6->setObjectName(QStringLiteral("pnl6"));
     layout->addWidget(m_pnl6);
+    buildStrip();
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("pnlCountPage"));
+    layout->addWidget(m_body, 1);
+    auto *bodyLayout = new QHBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, m_body);
+    m_splitter->setHandleWidth(3);
+    m_splitter->setChildrenCollapsible(false);
+    bodyLayout->addWidget(m_splitter);
+
+    m_tv2 = new QTreeWidget(m_splitter);
+    m_tv2->setObjectName(QStringLiteral("tv2"));
+    m_tv2->setHeaderHidden(true);
+    m_tv2->setRootIsDecorated(false);
+    m_tv2->setItemsExpandable(false);
+    m_tv2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tv2->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tv2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tv2->setAllColumnsShowFocus(true);
+    m_tv2->setIconSize(QSize(16, 24));
+    m_tv2->setIndentation(12);
+    // Long job-type names scroll rather than being cut.
+    m_tv2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tv2->header()->setStretchLastSection(false);
+    {
+        // The chosen job type stays marked while the lists have the focus.
+        QPalette pal = m_tv2->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.color(QPalette::Active, QPalette::HighlightedText));
+        m_tv2->setPalette(pal);
+    }
+    m_splitter->addWidget(m_tv2);
+    m_splitter->addWidget(buildSummaryHalf());
+    m_splitter->addWidget(buildDetailHalf());
+    m_splitter->handle(1)->setObjectName(QStringLiteral("spl3"));
+    m_splitter->handle(2)->setObjectName(QStringLiteral("spl4"));
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setSizes({96, 393, 400});
+
+    connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
+    connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
+    connect(m_dtp3, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
+    connect(m_lv3, &QTableWidget::itemSelectionChanged, this, &SettlementPage::lv3Change);
+    connect(m_btnPr1, &QPushButton::clicked, this, &SettlementPage::btnPr1Click);
+    connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
+    bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
+    m_lv3->viewport()->installEventFilter(this);
+}
+
+void SettlementPage::buildStrip() {
+    placedLabel(m_pnl6, "lbl2", QStringLiteral("结算日期 :"), QRect(29, 13, 65, 16));
     auto makeDtp = [this](const char *name, int left) {
         auto *d = new QDateTimeEdit(m_pnl6);
         d->setObjectName(QLatin1String(name));
@@ -21,11 +208,183 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
         return d;
     };
     m_dtp2 = makeDtp("dtp2", 88);
+    placedLabel(m_pnl6, "lbl5", QStringLiteral("至"), QRect(199, 13, 26, 16));
     m_dtp3 = makeDtp("dtp3", 216);
-    m_body = new QWidget(this);
-    m_body->setObjectName(QStringLiteral("pnlCountPage"));
-    layout->addWidget(m_body, 1);
+    m_edtSearch3 = new QLineEdit(m_pnl6);
+    m_edtSearch3->setObjectName(QStringLiteral("edtSearch3"));
+    m_edtSearch3->setGeometry(511, 10, 86, 21);
+    m_btnSearch3 = placedButton(m_pnl6, "btnSearch3", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 }
 
-void SettlementPage::enterPage() {}
-void SettlementPage::clearCurrentItem() {}
+QWidget *SettlementPage::buildSummaryHalf() {
+    auto [half, v, pnl10] = stripOverList(m_splitter, "pnl10");
+    placedLabel(pnl10, "lbl3", QStringLiteral("总发放表"), QRect(22, 14, 60, 16));
+    m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
+    m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
+    m_lv3 = makeReportList(half, "lv3",
+                           {{"序号", 40, kLeft},
+                            {"姓名", 60, kLeft},
+                            {"工作量", 60, kRight},
+                            {"基本工资", 68, kRight},
+                            {"奖励", 45, kRight},
+                            {"扣罚", 45, kRight},
+                            {"实发工资", 70, kRight}});
+    v->addWidget(m_lv3, 1);
+    return half;
+}
+
+QWidget *SettlementPage::buildDetailHalf() {
+    auto [half, v, pnl11] = stripOverList(m_splitter, "pnl11");
+    m_lblMxName = placedLabel(pnl11, "lblMxName", kDetailTitle, QRect(6, 14, 131, 16));
+    m_lblMxName->setAlignment(Qt::AlignCenter);
+    m_lblMxName->setAutoFillBackground(true);
+    {
+        QPalette pal = m_lblMxName->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        m_lblMxName->setPalette(pal);
+    }
+    m_btnPr2 = placedButton(pnl11, "btnPr2", kPrintCaption, QRect(122, 5, 124, 28));
+    m_btnPr2->setEnabled(false);
+    m_lv4 = makeReportList(
+        half, "lv4",
+        {{"日期", 100, kLeft}, {"类型", 75, kLeft}, {"工作量", 50, kRight}, {"金额", 60, kRight}, {"说明", 0, kLeft}});
+    m_lv4->horizontalHeader()->setStretchLastSection(true);
+    v->addWidget(m_lv4, 1);
+    return half;
+}
+
+void SettlementPage::enterPage() {
+    SettlementStore store(*m_ctx.db);
+    const QStringList names = store.jobTypeNames();
+    QTreeWidgetItem *top = nullptr;
+    {
+        // Only the final selection of the top node computes the summary.
+        const QScopedValueRollback<bool> building(m_buildingTree, true);
+        m_tv2->clear();
+        top = new QTreeWidgetItem(m_tv2, {SettlementStore::allNode()});
+        top->setIcon(0, Icons::il1(HouseIcon));
+        for (const QString &name : names)
+            new QTreeWidgetItem(top, {name});
+        new QTreeWidgetItem(top, {SettlementStore::unclassifiedNode()});
+        for (int i = 0; i < top->childCount(); ++i)
+            top->child(i)->setIcon(0, Icons::il1(FolderIcon));
+        m_tv2->expandAll();
+    }
+    if (m_tv2->currentItem() == top)
+        tv2Changing(top, nullptr);
+    else
+        m_tv2->setCurrentItem(top);
+}
+
+void SettlementPage::clearCurrentItem() {
+    m_currentRow = -1;
+}
+
+void SettlementPage::tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+    if (previous)
+        previous->setIcon(0, Icons::il1(previous->parent() ? FolderIcon : HouseIcon));
+    if (current)
+        current->setIcon(0, Icons::il1(ArrowIcon));
+    if (m_buildingTree || !current)
+        return;
+    guarded(this, [&] {
+        m_node = current->text(0);
+        m_hasNode = true;
+        actLoadGzGd();
+    });
+}
+
+void SettlementPage::dateChanged() {
+    guarded(this, [this] { actLoadGzGd(); });
+}
+
+void SettlementPage::actLoadGzGd() {
+    m_currentRow = -1;
+    if (!m_hasNode)
+        return;
+    WaitCursor wait;
+    QCoreApplication::processEvents();
+    ProgressRun progress(m_ctx.progress);
+    const QDate from = m_dtp2->date();
+    const QDate to = m_dtp3->date();
+
+    SettlementStore store(*m_ctx.db);
+    const QList<SettleEmployee> employees = store.employeesOf(m_node);
+    m_workerIds.clear();
+    m_lv3->setRowCount(0);
+    m_lv4->setRowCount(0);
+    // The bar moves once per pass: the sums are a few statements now, and a repaint
+    // per employee would cost many times the computation itself.
+    progress.step();
+    const SettleSummary summary = store.summarize(employees, from, to);
+    progress.step();
+    QList<QStringList> rows;
+    rows.reserve(summary.rows.size());
+    for (int i = 0; i < summary.rows.size(); ++i) {
+        const SettleRow &r = summary.rows[i];
+        rows.append({QString::number(i + 1), r.name, r.workNum, r.basic, r.rewards, r.penalties, r.pay});
+        m_workerIds.append(r.id);
+    }
+    setRows(m_lv3, rows);
+    progress.step();
+    m_lblHe1->setText(summary.totalText());
+}
+
+int SettlementPage::selectedRow() const {
+    const QList<QTableWidgetSelectionRange> ranges = m_lv3->selectedRanges();
+    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void SettlementPage::lv3Change() {
+    guarded(this, [this] {
+        const int selected = selectedRow();
+        for (int r = 0; r < m_lv3->rowCount(); ++r) {
+            if (QTableWidgetItem *item = m_lv3->item(r, 0))
+                item->setIcon(Icons::il2(r == selected ? SelectedIcon : PersonIcon));
+        }
+        actLoadGzMx();
+    });
+}
+
+void SettlementPage::actLoadGzMx() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_workerIds.size()) {
+        m_lblMxName->setText(kDetailTitle);
+        m_btnPr2->setEnabled(false);
+        return;
+    }
+    m_btnPr2->setEnabled(true);
+    WaitCursor wait;
+    m_lblMxName->setText(cellText(m_lv3, row, 1) + QStringLiteral("明细表"));
+    m_lv4->setRowCount(0);
+    SettlementStore store(*m_ctx.db);
+    QList<QStringList> texts;
+    for (const DetailRow &r : store.detail(m_workerIds[row], m_dtp2->date(), m_dtp3->date()))
+        texts.append({r.date, r.kind, r.workNum, r.amount, r.note});
+    setRows(m_lv4, texts);
+}
+
+bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // lv3MouseDown: the row under the pointer becomes the current list item (a
+        // press below the rows also drops the selection, which the view does itself).
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_lv3->indexAt(pos);
+        m_currentRow = index.isValid() ? index.row() : -1;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettlementPage::btnPr1Click() {
+    guarded(this, [this] {
+        Reports::showPayrollSheet(m_ctx,
+                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_workerIds, allTexts(m_lv3)});
+    });
+}
+
+void SettlementPage::btnPr2Click() {
+    guarded(this, [this] {
+        Reports::showPersonalStatement(
+            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), allTexts(m_lv4)});
+    });
+}

@@ -2,12 +2,22 @@
 
 #include "app/appcontext.h"
 
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class ToolStrip;
 
-// The settlement page: the tool strip pnl6 and the body pnlCountPage.
+// The settlement page: the tool strip pnl6 and the body pnlCountPage with the
+// job-type tree tv2, the summary lv3 and the personal detail lv4.
 class SettlementPage : public QWidget {
     Q_OBJECT
 public:
@@ -18,11 +28,50 @@ public:
     // actLoadTv2: rebuild the tree, which computes the summary of all employees.
     void enterPage();
     void clearCurrentItem();
+    // The employees of the summary, one per row of lv3 in row order.
+    const QList<int> &workerIds() const { return m_workerIds; }
+
+private slots:
+    void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void dateChanged();
+    void lv3Change();
+    void btnPr1Click();
+    void btnPr2Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildStrip();
+    QWidget *buildSummaryHalf();
+    QWidget *buildDetailHalf();
+    // actLoadGzGd: the summary of the settlement node over dtp2..dtp3.
+    void actLoadGzGd();
+    // actLoadGzMx: the detail of the employee selected in lv3.
+    void actLoadGzMx();
+    int selectedRow() const;
+
     AppContext &m_ctx;
     ToolStrip *m_pnl6 = nullptr;
     QWidget *m_body = nullptr;
     QDateTimeEdit *m_dtp2 = nullptr;
     QDateTimeEdit *m_dtp3 = nullptr;
+    QLineEdit *m_edtSearch3 = nullptr;
+    QPushButton *m_btnSearch3 = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QTreeWidget *m_tv2 = nullptr;
+    QLabel *m_lblHe1 = nullptr;
+    QPushButton *m_btnPr1 = nullptr;
+    QTableWidget *m_lv3 = nullptr;
+    QLabel *m_lblMxName = nullptr;
+    QPushButton *m_btnPr2 = nullptr;
+    QTableWidget *m_lv4 = nullptr;
+
+    // The settlement job-type node: the text of the node whose employees lv3 shows;
+    // none until the tree is first built.
+    QString m_node;
+    bool m_hasNode = false;
+    bool m_buildingTree = false;
+    QList<int> m_workerIds;
+    int m_currentRow = -1; // the current list item: the lv3 row under the last press
 };

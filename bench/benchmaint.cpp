@@ -1,0 +1,26 @@
+#include "benchops.h"
+#include "data/database.h"
+#include "maint/maintenance.h"
+
+#include <QDir>
+#include <QFile>
+
+// As the tool bar does it: the connection closed around the file step and opened again.
+void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db) {
+    const QString target = QDir(ctx.dir).filePath(QStringLiteral("bench.gzbk"));
+    const QString file = ctx.file;
+    ops.push_back({"backup",
+                   [db, file, target] {
+                       db->close();
+                       Maintenance::backup(file, target);
+                       db->open();
+                   },
+                   {}});
+    ops.push_back({"compact",
+                   [db, file] {
+                       db->close();
+                       Maintenance::compact(file);
+                       db->open();
+                   },
+                   {}});
+}

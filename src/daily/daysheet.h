@@ -1,0 +1,81 @@
+#pragma once
+
+#include "daily/daystore.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Database;
+
+// The day sheet: one entry per employee in parallel arrays (index i of every
+// array is the employee's sheet index), the date it was loaded for and the
+// unsaved-day flag. The values are texts as stored or typed; "" means no value.
+class DaySheet {
+public:
+    static inline const QString FixedWage = QStringLiteral("月固定工资");
+    static inline const QString AllNode = QStringLiteral("全部工种");
+    static inline const QString NoClassNode = QStringLiteral("未分类");
+
+    explicit DaySheet(Database &db) : m_store(db) {}
+
+    // actLoadDayArr: the sheet for the date of `picked` (its time of day is kept as
+    // the loaded date). Clears the unsaved-day flag.
+    void load(const QDateTime &picked);
+
+    int workerNum() const { return int(WorkerId.size()); }
+    QString dayText() const { return EdDate; }
+    int dayKey() const { return m_dayKey; }
+    QDateTime loadedDate() const { return m_loadedDate; }
+    bool isUnsaved() const { return m_unsaved; }
+    void markUnsaved() { m_unsaved = true; }
+
+    // Is employee i listed under the tree node with this text?
+    bool listedUnder(int i, const QString &nodeText) const;
+    // The texts the grid shows for employee i: defaults stand in for a missing
+    // billing method and unit price; a quantity or day wage of "0" shows empty.
+    QString shownUnt(int i) const;
+    QString shownPrice(int i) const;
+    QString shownQuantity(int i) const;
+    QString shownWage(int i) const;
+
+    // A commit of the cell editors: the four texts become employee i's values.
+    void setDayValues(int i, const QString &unt, const QString &price, const QString &quantity, const QString &wage);
+    // Empties the values and the defaults of the given employees.
+    void clearRows(const QList<int> &indexes);
+    // Day wage := unit price x quantity for those of the given employees that have
+    // a billing method other than the fixed wage, a unit price and a quantity.
+    // Returns the employees computed.
+    QList<int> calculateRows(const QList<int> &indexes);
+    // "当天合计：" with the sum of all day wages.
+    QString totalText() const;
+
+    // The billing-method choices: the fixed wage first, then every method stored,
+    // then those committed since the load. Read from the file on first use.
+    QStringList billingChoices();
+    // A committed billing method joins the choices (empty text and known ones do not).
+    void addBillingChoice(const QString &unt);
+
+    // btnSaveClick's writing: does nothing and returns false while the flag is
+    // clear; otherwise writes the day in one transaction and clears the flag. On
+    // failure the day's rows and the flag stay as they were and DbError is thrown.
+    bool save();
+    // The rows a save writes.
+    QList<DayStore::SalaryRow> rowsToSave() const;
+
+    // The arrays, public like the form's fields they stand for.
+    QString EdDate;
+    QList<int> WorkerId;
+    QStringList WorkerName, WorkerClass;
+    QStringList theUnt, Salary_Unt, WorkNum, Salary_Day;
+    QStringList DefUnt, DefSalary;
+
+private:
+    DayStore m_store;
+    int m_dayKey = 0;
+    QDateTime m_loadedDate;
+    bool m_unsaved = false;
+    std::optional<QStringList> m_choices;
+};

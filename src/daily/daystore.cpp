@@ -1,0 +1,161 @@
+#include "daily/daystore.h"
+
+#include "data/database.h"
+#include "data/numtext.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QString untText(const QVariant &v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool isNumeric(const QVariant &v) {
+    const int t = v.metaType().id();
+    return t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int;
+}
+
+// A statement prepared once and run for many rows (a save runs hundreds).
+class Prepared {
+public:
+    Prepared(Database &db, const QString &sql) : m_query(db.handle()), m_sql(sql) {
+        if (!m_query.prepare(sql))
+            fail();
+    }
+    void run(const QVariantList &params) {
+        for (int i = 0; i < params.size(); ++i)
+            m_query.bindValue(i, params[i]);
+        if (!m_query.exec())
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        QString text = m_query.lastError().databaseText().trimmed();
+        if (text.isEmpty())
+            text = m_query.lastError().text().trimmed();
+        throw DbError(QStringLiteral("%1\n%2").arg(text, m_sql));
+    }
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
+} // namespace
+
+QStringList DayStore::jobTypes() {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT class_name FROM worker_class ORDER BY rowid"));
+    QStringList names;
+    while (q.next())
+        names.append(untText(q.value(0)));
+    return names;
+}
+
+QList<DayStore::Employee> DayStore::employees() {
+    // A job type id written twice in worker_class must not list an employee twice.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
+                                           " FROM worker LEFT JOIN worker_class"
+                                           " ON worker.class_worker = worker_class.class_id"
+                                           " ORDER BY worker.rowid, worker_class.rowid"));
+    QList<Employee> list;
+    qint64 lastRow = -1;
+    while (q.next()) {
+        const qint64 row = q.value(0).toLongLong();
+        if (row == lastRow)
+            continue;
+        lastRow = row;
+        list.append({q.value(1).toInt(), q.value(2).toString(), untText(q.value(3))});
+    }
+    return list;
+}
+
+QList<DayStore::DayValues> DayStore::dayRows(const QString &dayText) {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day FROM salary"
+                                           " WHERE day = ? ORDER BY rowid"),
+                            {dayText});
+    QList<DayValues> list;
+    while (q.next())
+        list.append({q.value(0).toInt(), untText(q.value(1)), NumText::general(q.value(2)),
+                     NumText::general(q.value(3)), NumText::general(q.value(4))});
+    return list;
+}
+
+QHash<int, DayStore::Latest> DayStore::latestRows() {
+    // One index probe of salary(id, ord) per employee instead of a walk over every
+    // row ever written.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT w.id, s.unt, s.salary_unt FROM worker w JOIN salary s"
+                                           " ON s.rowid = (SELECT l.rowid FROM salary l WHERE l.id = w.id"
+                                           " ORDER BY l.ord DESC, l.rowid DESC LIMIT 1)"));
+    QHash<int, Latest> latest;
+    while (q.next())
+        latest.insert(q.value(0).toInt(), {untText(q.value(1)), NumText::general(q.value(2))});
+    return latest;
+}
+
+QStringList DayStore::billingMethods() {
+    // Without an index on unt this reads the whole table in the order written.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT unt FROM salary"));
+    QStringList list;
+    QSet<QString> seen;
+    while (q.next()) {
+        const QString unt = untText(q.value(0));
+        if (!seen.contains(unt)) {
+            seen.insert(unt);
+            list.append(unt);
+        }
+    }
+    return list;
+}
+
+void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows) {
+    // The day ends up holding exactly `rows`. Rows that stay are updated in place
+    // and only the difference is written: a full delete and re-insert touches an
+    // index page per employee and makes every save several times slower.
+    struct Stored {
+        qint64 rowid;
+        QVariant ord, unt, salaryUnt, workNum, salaryDay;
+    };
+    m_db.transaction([&] {
+        QHash<int, QList<Stored>> stored;
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
+                                               " FROM salary WHERE day = ? ORDER BY rowid"),
+                                {dayText});
+        while (q.next())
+            stored[q.value(1).toInt()].append(
+                {q.value(0).toLongLong(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+        q.finish();
+
+        Prepared update(m_db, QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
+                                             " WHERE rowid = ?"));
+        Prepared insert(m_db, QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                             " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Prepared remove(m_db, QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+        const auto sameNumber = [](const QVariant &v, double x) { return isNumeric(v) && v.toDouble() == x; };
+        for (SalaryRow r : rows) {
+            // An empty billing method is stored as empty text, never as NULL.
+            if (r.unt.isNull())
+                r.unt = QStringLiteral("");
+            QList<Stored> &mine = stored[r.id];
+            qsizetype reuse = -1;
+            for (qsizetype k = 0; k < mine.size() && reuse < 0; ++k) {
+                if (isNumeric(mine[k].ord) && mine[k].ord.toLongLong() == dayKey)
+                    reuse = k;
+            }
+            if (reuse < 0) {
+                insert.run({dayKey, r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, dayText});
+                continue;
+            }
+            const Stored s = mine.takeAt(reuse);
+            const bool same = !s.unt.isNull() && s.unt.toString() == r.unt && sameNumber(s.salaryUnt, r.salaryUnt) &&
+                              sameNumber(s.workNum, r.workNum) && sameNumber(s.salaryDay, r.salaryDay);
+            if (!same)
+                update.run({r.unt, r.salaryUnt, r.workNum, r.salaryDay, s.rowid});
+        }
+        for (const QList<Stored> &left : std::as_const(stored)) {
+            for (const Stored &s : left)
+                remove.run({s.rowid});
+        }
+    });
+}

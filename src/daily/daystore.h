@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The statements of the day page: the employees, one day's rows, each employee's
+// latest row, the billing methods in use, and the save of one day.
+class DayStore {
+public:
+    struct Employee {
+        int id = 0;
+        QString name;
+        QString className; // empty when the job type names no row of worker_class
+    };
+    // A stored row as texts: numbers in the general decimal form, NULL as "".
+    struct DayValues {
+        int id = 0;
+        QString unt, salaryUnt, workNum, salaryDay;
+    };
+    struct Latest {
+        QString unt, salaryUnt;
+    };
+    struct SalaryRow {
+        int id = 0;
+        QString unt;
+        double salaryUnt = 0, workNum = 0, salaryDay = 0;
+    };
+
+    explicit DayStore(Database &db) : m_db(db) {}
+
+    // The job-type names in the order the database returns them.
+    QStringList jobTypes();
+    // Every employee once, in the order the database returns them.
+    QList<Employee> employees();
+    // The rows of one day in the order the database returns them.
+    QList<DayValues> dayRows(const QString &dayText);
+    // Per employee id: billing method and unit price of the row with the greatest
+    // day key; of two rows with that key the later written one.
+    QHash<int, Latest> latestRows();
+    // Every distinct billing method of salary, in the order first written.
+    QStringList billingMethods();
+    // Makes the rows of dayText exactly `rows` (one per entry), in one transaction:
+    // on failure the day keeps the rows it had and the error is thrown on.
+    void saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows);
+
+private:
+    Database &m_db;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// One job type as stored.
+struct JobType {
+    int id = 0;
+    QString name;
+};
+
+// One employee as the staff list shows it (className empty when the job type is missing).
+struct StaffMember {
+    int id = 0;
+    QString name;
+    int classId = 0;
+    QString className;
+};
+
+// One row of the job-type dialog: id 0 means added in the dialog and not yet stored.
+struct JobTypeRow {
+    int id = 0;
+    QString name;
+};
+
+// The statements of the staff register. No widgets; every failure throws DbError.
+class StaffStore {
+public:
+    explicit StaffStore(Database &db) : m_db(db) {}
+
+    // Job types in the order they were stored.
+    QList<JobType> jobTypes();
+    // Every employee with the name of the job type, in the order stored.
+    QList<StaffMember> staff();
+
+    // Stores a new employee under the lowest free id and returns that id.
+    int addWorker(const QString &name, int classId);
+    // Renames an employee; with a class id also moves it to that job type (0 = none).
+    void updateWorker(int id, const QString &name, std::optional<int> classId);
+    // Deletes the employees, all or none.
+    void deleteWorkers(const QList<int> &ids);
+
+    // The ids the new rows of a save would get: existing ids minus the deleted ones
+    // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows
+    // that already have an id keep it (0 in the result). Empty when the id space runs out.
+    std::optional<QList<int>> planJobTypeIds(const QList<JobTypeRow> &rows, const QList<int> &deletedIds);
+    // The whole save of the job-type dialog in one transaction: deletes the removed
+    // job types and moves their employees to no job type, renames the kept ones and
+    // inserts the new ones. Throws DbError, writing nothing, when the ids run out.
+    void saveJobTypes(const QList<JobTypeRow> &rows, const QList<int> &deletedIds);
+
+private:
+    Database &m_db;
+};
+
+// The message when a save would need a job-type id above 1000.
+QString jobTypesFullText();

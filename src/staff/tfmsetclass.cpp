@@ -1,0 +1,254 @@
+#include "staff/tfmsetclass.h"
+
+#include "app/errorguard.h"
+#include "app/icons.h"
+#include "app/prompter.h"
+#include "app/stripedlist.h"
+#include "staff/staffchecks.h"
+#include "staff/staffstore.h"
+#include "ui_tfmsetclass.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+constexpr int kIdRole = Qt::UserRole; // on the number cell; 0 for rows added here
+}
+
+TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_ctx(ctx), m_ui(std::make_unique<Ui::TFmSetClass>()) {
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("FmSetClass"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedSize(324, 249);
+    setModal(false);
+
+    QTableWidget *lv1 = m_ui->lv1;
+    ListLook::apply(lv1, false);
+    lv1->setIconSize(QSize(16, 20));
+    lv1->verticalHeader()->setDefaultSectionSize(20);
+    lv1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    lv1->setColumnWidth(0, 40);
+    lv1->viewport()->installEventFilter(this);
+    m_ui->edt1->hide();
+    m_ui->edt1->installEventFilter(this);
+
+    m_pm1 = new QMenu(this);
+    m_pm1->setObjectName(QStringLiteral("pm1"));
+    m_N1 = m_pm1->addAction(QStringLiteral("重命名(&R)"));
+    m_N1->setObjectName(QStringLiteral("N1"));
+    connect(m_N1, &QAction::triggered, this, &TFmSetClass::actEdItemExecute);
+    connect(lv1, &QWidget::customContextMenuRequested, this, &TFmSetClass::pm1Popup);
+
+    connect(m_ui->btnAdd, &QPushButton::clicked, this, &TFmSetClass::btnAddClick);
+    connect(m_ui->btnDel, &QPushButton::clicked, this, &TFmSetClass::btnDelClick);
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &TFmSetClass::btnOKClick);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &TFmSetClass::btnCancelClick);
+    connect(m_ui->edt1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // edt1Change: the row takes every change at once.
+        if (m_ui->edt1->isVisible() && m_clicked >= 0 && m_clicked < m_ui->lv1->rowCount())
+            m_ui->lv1->item(m_clicked, 1)->setText(text);
+    });
+    // FormClose, however the dialog closes.
+    connect(this, &QDialog::finished, this, [this] {
+        hideEditor();
+        if (m_ctx.mainWindow) {
+            m_ctx.mainWindow->setEnabled(true);
+            m_ctx.mainWindow->activateWindow();
+        }
+    });
+}
+
+TFmSetClass::~TFmSetClass() = default;
+
+QTableWidget *TFmSetClass::list() const {
+    return m_ui->lv1;
+}
+
+QLineEdit *TFmSetClass::editor() const {
+    return m_ui->edt1;
+}
+
+QStringList TFmSetClass::names() const {
+    QStringList out;
+    for (int r = 0; r < m_ui->lv1->rowCount(); ++r)
+        out << m_ui->lv1->item(r, 1)->text();
+    return out;
+}
+
+void TFmSetClass::showDialog() {
+    FormShow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFmSetClass::FormShow() {
+    hideEditor();
+    m_deleted.clear();
+    m_clicked = -1;
+    QTableWidget *lv1 = m_ui->lv1;
+    lv1->clearContents();
+    lv1->setRowCount(0);
+    for (const JobType &t : StaffStore(*m_ctx.db).jobTypes()) {
+        const int row = lv1->rowCount();
+        lv1->insertRow(row);
+        auto *number = new QTableWidgetItem(Icons::il2(1), QString::number(row + 1));
+        number->setData(kIdRole, t.id);
+        lv1->setItem(row, 0, number);
+        lv1->setItem(row, 1, new QTableWidgetItem(t.name));
+    }
+    lv1->clearSelection();
+}
+
+void TFmSetClass::renumber() {
+    for (int r = 0; r < m_ui->lv1->rowCount(); ++r)
+        m_ui->lv1->item(r, 0)->setText(QString::number(r + 1));
+}
+
+void TFmSetClass::btnAddClick() {
+    QTableWidget *lv1 = m_ui->lv1;
+    const int row = lv1->rowCount();
+    lv1->insertRow(row);
+    auto *number = new QTableWidgetItem(Icons::il2(0), QString::number(row + 1));
+    number->setData(kIdRole, 0);
+    lv1->setItem(row, 0, number);
+    lv1->setItem(row, 1, new QTableWidgetItem(QString()));
+    lv1->selectRow(row);
+    lv1->setFocus();
+}
+
+void TFmSetClass::btnDelClick() {
+    QTableWidget *lv1 = m_ui->lv1;
+    const QList<QTableWidgetItem *> selected = lv1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = selected.first()->row();
+    hideEditor();
+    const int id = lv1->item(row, 0)->data(kIdRole).toInt();
+    if (id != 0)
+        m_deleted.append(id);
+    lv1->removeRow(row);
+    // The pressed row is gone, or has moved up by one.
+    if (m_clicked == row)
+        m_clicked = -1;
+    else if (m_clicked > row)
+        --m_clicked;
+    if (lv1->rowCount() > 0) {
+        lv1->selectRow(qMin(row, lv1->rowCount() - 1));
+        lv1->setFocus();
+    }
+    renumber();
+}
+
+void TFmSetClass::openEditor(int row) {
+    QTableWidget *lv1 = m_ui->lv1;
+    QLineEdit *edt1 = m_ui->edt1;
+    m_clicked = row;
+    const QModelIndex cell = lv1->model()->index(row, 1);
+    lv1->scrollTo(cell);
+    const QRect rect = lv1->visualRect(cell);
+    const QPoint topLeft = lv1->viewport()->mapTo(this, rect.topLeft());
+    edt1->setGeometry(QRect(topLeft, QSize(lv1->columnWidth(1), lv1->rowHeight(row))));
+    edt1->hide(); // setText while hidden does not touch the row
+    edt1->setText(lv1->item(row, 1)->text());
+    edt1->show();
+    edt1->raise();
+    edt1->setFocus();
+}
+
+void TFmSetClass::hideEditor() {
+    m_ui->edt1->hide();
+}
+
+void TFmSetClass::actEdItemExecute() {
+    // From the keyboard's menu key no row was pressed: the selected row is meant.
+    if (m_clicked < 0 && sender() == m_N1 && !m_ui->lv1->selectedItems().isEmpty())
+        m_clicked = m_ui->lv1->selectedItems().first()->row();
+    if (m_clicked < 0 || m_clicked >= m_ui->lv1->rowCount()) {
+        hideEditor();
+        return;
+    }
+    openEditor(m_clicked);
+}
+
+void TFmSetClass::pm1Popup(QPoint pos) {
+    m_N1->setEnabled(!m_ui->lv1->selectedItems().isEmpty());
+    m_pm1->popup(m_ui->lv1->viewport()->mapToGlobal(pos));
+}
+
+bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
+    QTableWidget *lv1 = m_ui->lv1;
+    if (watched == lv1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // lv1MouseDown: any button sets the clicked row, empty space clears it.
+            m_clicked = lv1->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_clicked = lv1->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+            actEdItemExecute();
+            return true;
+        }
+    } else if (watched == m_ui->edt1) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int last = lv1->rowCount() - 1;
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                hideEditor();
+                if (m_clicked >= 0 && m_clicked < last)
+                    openEditor(m_clicked + 1);
+                return true;
+            }
+            if (key == Qt::Key_Up) {
+                if (m_clicked > 0)
+                    openEditor(m_clicked - 1);
+                return true;
+            }
+            if (key == Qt::Key_Down) {
+                if (m_clicked >= 0 && m_clicked < last)
+                    openEditor(m_clicked + 1);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                btnCancelClick();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            hideEditor();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmSetClass::btnOKClick() {
+    guarded(this, [this] {
+        QTableWidget *lv1 = m_ui->lv1;
+        const StaffChecks::Refusal refusal = StaffChecks::jobTypeNames(names());
+        if (refusal.row >= 0) {
+            Prompter::get().validation(this, refusal.text);
+            lv1->selectRow(refusal.row);
+            lv1->setFocus();
+            return;
+        }
+        QList<JobTypeRow> rows;
+        for (int r = 0; r < lv1->rowCount(); ++r)
+            rows.append({lv1->item(r, 0)->data(kIdRole).toInt(), lv1->item(r, 1)->text()});
+        StaffStore store(*m_ctx.db);
+        // Refuse before anything is written rather than failing part-way.
+        if (!store.planJobTypeIds(rows, m_deleted)) {
+            Prompter::get().validation(this, jobTypesFullText());
+            return;
+        }
+        store.saveJobTypes(rows, m_deleted);
+        emit saved();
+        accept();
+    });
+}
+
+void TFmSetClass::btnCancelClick() {
+    reject();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+
+namespace Ui {
+class TFmSetClass;
+}
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+
+// The job-type dialog. Changes stay in the list until OK checks them and writes
+// them all at once; Cancel drops them. The main window is disabled while it is open.
+class TFmSetClass : public QDialog {
+    Q_OBJECT
+public:
+    TFmSetClass(AppContext &ctx, QWidget *owner);
+    ~TFmSetClass() override;
+
+    // Loads the list afresh and shows the dialog.
+    void showDialog();
+
+    QTableWidget *list() const;
+    QLineEdit *editor() const;
+    QStringList names() const;
+    QList<int> deletedIds() const { return m_deleted; }
+    int clickedRow() const { return m_clicked; }
+
+signals:
+    // After a successful save, before the dialog closes.
+    void saved();
+
+public slots:
+    void btnAddClick();
+    void btnDelClick();
+    void actEdItemExecute();
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void renumber();
+    void openEditor(int row);
+    void hideEditor();
+    void pm1Popup(QPoint pos);
+
+    AppContext &m_ctx;
+    std::unique_ptr<Ui::TFmSetClass> m_ui;
+    QMenu *m_pm1 = nullptr;
+    QAction *m_N1 = nullptr;
+    QList<int> m_deleted; // ids of stored rows removed in this opening
+    int m_clicked = -1;   // the row under the last press; the editor works on it
+};

@@ -1,0 +1,140 @@
+#include "staff/tfmworker.h"
+
+#include "app/errorguard.h"
+#include "app/icons.h"
+#include "app/prompter.h"
+#include "app/stripedlist.h"
+#include "staff/staffchecks.h"
+#include "staff/staffstore.h"
+#include "ui_tfmworker.h"
+
+#include <optional>
+
+namespace {
+constexpr int kClassIdRole = Qt::UserRole;
+}
+
+TFmWorker::TFmWorker(AppContext &ctx, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_ctx(ctx), m_ui(std::make_unique<Ui::TFmWorker>()) {
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("FmWorker"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedSize(257, 247);
+    setModal(false);
+
+    QTableWidget *lv1 = m_ui->lv1;
+    ListLook::apply(lv1, false);
+    lv1->setIconSize(QSize(16, 20));
+    lv1->verticalHeader()->setDefaultSectionSize(20);
+
+    connect(m_ui->btnOk, &QPushButton::clicked, this, &TFmWorker::btnOkClick);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &TFmWorker::btnCancelClick);
+    connect(lv1, &QTableWidget::cellDoubleClicked, this, [this] { btnOkClick(); });
+    connect(lv1, &QTableWidget::itemSelectionChanged, this, &TFmWorker::lv1Change);
+}
+
+TFmWorker::~TFmWorker() = default;
+
+QLineEdit *TFmWorker::nameEdit() const {
+    return m_ui->edt1;
+}
+
+QTableWidget *TFmWorker::jobTypeList() const {
+    return m_ui->lv1;
+}
+
+void TFmWorker::loadWorkerInfo() {
+    QTableWidget *lv1 = m_ui->lv1;
+    lv1->clearContents();
+    lv1->setRowCount(0);
+    auto addEntry = [lv1](const QString &text, int id) {
+        const int row = lv1->rowCount();
+        lv1->insertRow(row);
+        auto *item = new QTableWidgetItem(Icons::il2(1), text);
+        item->setData(kClassIdRole, id);
+        lv1->setItem(row, 0, item);
+    };
+    for (const JobType &t : StaffStore(*m_ctx.db).jobTypes())
+        addEntry(t.name, t.id);
+    addEntry(QStringLiteral("不分类"), 0);
+    lv1->clearSelection();
+    lv1->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+}
+
+void TFmWorker::lv1Change() {
+    QTableWidget *lv1 = m_ui->lv1;
+    for (int r = 0; r < lv1->rowCount(); ++r) {
+        if (QTableWidgetItem *item = lv1->item(r, 0))
+            item->setIcon(Icons::il2(item->isSelected() ? 2 : 1));
+    }
+}
+
+void TFmWorker::showAndFocus() {
+    show();
+    raise();
+    activateWindow();
+    m_ui->lv1->setFocus();
+    m_ui->edt1->setFocus();
+}
+
+void TFmWorker::openForAdd() {
+    m_mode = Mode::Add;
+    m_id = 0;
+    setWindowTitle(QStringLiteral("新增员工"));
+    m_ui->btnOk->setText(QStringLiteral("新增"));
+    m_ui->edt1->clear();
+    loadWorkerInfo();
+    showAndFocus();
+}
+
+void TFmWorker::openForEdit(int id, const QString &name, const QString &className, QPoint pointer) {
+    loadWorkerInfo();
+    m_ui->edt1->setText(name);
+    if (!className.isEmpty()) {
+        QTableWidget *lv1 = m_ui->lv1;
+        for (int r = 0; r < lv1->rowCount(); ++r) {
+            if (lv1->item(r, 0)->text() == className) {
+                lv1->selectRow(r);
+                break;
+            }
+        }
+    }
+    m_mode = Mode::Edit;
+    m_id = id;
+    setWindowTitle(QStringLiteral("修改信息"));
+    m_ui->btnOk->setText(QStringLiteral("确定"));
+    move(pointer.x() + 50, pointer.y() - 105);
+    showAndFocus();
+}
+
+void TFmWorker::btnOkClick() {
+    guarded(this, [this] {
+        const QString name = m_ui->edt1->text();
+        const QString refusal = StaffChecks::workerName(name);
+        if (!refusal.isEmpty()) {
+            Prompter::get().validation(this, refusal);
+            m_ui->edt1->setFocus();
+            return;
+        }
+        std::optional<int> classId;
+        const QList<QTableWidgetItem *> selected = m_ui->lv1->selectedItems();
+        if (!selected.isEmpty())
+            classId = selected.first()->data(kClassIdRole).toInt();
+        StaffStore store(*m_ctx.db);
+        int id = m_id;
+        if (m_mode == Mode::Add)
+            id = store.addWorker(name, classId.value_or(0));
+        else
+            store.updateWorker(m_id, name, classId);
+        emit workerSaved(id, m_mode == Mode::Add);
+        accept();
+    });
+}
+
+void TFmWorker::btnCancelClick() {
+    reject();
+}

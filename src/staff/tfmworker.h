@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFmWorker;
+}
+class QLineEdit;
+class QTableWidget;
+class QPushButton;
+
+// The employee dialog: adds one employee or renames / moves one. Modeless and
+// above the main window; the main window hides it when it becomes active again.
+class TFmWorker : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Add, Edit };
+
+    TFmWorker(AppContext &ctx, QWidget *owner);
+    ~TFmWorker() override;
+
+    void openForAdd();
+    // Opens on one employee; the dialog stands 50 pixels right of and 105 pixels
+    // above the pointer (screen coordinates).
+    void openForEdit(int id, const QString &name, const QString &className, QPoint pointer);
+
+    Mode mode() const { return m_mode; }
+    int workerId() const { return m_id; }
+    QLineEdit *nameEdit() const;
+    QTableWidget *jobTypeList() const;
+
+signals:
+    // After the register was written; added is true for a new employee.
+    void workerSaved(int id, bool added);
+
+public slots:
+    void btnOkClick();
+    void btnCancelClick();
+
+private:
+    // LoadWorkerInfoExecute: the job types and "不分类", nothing selected.
+    void loadWorkerInfo();
+    void lv1Change();
+    void showAndFocus();
+
+    AppContext &m_ctx;
+    std::unique_ptr<Ui::TFmWorker> m_ui;
+    Mode m_mode = Mode::Add;
+    int m_id = 0;
+};

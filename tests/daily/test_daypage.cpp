@@ -1,0 +1,631 @@
+#include "app/formmain.h"
+#include "app/icons.h"
+#include "daily/daypage.h"
+#include "data/fonts.h"
+#include "dayrows.h"
+#include "scriptedprompter.h"
+#include "tempdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kDay = QStringLiteral("2012-05-24");
+
+// Four employees in two job types and none; the fixed-wage employee comes last.
+void fixture(TempDb &t) {
+    t.addClass(1, QStringLiteral("车工"));
+    t.addClass(2, QStringLiteral("钳工"));
+    t.addWorker(1, QStringLiteral("张三"), 1);
+    t.addWorker(3, QStringLiteral("王五"));
+    t.addWorker(4, QStringLiteral("赵六"), 1);
+    t.addWorker(2, QStringLiteral("李四"), 2);
+    t.addSalary(1, QStringLiteral("2012-05-20"), QStringLiteral("件"), 2.5, 10, 25);
+    t.addSalary(3, kDay, QStringLiteral("米"), 3, 0, 0);
+    t.addSalary(2, kDay, QStringLiteral("月固定工资"), 0, 0, 100);
+}
+
+// Every insert into salary fails from now on.
+void refuseInserts(TempDb &t) {
+    t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON salary BEGIN"
+                               " SELECT RAISE(ABORT, 'disk is full'); END"));
+}
+
+enum Col { No, Name, Unt, Price, Quantity, Wage };
+
+// The main window on the day page for 2012-05-24 over the fixture (and what `more` adds to it),
+// active so that the focus moves as it does for a person; message boxes answered by p.
+class Window {
+public:
+    explicit Window(const std::function<void(TempDb &)> &more = {}) : filled(fill(t, more)) {
+        w.dayPage()->dtp1()->setDateTime(QDateTime(QDate(2012, 5, 24), QTime(10, 0)));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        active = QTest::qWaitForWindowActive(&w);
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        grid = w.findChild<QTreeWidget *>(QStringLiteral("lv2"));
+        tree = w.findChild<QTreeWidget *>(QStringLiteral("tv1"));
+        cbbUnt = w.findChild<QComboBox *>(QStringLiteral("cbbUnt"));
+        edtSa = w.findChild<QLineEdit *>(QStringLiteral("edtSa"));
+        edtNum = w.findChild<QLineEdit *>(QStringLiteral("edtNum"));
+        edtSaDay = w.findChild<QLineEdit *>(QStringLiteral("edtSaDay"));
+    }
+    DayPage *page() const { return w.dayPage(); }
+    QWidget *editor(int col) const {
+        switch (col) {
+        case Unt:
+            return cbbUnt;
+        case Price:
+            return edtSa;
+        case Quantity:
+            return edtNum;
+        default:
+            return edtSaDay;
+        }
+    }
+    QPoint cellPoint(int row, int col) const {
+        const QRect r = grid->visualItemRect(grid->topLevelItem(row));
+        QHeaderView *h = grid->header();
+        return {h->sectionViewportPosition(col) + h->sectionSize(col) / 2, r.center().y()};
+    }
+    void clickCell(int row, int col) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(row, col)); }
+    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+    // Typed character by character, also characters without a key of their own.
+    static void typeInto(QWidget *w, const QString &text) {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w,
+                                c.unicode() < 128 ? QTest::asciiToKey(char(c.unicode())) : Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+    void type(const QString &text) { typeInto(QApplication::focusWidget(), text); }
+    QStringList rowTexts(int row) const {
+        QStringList texts;
+        for (int c = 0; c < 6; ++c)
+            texts << grid->topLevelItem(row)->text(c);
+        return texts;
+    }
+    QStringList names() const {
+        QStringList list;
+        for (int r = 0; r < grid->topLevelItemCount(); ++r)
+            list << grid->topLevelItem(r)->text(No) + grid->topLevelItem(r)->text(Name);
+        return list;
+    }
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (int r = 0; r < grid->topLevelItemCount(); ++r) {
+            if (grid->topLevelItem(r)->isSelected())
+                rows << r;
+        }
+        return rows;
+    }
+    int focusedColumn() const {
+        for (int c = Unt; c <= Wage; ++c) {
+            if (QApplication::focusWidget() == editor(c))
+                return c;
+        }
+        return -1;
+    }
+    bool editorsOver(int row) const {
+        return cbbUnt->isVisible() && cbbUnt->geometry().top() == grid->visualItemRect(grid->topLevelItem(row)).top();
+    }
+    QString total() const { return w.findChild<QLabel *>(QStringLiteral("lblDayHeji"))->text(); }
+    void clickTreeNode(const QString &text) {
+        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    }
+    void click(const char *name) {
+        QTest::mouseClick(w.findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton);
+    }
+    void shot(const QString &name) {
+        const QString dir = qEnvironmentVariable("QF_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    static bool fill(TempDb &t, const std::function<void(TempDb &)> &more) {
+        fixture(t);
+        if (more)
+            more(t);
+        return true;
+    }
+
+    TempDb t;
+    bool filled;
+    ScriptedPrompter p;
+    TFormMain w;
+    bool active = false;
+    QTreeWidget *grid = nullptr;
+    QTreeWidget *tree = nullptr;
+    QComboBox *cbbUnt = nullptr;
+    QLineEdit *edtSa = nullptr;
+    QLineEdit *edtNum = nullptr;
+    QLineEdit *edtSaDay = nullptr;
+};
+
+} // namespace
+
+class TestDayPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void enteringShowsTheDay() {
+        Window d;
+        ScriptedPrompter &p = d.p;
+        QVERIFY(d.active);
+        QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"));
+        QTreeWidgetItem *head = d.grid->headerItem();
+        const struct {
+            const char *title;
+            int width;
+            bool right;
+        } columns[6] = {{"序号", 50, false}, {"姓名", 60, false},  {"计费方式", 120, false},
+                        {"单价", 70, true},  {"工作量", 80, true}, {"今日工资", 80, true}};
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(head->text(c), QString::fromUtf8(columns[c].title));
+            QCOMPARE(d.grid->header()->sectionSize(c), columns[c].width);
+            QCOMPARE(bool(d.grid->topLevelItem(0)->textAlignment(c) & Qt::AlignRight), columns[c].right);
+        }
+        // Defaults of the latest row for 张三, a stored zero quantity shows empty.
+        QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "", ""}));
+        QCOMPARE(d.rowTexts(1), QStringList({"2", "王五", "米", "3", "", ""}));
+        QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "", "", "", ""}));
+        QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
+        QCOMPARE(DayPage::sheetIndex(d.grid->topLevelItem(3)), 3);
+        QCOMPARE(d.total(), QStringLiteral("当天合计：100.00"));
+        QVERIFY(!d.page()->isUnsaved());
+
+        QTreeWidgetItem *root = d.tree->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("全部工种"));
+        QCOMPARE(d.tree->currentItem(), root);
+        QStringList nodes;
+        for (int i = 0; i < root->childCount(); ++i)
+            nodes << root->child(i)->text(0);
+        QCOMPARE(nodes, QStringList({"车工", "钳工", "未分类"}));
+        QCOMPARE(d.tree->width(), 96);
+
+        d.clickTreeNode(QStringLiteral("车工"));
+        QCOMPARE(d.names(), QStringList({"1张三", "2赵六"}));
+        d.clickTreeNode(QStringLiteral("未分类"));
+        QCOMPARE(d.names(), QStringList({"1王五"}));
+        d.clickTreeNode(QStringLiteral("全部工种"));
+        QCOMPARE(d.names(), QStringList({"1张三", "2王五", "3赵六", "4李四"}));
+
+        const struct {
+            const char *name;
+            QRect geometry;
+        } strip[] = {{"dtp1", {90, 10, 105, 21}},       {"btnSave", {204, 8, 89, 25}},
+                     {"btnClear", {299, 8, 89, 25}},    {"btnAuto", {397, 8, 109, 25}},
+                     {"edtSearch2", {511, 10, 86, 21}}, {"btnSearch2", {603, 10, 92, 25}}};
+        for (const auto &s : strip)
+            QCOMPARE(d.w.findChild<QWidget *>(QLatin1String(s.name))->geometry(), s.geometry);
+        QCOMPARE(d.w.findChild<QPushButton *>(QStringLiteral("btnAuto"))->text(), QStringLiteral("单价×工作量(&Z)"));
+        QVERIFY(p.shown.isEmpty());
+    }
+
+    void typingDownTheColumnWithEnter() {
+        Window d;
+        TempDb &t = d.t;
+        ScriptedPrompter &p = d.p;
+        d.clickCell(0, Quantity);
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+        QVERIFY(d.editorsOver(0));
+        // Laid exactly over the cells of the row.
+        const QHeaderView *h = d.grid->header();
+        QCOMPARE(d.cbbUnt->geometry(), QRect(110, d.cbbUnt->y(), 120, 21));
+        QCOMPARE(d.edtSa->geometry(), QRect(230, d.cbbUnt->y(), 71, 21));
+        QCOMPARE(d.edtNum->geometry(), QRect(300, d.cbbUnt->y(), 81, 21));
+        QCOMPARE(d.edtSaDay->geometry(), QRect(380, d.cbbUnt->y(), 81, 21));
+        QCOMPARE(h->sectionViewportPosition(Price), 230);
+        QCOMPARE(d.edtSa->text(), QStringLiteral("2.5"));
+        QVERIFY(!d.page()->isUnsaved());
+
+        d.type(QStringLiteral("4"));
+        d.key(Qt::Key_Return);
+        QCOMPARE(d.selectedRows(), QList<int>({1}));
+        QVERIFY(d.editorsOver(1));
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+        // The shown defaults became the row's own values with the first commit.
+        QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "4", ""}));
+        QCOMPARE(d.page()->sheet().theUnt[0], QStringLiteral("件"));
+        QCOMPARE(d.page()->sheet().Salary_Unt[0], QStringLiteral("2.5"));
+        QCOMPARE(d.page()->sheet().WorkNum[0], QStringLiteral("4"));
+        QVERIFY(d.page()->isUnsaved());
+
+        d.type(QStringLiteral("6"));
+        d.key(Qt::Key_Return);
+        d.shot(QStringLiteral("day-editors-open"));
+        d.type(QStringLiteral("1.5"));
+        d.key(Qt::Key_Up);
+        QVERIFY(d.editorsOver(1));
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+        QCOMPARE(d.edtNum->text(), QStringLiteral("6"));
+        d.key(Qt::Key_Down);
+        QVERIFY(d.editorsOver(2));
+        QCOMPARE(d.edtNum->text(), QStringLiteral("1.5"));
+        d.key(Qt::Key_Escape);
+        QVERIFY(d.edtNum->isHidden());
+        QVERIFY(d.cbbUnt->isHidden());
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+        QCOMPARE(d.names().size(), 4);
+        QCOMPARE(d.rowTexts(1), QStringList({"2", "王五", "米", "3", "6", ""}));
+        QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "", "", "1.5", ""}));
+
+        d.click("btnSave");
+        QCOMPARE(p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
+        QVERIFY(!d.page()->isUnsaved());
+        QCOMPARE(dayRows(t, kDay), QStringList({"1:件:2.5:4:0", "2:月固定工资:0:0:100", "3:米:3:6:0", "4::0:1.5:0"}));
+        // Saving again with nothing changed says nothing.
+        d.click("btnSave");
+        QCOMPARE(p.shown.size(), 1);
+    }
+
+    void enterOnTheLastRowStays() {
+        Window d;
+        d.clickCell(3, Wage);
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        d.key(Qt::Key_Return);
+        QVERIFY(d.editorsOver(3));
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(d.edtSaDay->text(), QStringLiteral("100"));
+        QVERIFY(d.page()->isUnsaved()); // every key typed counts
+        d.key(Qt::Key_Down);
+        QVERIFY(d.editorsOver(3));
+        // Esc in the day-wage editor stays in it.
+        d.key(Qt::Key_Escape);
+        QCOMPARE(d.focusedColumn(), int(Wage));
+    }
+
+    void steppingOverAFixedWageRowKeepsTheColumn() {
+        Window d([](TempDb &db) { db.addWorker(5, QStringLiteral("钱八")); });
+        d.clickCell(2, Quantity);
+        d.key(Qt::Key_Return);
+        // The quantity editor is hidden on the fixed-wage row: the day wage takes the focus.
+        QVERIFY(d.editorsOver(3));
+        QVERIFY(d.edtNum->isHidden());
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        d.key(Qt::Key_Return);
+        QVERIFY(d.editorsOver(4));
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+        d.type(QStringLiteral("2"));
+        d.key(Qt::Key_Up);
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(d.rowTexts(4), QStringList({"5", "钱八", "", "", "2", ""}));
+        QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
+    }
+
+    void clickingWithoutTypingChangesNothing() {
+        Window d;
+        d.clickCell(0, Price);
+        QCOMPARE(d.focusedColumn(), int(Price));
+        d.clickCell(1, Name);
+        QVERIFY(d.cbbUnt->isHidden());
+        QCOMPARE(d.selectedRows(), QList<int>({1}));
+        QVERIFY(!d.page()->isUnsaved());
+        QVERIFY(d.page()->sheet().theUnt[0].isEmpty());
+        // Right of the last column: no editors either.
+        QTest::mouseClick(d.grid->viewport(), Qt::LeftButton, {}, QPoint(470, d.cellPoint(2, No).y()));
+        QVERIFY(d.cbbUnt->isHidden());
+    }
+
+    void arrowsMoveAlongTheRow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("unt right") << 0 << int(Unt) << int(Qt::Key_Right) << int(Price);
+        QTest::newRow("price right") << 0 << int(Price) << int(Qt::Key_Right) << int(Quantity);
+        QTest::newRow("quantity right") << 0 << int(Quantity) << int(Qt::Key_Right) << int(Wage);
+        QTest::newRow("wage right stays") << 0 << int(Wage) << int(Qt::Key_Right) << int(Wage);
+        QTest::newRow("wage left") << 0 << int(Wage) << int(Qt::Key_Left) << int(Quantity);
+        QTest::newRow("quantity left") << 0 << int(Quantity) << int(Qt::Key_Left) << int(Price);
+        QTest::newRow("price left") << 0 << int(Price) << int(Qt::Key_Left) << int(Unt);
+        QTest::newRow("unt left stays") << 0 << int(Unt) << int(Qt::Key_Left) << int(Unt);
+        QTest::newRow("fixed wage: wage left") << 3 << int(Wage) << int(Qt::Key_Left) << int(Wage);
+        QTest::newRow("fixed wage: unt right") << 3 << int(Unt) << int(Qt::Key_Right) << int(Unt);
+    }
+    void arrowsMoveAlongTheRow() {
+        QFETCH(int, row);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        Window d;
+        d.clickCell(row, from);
+        QCOMPARE(d.focusedColumn(), from);
+        d.key(Qt::Key(key));
+        QCOMPARE(d.focusedColumn(), to);
+        QVERIFY(d.editorsOver(row));
+        QVERIFY(!d.page()->isUnsaved());
+    }
+
+    void fixedWageHidesPriceAndQuantity() {
+        Window d;
+        // The price cell of a fixed-wage row: editors over the row, focus in the grid.
+        d.clickCell(3, Price);
+        QVERIFY(d.editorsOver(3));
+        QVERIFY(d.edtSaDay->isVisible());
+        QVERIFY(d.edtSa->isHidden());
+        QVERIFY(d.edtNum->isHidden());
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+
+        // Choosing the fixed wage for a piece-rate row empties and hides the two editors.
+        d.clickCell(0, Unt);
+        QVERIFY(d.edtSa->isVisible());
+        QCOMPARE(d.cbbUnt->itemText(0), QStringLiteral("月固定工资"));
+        d.cbbUnt->showPopup();
+        QAbstractItemView *list = d.cbbUnt->view();
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // the list ignores a release right after opening
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(d.cbbUnt->currentText(), QStringLiteral("月固定工资"));
+        QVERIFY(d.edtSa->isHidden());
+        QVERIFY(d.edtNum->isHidden());
+        QVERIFY(d.edtSa->text().isEmpty());
+        d.shot(QStringLiteral("day-fixed-wage"));
+        d.clickCell(0, Wage);
+        d.type(QStringLiteral("3000"));
+        d.key(Qt::Key_Escape); // stays in the day-wage editor
+        d.clickCell(1, Name);
+        QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "月固定工资", "", "", "3000"}));
+        QCOMPARE(d.page()->sheet().Salary_Unt[0], QString());
+        QCOMPARE(d.total(), QStringLiteral("当天合计：3100.00"));
+
+        // A new billing method typed in becomes a choice once committed.
+        d.clickCell(1, Unt);
+        d.cbbUnt->lineEdit()->selectAll();
+        d.type(QStringLiteral("box"));
+        d.key(Qt::Key_Return);
+        QCOMPARE(d.rowTexts(1)[Unt], QStringLiteral("box"));
+        QVERIFY(d.cbbUnt->findText(QStringLiteral("box")) > 0);
+    }
+
+    void editorsFollowResizedColumns() {
+        Window d;
+        d.grid->header()->resizeSection(Unt, 150);
+        d.grid->header()->resizeSection(Price, 100);
+        d.clickCell(1, Price);
+        QCOMPARE(d.focusedColumn(), int(Price));
+        QCOMPARE(d.cbbUnt->geometry().left(), 110);
+        QCOMPARE(d.cbbUnt->width(), 150);
+        QCOMPARE(d.edtSa->geometry().left(), 260);
+        QCOMPARE(d.edtSa->width(), 101);
+        QCOMPARE(d.edtNum->geometry().left(), 360);
+    }
+
+    void numberEditorsTakeOnlyNumbers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("point first") << ".5"
+                                     << "5";
+        QTest::newRow("second point") << "1.2.3"
+                                      << "1.23";
+        QTest::newRow("second leading zero") << "00"
+                                             << "0";
+        QTest::newRow("small decimal") << "0.05"
+                                       << "0.05";
+        QTest::newRow("minus and letters") << "-1a0.5"
+                                           << "10.5";
+    }
+    void numberEditorsTakeOnlyNumbers() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        Window d;
+        d.clickCell(2, Quantity);
+        d.type(typed);
+        QCOMPARE(d.edtNum->text(), text);
+        // Pasted text obeys the same rule.
+        d.key(Qt::Key_Right);
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(d.edtSaDay, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.edtSaDay->text(), text);
+    }
+
+    void dateChangeAsksAboutUnsavedEdits_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
+    }
+    void dateChangeAsksAboutUnsavedEdits() {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        Window d([&](TempDb &db) {
+            if (saveFails)
+                refuseInserts(db);
+        });
+        TempDb &t = d.t;
+        ScriptedPrompter &p = d.p;
+        d.clickCell(2, Quantity);
+        d.type(QStringLiteral("8"));
+        d.clickTreeNode(QStringLiteral("车工")); // leaves the editor: committed
+        QCOMPARE(d.names(), QStringList({"1张三", "2赵六"}));
+        p.answer(QMessageBox::StandardButton(answer));
+        QDateTimeEdit *dtp1 = d.page()->dtp1();
+        dtp1->setFocus();
+        dtp1->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(dtp1, Qt::Key_Up);
+        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012-05-24 工资未保存,是否保存?"}));
+        if (answer == QMessageBox::Cancel || saveFails) {
+            // The loaded day stays, with its edits.
+            QCOMPARE(p.texts(QStringLiteral("error")).size(), saveFails ? 1 : 0);
+            QCOMPARE(dtp1->date(), QDate(2012, 5, 24));
+            QVERIFY(d.page()->isUnsaved());
+            QCOMPARE(d.rowTexts(1), QStringList({"2", "赵六", "", "", "8", ""}));
+            QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"));
+            QCOMPARE(t.count(QStringLiteral("salary")), 3);
+            return;
+        }
+        QCOMPARE(d.page()->sheet().dayText(), QStringLiteral("2012-05-25"));
+        QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/25的工资。"));
+        QVERIFY(!d.page()->isUnsaved());
+        QCOMPARE(d.tree->currentItem()->text(0), QStringLiteral("全部工种"));
+        QCOMPARE(d.names(), QStringList({"1张三", "2王五", "3赵六", "4李四"}));
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
+            QCOMPARE(dayRows(t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0", "4::0:8:0"}));
+        } else {
+            QCOMPARE(dayRows(t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
+        }
+        // 2012-05-25 has no rows: the latest rows give the defaults, no day wage.
+        QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", ""}));
+        QCOMPARE(d.total(), QStringLiteral("当天合计：0.00"));
+        // Back on a date already loaded, without edits: no question.
+        dtp1->setDate(QDate(2012, 5, 24));
+        QCOMPARE(p.texts(QStringLiteral("question")).size(), 1);
+    }
+
+    void leavingThePageAsksAboutAnOpenEditor_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
+    }
+    void leavingThePageAsksAboutAnOpenEditor() {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        Window d([&](TempDb &db) {
+            if (saveFails)
+                refuseInserts(db);
+        });
+        TempDb &t = d.t;
+        ScriptedPrompter &p = d.p;
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("7")); // still in the editor
+        p.answer(QMessageBox::StandardButton(answer));
+        d.click("SpeedButton1");
+        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"当前日期工资未保存,是否保存?"}));
+        const bool stays = answer == QMessageBox::Cancel || saveFails;
+        QCOMPARE(d.w.currentPage(), stays ? TFormMain::Page::Day : TFormMain::Page::Staff);
+        QCOMPARE(d.w.findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->isChecked(), stays);
+        if (saveFails) {
+            QCOMPARE(p.texts(QStringLiteral("error")).size(), 1);
+            QVERIFY(p.texts(QStringLiteral("error")).first().contains(QStringLiteral("disk is full")));
+        }
+        if (stays) {
+            QVERIFY(d.page()->isUnsaved());
+            QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "7", ""}));
+            QCOMPARE(dayRows(t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
+            return;
+        }
+        const QStringList saved = {"1:件:2.5:7:0", "2:月固定工资:0:0:100", "3:米:3:0:0"};
+        const QStringList stored = {"2:月固定工资:0:0:100", "3:米:3:0:0"};
+        QCOMPARE(dayRows(t, kDay), answer == QMessageBox::Yes ? saved : stored);
+        // The next visit shows the day as stored.
+        d.click("SpeedButton2");
+        QCOMPARE(d.rowTexts(0)[Quantity], answer == QMessageBox::Yes ? QStringLiteral("7") : QString());
+        QVERIFY(!d.page()->isUnsaved());
+    }
+
+    void closingTheWindowAsksToo() {
+        Window d;
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("9"));
+        d.p.answer(QMessageBox::Cancel);
+        QVERIFY(!d.w.close());
+        QVERIFY(d.w.isVisible());
+        QCOMPARE(d.p.texts(QStringLiteral("question")), QStringList({"当前日期工资未保存,是否保存?"}));
+        QVERIFY(d.page()->isUnsaved());
+        d.p.answer(QMessageBox::Yes);
+        QVERIFY(d.w.close());
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"1:件:2.5:9:0", "2:月固定工资:0:0:100", "3:米:3:0:0"}));
+    }
+
+    void clearAsksForTheShownJobType() {
+        Window d([](TempDb &db) { db.addSalary(4, kDay, QStringLiteral("件"), 1, 2, 2); });
+        TempDb &t = d.t;
+        ScriptedPrompter &p = d.p;
+        d.clickTreeNode(QStringLiteral("车工"));
+        QVERIFY(d.selectedRows().isEmpty());
+        p.answer(QMessageBox::No);
+        d.click("btnClear");
+        QCOMPARE(p.lastText(), QStringLiteral("未选择，是否清除\"车工\"的工资数据"));
+        QVERIFY(!d.page()->isUnsaved());
+        QCOMPARE(d.rowTexts(1), QStringList({"2", "赵六", "件", "1", "2", "2"}));
+
+        p.answer(QMessageBox::Yes);
+        d.click("btnClear");
+        QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "", "", "", ""}));
+        QCOMPARE(d.rowTexts(1), QStringList({"2", "赵六", "", "", "", ""}));
+        QVERIFY(d.page()->isUnsaved());
+        QCOMPARE(d.total(), QStringLiteral("当天合计：100.00"));
+        d.click("btnSave");
+        QCOMPARE(dayRows(t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
+        // Selected rows are cleared without a question.
+        d.clickTreeNode(QStringLiteral("全部工种"));
+        d.clickCell(3, Name);
+        d.click("btnClear");
+        QCOMPARE(p.texts(QStringLiteral("question")).size(), 2);
+        QCOMPARE(d.total(), QStringLiteral("当天合计：0.00"));
+    }
+
+    void calculateComputesSelectedRows() {
+        Window d;
+        ScriptedPrompter &p = d.p;
+        d.clickCell(0, Price);
+        d.edtSa->selectAll();
+        d.type(QStringLiteral("12.5"));
+        d.key(Qt::Key_Right);
+        d.type(QStringLiteral("3"));
+        d.key(Qt::Key_Return); // now on 王五's row, quantity
+        d.type(QStringLiteral("2"));
+        d.click("btnAuto"); // takes the focus: the open row is committed first
+        QVERIFY(d.cbbUnt->isHidden());
+        // Only 王五 is selected.
+        QCOMPARE(d.rowTexts(1), QStringList({"2", "王五", "米", "3", "2", "6"}));
+        QCOMPARE(d.rowTexts(0)[Wage], QString());
+        QCOMPARE(d.total(), QStringLiteral("当天合计：106.00"));
+
+        // Nothing selected: asked for the node; fixed wages are left alone.
+        d.grid->clearSelection();
+        p.answer(QMessageBox::Yes);
+        d.click("btnAuto");
+        QCOMPARE(p.lastText(), QStringLiteral("未选择，是否自动计算\"全部工种\"的今日工资额"));
+        QCOMPARE(d.rowTexts(0)[Wage], QStringLiteral("37.5"));
+        QCOMPARE(d.rowTexts(3)[Wage], QStringLiteral("100"));
+        QCOMPARE(d.total(), QStringLiteral("当天合计：143.50"));
+    }
+
+    void menuSearchAndSelection() {
+        Window d;
+        auto *pm1 = d.w.findChild<QMenu *>(QStringLiteral("pm1"));
+        QStringList items;
+        for (QAction *a : pm1->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(items, QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)"}));
+
+        d.clickCell(1, Wage);
+        d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();
+        QCOMPARE(d.selectedRows(), QList<int>({0, 1, 2, 3}));
+        const QImage arrow = Icons::il2(2).pixmap(16, 20).toImage();
+        QCOMPARE(d.grid->topLevelItem(2)->icon(0).pixmap(16, 20).toImage(), arrow);
+        // A key in an editor leaves only the edited row selected.
+        d.edtSaDay->setFocus();
+        d.type(QStringLiteral("5"));
+        QCOMPARE(d.selectedRows(), QList<int>({1}));
+        QVERIFY(d.grid->topLevelItem(2)->icon(0).pixmap(16, 20).toImage() != arrow);
+
+        auto *search = d.w.findChild<QLineEdit *>(QStringLiteral("edtSearch2"));
+        search->setFocus();
+        Window::typeInto(search, QStringLiteral("赵"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(d.selectedRows(), QList<int>({2}));
+        QCOMPARE(d.rowTexts(1)[Wage], QStringLiteral("5"));
+    }
+};
+
+QTEST_MAIN(TestDayPage)
+#include "test_daypage.moc"

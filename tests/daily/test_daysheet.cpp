@@ -1,0 +1,272 @@
+#include "daily/daysheet.h"
+#include "data/database.h"
+#include "dayrows.h"
+#include "tempdb.h"
+
+#include <QtTest>
+
+namespace {
+QDateTime at(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(9, 30));
+}
+
+void setRow(DaySheet &s, int i, const QString &unt, const QString &price, const QString &qty, const QString &wage) {
+    s.setDayValues(i, unt, price, qty, wage);
+}
+
+void addWorkers(TempDb &t, int count) {
+    for (int id = 1; id <= count; ++id)
+        t.addWorker(id, QStringLiteral("员工%1").arg(id));
+}
+
+// A one-employee sheet without a database behind it.
+void oneRow(DaySheet &s, const QStringList &values) {
+    s.WorkerId = {1};
+    s.WorkerName = {QStringLiteral("甲")};
+    s.WorkerClass = {QString()};
+    s.theUnt = {values.value(0)};
+    s.Salary_Unt = {values.value(1)};
+    s.WorkNum = {values.value(2)};
+    s.Salary_Day = {values.value(3)};
+    s.DefUnt = {values.value(4)};
+    s.DefSalary = {values.value(5)};
+}
+} // namespace
+
+class TestDaySheet : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsEmployeesDayValuesAndDefaults() {
+        TempDb t;
+        t.addClass(1, QStringLiteral("车工"));
+        t.addClass(2, QStringLiteral("钳工"));
+        // Written out of id order: the sheet follows the order of the file.
+        t.addWorker(3, QStringLiteral("张三"), 1);
+        t.addWorker(1, QStringLiteral("李四"), 2);
+        t.addWorker(2, QStringLiteral("王五"), 9); // job type deleted
+        t.addWorker(4, QStringLiteral("赵六"));
+        t.addWorker(5, QStringLiteral("孙七"));
+        t.addSalary(3, QStringLiteral("2012-05-01"), QStringLiteral("件"), 2, 10, 20);
+        t.addSalary(3, QStringLiteral("2012-05-30"), QStringLiteral("米"), 3, 0, 0); // after the sheet's date
+        t.addSalary(1, QStringLiteral("2012-05-24"), QStringLiteral("件"), 1.5, 4, 6);
+        t.addSalary(1, QStringLiteral("2012-05-24"), QStringLiteral("箱"), 2, 5, 10); // same day: the later wins
+        t.addSalary(2, QStringLiteral("2012-04-01"), QStringLiteral("件"), 7, 1, 7);
+        t.addSalary(2, QStringLiteral("2012-05-24"), QStringLiteral("月固定工资"), 0, 0, 100);
+        t.addSalary(5, QStringLiteral("2012-06-01"), QStringLiteral(""), 8, 1, 8);
+        t.addSalary(99, QStringLiteral("2012-05-24"), QStringLiteral("件"), 1, 1, 1); // no such employee
+
+        DaySheet s(t.db());
+        s.markUnsaved();
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.dayText(), QStringLiteral("2012-05-24"));
+        QCOMPARE(s.dayKey(), 20120524);
+        QCOMPARE(s.loadedDate(), at(2012, 5, 24));
+        QVERIFY(!s.isUnsaved());
+        QCOMPARE(s.workerNum(), 5);
+        QCOMPARE(s.WorkerId, QList<int>({3, 1, 2, 4, 5}));
+        QCOMPARE(s.WorkerName, QStringList({"张三", "李四", "王五", "赵六", "孙七"}));
+        QCOMPARE(s.WorkerClass, QStringList({"车工", "钳工", "", "", ""}));
+        QCOMPARE(s.theUnt, QStringList({"", "箱", "月固定工资", "", ""}));
+        QCOMPARE(s.Salary_Unt, QStringList({"", "2", "0", "", ""}));
+        QCOMPARE(s.WorkNum, QStringList({"", "5", "0", "", ""}));
+        QCOMPARE(s.Salary_Day, QStringList({"", "10", "100", "", ""}));
+        QCOMPARE(s.DefUnt, QStringList({"米", "箱", "月固定工资", "", ""}));
+        QCOMPARE(s.DefSalary, QStringList({"3", "2", "0", "", "8"}));
+
+        const auto listed = [&](const QString &node) {
+            QList<int> ids;
+            for (int i = 0; i < s.workerNum(); ++i) {
+                if (s.listedUnder(i, node))
+                    ids << s.WorkerId[i];
+            }
+            return ids;
+        };
+        QCOMPARE(listed(QStringLiteral("全部工种")), QList<int>({3, 1, 2, 4, 5}));
+        QCOMPARE(listed(QStringLiteral("车工")), QList<int>({3}));
+        QCOMPARE(listed(QStringLiteral("未分类")), QList<int>({2, 4, 5}));
+    }
+
+    void noEmployeesGiveAnEmptySheet() {
+        TempDb t;
+        t.addSalary(1, QStringLiteral("2012-05-24"), QStringLiteral("件"), 1, 1, 1);
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.workerNum(), 0);
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：0.00"));
+        QVERIFY(s.rowsToSave().isEmpty());
+    }
+
+    void shownTexts_data() {
+        QTest::addColumn<QStringList>("values"); // unt, price, quantity, wage, default unt, default price
+        QTest::addColumn<QStringList>("shown");  // unt, price, quantity, wage
+        QTest::newRow("own values") << QStringList{"件", "2", "5", "10", "米", "3"}
+                                    << QStringList{"件", "2", "5", "10"};
+        QTest::newRow("defaults stand in") << QStringList{"", "", "", "", "米", "3"} << QStringList{"米", "3", "", ""};
+        QTest::newRow("stored zeros") << QStringList{"件", "0", "0", "0", "米", "3"} << QStringList{"件", "3", "", ""};
+        QTest::newRow("zero default price") << QStringList{"", "0", "", "", "米", "0"} << QStringList{"米", "", "", ""};
+        QTest::newRow("fixed wage") << QStringList{"月固定工资", "0", "0", "2500", "", ""}
+                                    << QStringList{"月固定工资", "", "", "2500"};
+        QTest::newRow("typed decimals") << QStringList{"件", "0.5", "10.", "0.0", "", ""}
+                                        << QStringList{"件", "0.5", "10.", "0.0"};
+    }
+    void shownTexts() {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, shown);
+        TempDb t;
+        DaySheet s(t.db());
+        oneRow(s, values);
+        QCOMPARE(QStringList({s.shownUnt(0), s.shownPrice(0), s.shownQuantity(0), s.shownWage(0)}), shown);
+    }
+
+    void billingChoicesStartWithTheFixedWage() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.billingChoices(), QStringList({"月固定工资"}));
+
+        for (const char *unt : std::initializer_list<const char *>{"件", "月固定工资", nullptr, "米", "件", ""})
+            t.addSalary(1, QStringLiteral("2012-05-01"), unt ? QString::fromUtf8(unt) : QString(), 1, 1, 1);
+        s.load(at(2012, 5, 24));
+        // One empty choice for the rows without a billing method, in the order first written.
+        QCOMPARE(s.billingChoices(), QStringList({"月固定工资", "件", "", "米"}));
+        s.addBillingChoice(QStringLiteral("箱"));
+        s.addBillingChoice(QStringLiteral("件"));
+        s.addBillingChoice(QString());
+        QCOMPARE(s.billingChoices(), QStringList({"月固定工资", "件", "", "米", "箱"}));
+        // Gone with the next load unless saved.
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.billingChoices(), QStringList({"月固定工资", "件", "", "米"}));
+    }
+
+    void saveMakesTheDayHoldTheSheet() {
+        TempDb t;
+        addWorkers(t, 5);
+        const QString day = QStringLiteral("2012-05-24");
+        t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
+        t.addSalary(2, day, QStringLiteral("件"), 1, 1, 1);
+        t.addSalary(2, day, QStringLiteral("米"), 1, 2, 2); // twice on one day
+        t.addSalary(9, day, QStringLiteral("件"), 1, 1, 1); // an employee deleted since
+        t.addSalary(5, QStringLiteral("2012-05-23"), QStringLiteral("米"), 4, 4, 16);
+
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QVERIFY(!s.save()); // nothing changed: nothing written
+        QCOMPARE(t.count(QStringLiteral("salary")), 5);
+
+        setRow(s, 1, QStringLiteral("月固定工资"), "", "", QStringLiteral("150"));
+        setRow(s, 2, QStringLiteral("件"), "", "", "");                               // a billing method alone
+        setRow(s, 3, QString(), QStringLiteral("."), QStringLiteral("4"), QString()); // a lone point is 0
+        QVERIFY(s.isUnsaved());
+        QVERIFY(s.save());
+        QVERIFY(!s.isUnsaved());
+        QCOMPARE(dayRows(t, day), QStringList({"1:件:2:3:6", "2:月固定工资:0:0:150", "3:件:0:0:0", "4::0:4:0"}));
+        // Defaults shown but never committed write nothing; other days stay.
+        QCOMPARE(dayRows(t, QStringLiteral("2012-05-23")), QStringList({"5:米:4:4:16"}));
+
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.theUnt, QStringList({"件", "月固定工资", "件", "", ""}));
+        QCOMPARE(s.Salary_Day, QStringList({"6", "150", "0", "0", ""}));
+        QCOMPARE(s.DefUnt[4], QStringLiteral("米"));
+    }
+
+    void clearThenSaveRemovesTheRow() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        t.addSalary(1, QStringLiteral("2012-05-20"), QStringLiteral("米"), 3, 1, 3);
+        t.addSalary(1, QStringLiteral("2012-05-24"), QStringLiteral("件"), 2, 5, 10);
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.shownUnt(0), QStringLiteral("件"));
+        s.clearRows({0});
+        QVERIFY(s.isUnsaved());
+        QCOMPARE(QStringList({s.shownUnt(0), s.shownPrice(0), s.shownQuantity(0), s.shownWage(0)}),
+                 QStringList({"", "", "", ""}));
+        QVERIFY(s.save());
+        QVERIFY(dayRows(t, QStringLiteral("2012-05-24")).isEmpty());
+        s.load(at(2012, 5, 24));
+        QCOMPARE(QStringList({s.shownUnt(0), s.shownPrice(0), s.shownQuantity(0)}), QStringList({"米", "3", ""}));
+    }
+
+    void calculate_data() {
+        QTest::addColumn<QStringList>("values"); // unt, price, quantity, wage
+        QTest::addColumn<QString>("wage");
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("12.5 x 3") << QStringList{"件", "12.5", "3", ""} << "37.5" << true;
+        QTest::newRow("2.5 x 4") << QStringList{"件", "2.5", "4", "1"} << "10" << true;
+        QTest::newRow("0.1 x 3") << QStringList{"件", "0.1", "3", ""} << "0.3" << true;
+        QTest::newRow("lone point") << QStringList{"件", ".", "3", "9"} << "0" << true;
+        QTest::newRow("fixed wage") << QStringList{"月固定工资", "5", "3", "100"} << "100" << false;
+        QTest::newRow("no quantity") << QStringList{"件", "5", "", "7"} << "7" << false;
+        QTest::newRow("no price") << QStringList{"件", "", "3", ""} << "" << false;
+        QTest::newRow("no billing method") << QStringList{"", "5", "3", ""} << "" << false;
+    }
+    void calculate() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, wage);
+        QFETCH(bool, computed);
+        TempDb t;
+        DaySheet s(t.db());
+        oneRow(s, values);
+        QCOMPARE(s.calculateRows({0}), computed ? QList<int>{0} : QList<int>{});
+        QCOMPARE(s.Salary_Day[0], wage);
+        QVERIFY(s.isUnsaved()); // set whenever rows were given
+    }
+
+    void calculateWithoutRowsLeavesTheFlag() {
+        TempDb t;
+        DaySheet s(t.db());
+        oneRow(s, {"件", "2", "3", ""});
+        QVERIFY(s.calculateRows({}).isEmpty());
+        s.clearRows({});
+        QVERIFY(!s.isUnsaved());
+    }
+
+    void totalAddsEveryDayWage() {
+        TempDb t;
+        DaySheet s(t.db());
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：0.00"));
+        s.Salary_Day = {"37.5", "", "100", ".", "0.006"};
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：137.51"));
+    }
+
+    void failedSaveKeepsTheDay_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("insert") << "INSERT";
+        QTest::newRow("update") << "UPDATE";
+        QTest::newRow("delete") << "DELETE";
+    }
+    void failedSaveKeepsTheDay() {
+        QFETCH(QString, failing);
+        TempDb t;
+        addWorkers(t, 3);
+        const QString day = QStringLiteral("2012-05-24");
+        t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
+        t.addSalary(3, day, QStringLiteral("米"), 1, 1, 1);
+        // Only test code builds this statement.
+        t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON salary BEGIN"
+                                   " SELECT RAISE(ABORT, 'disk is full'); END")
+                        .arg(failing));
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        setRow(s, 0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")); // update
+        setRow(s, 1, QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")); // insert
+        s.clearRows({2});                                                                                  // delete
+        try {
+            s.save();
+            QFAIL("the save should have failed");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("disk is full")), qPrintable(e.message()));
+        }
+        QVERIFY(s.isUnsaved());
+        QCOMPARE(dayRows(t, day), QStringList({"1:件:2:3:6", "3:米:1:1:1"}));
+        QVERIFY(!t.db().inTransaction());
+        // Once the cause is gone the same sheet saves.
+        t.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(s.save());
+        QCOMPARE(dayRows(t, day), QStringList({"1:件:2:4:8", "2:件:1:1:1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDaySheet)
+#include "test_daysheet.moc"

@@ -1,0 +1,319 @@
+#include "app/formmain.h"
+#include "app/icons.h"
+#include "data/database.h"
+#include "data/fonts.h"
+#include "scriptedprompter.h"
+#include "settle/settlementpage.h"
+#include "settlefixture.h"
+#include "support/tempdb.h"
+
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QStringList rowTexts(const QTableWidget *list) {
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << (list->item(r, c) ? list->item(r, c)->text() : QString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList column(const QTableWidget *list, int c) {
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->item(r, c)->text();
+    return out;
+}
+
+bool sameIcon(const QIcon &a, const QIcon &b, QSize size) {
+    return a.pixmap(size).toImage() == b.pixmap(size).toImage();
+}
+
+// The row icons of lv3 as indexes into il2.
+QList<int> rowIcons(const QTableWidget *list) {
+    QList<int> out;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        int found = -1;
+        for (int i = 0; i < 3 && found < 0; ++i) {
+            if (sameIcon(list->item(r, 0)->icon(), Icons::il2(i), QSize(16, 20)))
+                found = i;
+        }
+        out << found;
+    }
+    return out;
+}
+
+const QStringList kMayAll{"1|张三|15.5|31|||31", "2|李四||100||-100|", "3|王五|||80.5||80.5",
+                          "4|赵六||0|||",        "5|钱七||||-20|-20",  "6|孙八|||||"};
+
+// The main window on the fixture, the range set to May 2012, on the settlement page.
+struct Window {
+    TempDb t;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TFormMain> w;
+    SettlementPage *page = nullptr;
+    QTreeWidget *tv2 = nullptr;
+    QTableWidget *lv3 = nullptr, *lv4 = nullptr;
+    QLabel *lblHe1 = nullptr, *lblMxName = nullptr;
+    QPushButton *btnPr2 = nullptr;
+
+    explicit Window(bool enter = true) {
+        fillSettleFixture(t);
+        t.closeDb();
+        w = std::make_unique<TFormMain>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        page = w->settlementPage();
+        tv2 = page->findChild<QTreeWidget *>(QStringLiteral("tv2"));
+        lv3 = page->findChild<QTableWidget *>(QStringLiteral("lv3"));
+        lv4 = page->findChild<QTableWidget *>(QStringLiteral("lv4"));
+        lblHe1 = page->findChild<QLabel *>(QStringLiteral("lblHe1"));
+        lblMxName = page->findChild<QLabel *>(QStringLiteral("lblMxName"));
+        btnPr2 = page->findChild<QPushButton *>(QStringLiteral("btnPr2"));
+        page->dtp2()->setDate(QDate(2012, 5, 1));
+        page->dtp3()->setDate(QDate(2012, 5, 31));
+        if (enter)
+            enterPage();
+    }
+    void enterPage() {
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QCOMPARE(w->currentPage(), TFormMain::Page::Settlement);
+    }
+    void clickNode(QTreeWidgetItem *item) {
+        QTest::mouseClick(tv2->viewport(), Qt::LeftButton, {}, tv2->visualItemRect(item).center());
+    }
+    void clickRow(int row) {
+        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualRect(lv3->model()->index(row, 1)).center());
+    }
+    // One step of a date picker's section by the arrow keys, as on the keyboard.
+    static void stepDate(QDateTimeEdit *dtp, QDateTimeEdit::Section section, Qt::Key key) {
+        dtp->setFocus();
+        dtp->setCurrentSection(section);
+        QTest::keyClick(dtp, key);
+    }
+};
+
+} // namespace
+
+class TestSettlementPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void enteringBuildsTreeAndSummary() {
+        Window f(false);
+        // Before the tree exists a date change computes nothing.
+        Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
+        QCOMPARE(f.lv3->rowCount(), 0);
+        QCOMPARE(f.lblHe1->text(), QStringLiteral("合计:"));
+        f.page->dtp3()->setDate(QDate(2012, 5, 31));
+
+        f.enterPage();
+        QCOMPARE(f.tv2->topLevelItemCount(), 1);
+        QTreeWidgetItem *top = f.tv2->topLevelItem(0);
+        QCOMPARE(top->text(0), QStringLiteral("全部工种"));
+        QStringList children;
+        for (int i = 0; i < top->childCount(); ++i) {
+            children << top->child(i)->text(0);
+            QVERIFY(sameIcon(top->child(i)->icon(0), Icons::il1(2), QSize(16, 24)));
+        }
+        QCOMPARE(children, (QStringList{"木工", "O'Brien's 组", "全部工种", "未分类", "空工种", "未分类"}));
+        QVERIFY(top->isExpanded());
+        QCOMPARE(f.tv2->currentItem(), top);
+        QVERIFY(sameIcon(top->icon(0), Icons::il1(0), QSize(16, 24)));
+
+        QCOMPARE(rowTexts(f.lv3), kMayAll);
+        QCOMPARE(f.page->workerIds(), (QList<int>{3, 1, 2, 5, 4, 6}));
+        QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:91.50"));
+        QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 0, 0, 0, 0}));
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!f.btnPr2->isEnabled());
+        QVERIFY(!f.w->progressBar()->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        const int widths3[] = {40, 60, 60, 68, 45, 45, 70};
+        const char *titles3[] = {"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "实发工资"};
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(f.lv3->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles3[c]));
+            QCOMPARE(f.lv3->columnWidth(c), widths3[c]);
+            const Qt::Alignment align(f.lv3->item(0, c)->textAlignment());
+            QCOMPARE(bool(align & Qt::AlignRight), c >= 2);
+        }
+        const int widths4[] = {100, 75, 50, 60};
+        const char *titles4[] = {"日期", "类型", "工作量", "金额", "说明"};
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(f.lv4->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles4[c]));
+            if (c < 4)
+                QCOMPARE(f.lv4->columnWidth(c), widths4[c]);
+        }
+        QCOMPARE(f.tv2->width(), 96);
+        QCOMPARE(f.lv3->width(), 393);
+        QCOMPARE(f.lblMxName->width(), 131);
+    }
+
+    void treeNodeListsItsEmployees_data() {
+        QTest::addColumn<int>("child");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("job type") << 0 << QStringList{"张三", "孙八"} << "实发合计:31.00";
+        QTest::newRow("apostrophes") << 1 << QStringList{"李四"} << "实发合计:0.00";
+        QTest::newRow("job type named 全部工种")
+            << 2 << QStringList{"张三", "李四", "王五", "赵六", "钱七", "孙八"} << "实发合计:91.50";
+        QTest::newRow("job type named 未分类") << 3 << QStringList{"王五"} << "实发合计:80.50";
+        QTest::newRow("no employees") << 4 << QStringList{} << "实发合计:0.00";
+        QTest::newRow("未分类") << 5 << QStringList{"王五"} << "实发合计:80.50";
+    }
+
+    void treeNodeListsItsEmployees() {
+        QFETCH(int, child);
+        QFETCH(QStringList, names);
+        QFETCH(QString, total);
+        Window f;
+        QTreeWidgetItem *top = f.tv2->topLevelItem(0);
+        QTreeWidgetItem *node = top->child(child);
+        f.clickNode(node);
+        QCOMPARE(f.tv2->currentItem(), node);
+        QCOMPARE(column(f.lv3, 1), names);
+        QStringList numbers;
+        for (int i = 1; i <= names.size(); ++i)
+            numbers << QString::number(i);
+        QCOMPARE(column(f.lv3, 0), numbers);
+        QCOMPARE(f.lblHe1->text(), total);
+        QVERIFY(sameIcon(node->icon(0), Icons::il1(0), QSize(16, 24)));
+        QVERIFY(sameIcon(top->icon(0), Icons::il1(1), QSize(16, 24)));
+
+        // Back to the top node: everyone again.
+        f.clickNode(top);
+        QCOMPARE(rowTexts(f.lv3), kMayAll);
+        QVERIFY(sameIcon(node->icon(0), Icons::il1(2), QSize(16, 24)));
+    }
+
+    void reenteringRebuildsTheTreeAndKeepsTheRange() {
+        Window f;
+        f.clickNode(f.tv2->topLevelItem(0)->child(0));
+        f.w->database().exec(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"),
+                             {6, QStringLiteral("新工种")});
+        QTest::mouseClick(f.w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        f.enterPage();
+        QTreeWidgetItem *top = f.tv2->topLevelItem(0);
+        QCOMPARE(top->childCount(), 7);
+        QCOMPARE(top->child(5)->text(0), QStringLiteral("新工种"));
+        QCOMPARE(f.tv2->currentItem(), top);
+        QCOMPARE(f.page->dtp2()->date(), QDate(2012, 5, 1));
+        QCOMPARE(f.page->dtp3()->date(), QDate(2012, 5, 31));
+        QCOMPARE(rowTexts(f.lv3), kMayAll);
+    }
+
+    void dateChangesRecompute() {
+        Window f;
+        f.clickNode(f.tv2->topLevelItem(0)->child(0)); // 木工
+        Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
+        QCOMPARE(f.page->dtp3()->date(), QDate(2012, 5, 30));
+        QCOMPARE(rowTexts(f.lv3), (QStringList{"1|张三|10|20|||20", "2|孙八|||||"}));
+        QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:20.00"));
+
+        f.clickNode(f.tv2->topLevelItem(0));
+        QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:30.50"));
+        // A start after the end leaves every sum empty.
+        Window::stepDate(f.page->dtp2(), QDateTimeEdit::YearSection, Qt::Key_Up);
+        QCOMPARE(f.page->dtp2()->date(), QDate(2013, 5, 1));
+        QCOMPARE(rowTexts(f.lv3), (QStringList{"1|张三|||||", "2|李四|||||", "3|王五|||||", "4|赵六|||||",
+                                               "5|钱七|||||", "6|孙八|||||"}));
+        QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:0.00"));
+        QVERIFY(!f.w->progressBar()->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void selectingAnEmployeeShowsTheDetail() {
+        Window f;
+        f.clickRow(0);
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("张三明细表"));
+        QVERIFY(f.btnPr2->isEnabled());
+        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|"}));
+        QCOMPARE(rowIcons(f.lv3), (QList<int>{2, 0, 0, 0, 0, 0}));
+        QCOMPARE(rowIcons(f.lv4), (QList<int>{0, 0}));
+
+        f.clickRow(1);
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("李四明细表"));
+        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/10|月固定工资||100|", "2012/5/20|扣罚||-100|迟到"}));
+        QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 2, 0, 0, 0, 0}));
+
+        // The empty area below the rows drops the selection; the rows shown stay.
+        QTest::mouseClick(f.lv3->viewport(), Qt::LeftButton, {}, QPoint(20, f.lv3->viewport()->height() - 5));
+        QVERIFY(f.lv3->selectedItems().isEmpty());
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!f.btnPr2->isEnabled());
+        QCOMPARE(f.lv4->rowCount(), 2);
+        QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 0, 0, 0, 0}));
+
+        // Nothing in the range: an empty detail, still printable.
+        f.clickRow(5);
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("孙八明细表"));
+        QCOMPARE(f.lv4->rowCount(), 0);
+        QVERIFY(f.btnPr2->isEnabled());
+
+        // A recomputation empties both lists' selection and the detail.
+        f.clickRow(0);
+        Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
+        QVERIFY(f.lv3->selectedItems().isEmpty());
+        QCOMPARE(f.lv4->rowCount(), 0);
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
+        QVERIFY(!f.btnPr2->isEnabled());
+    }
+
+    void longNameIsCutToTheTitleWidth() {
+        Window f;
+        auto *db = &f.w->database();
+        db->exec(QStringLiteral("update worker set name_worker=? where id=3"),
+                 {QStringLiteral("一个非常非常非常非常非常非常长的名字")});
+        f.clickNode(f.tv2->topLevelItem(0)->child(0));
+        f.clickRow(0);
+        QVERIFY(f.lblMxName->text().endsWith(QStringLiteral("明细表")));
+        QCOMPARE(f.lblMxName->width(), 131);
+    }
+
+    void searchSelectsByName() {
+        Window f;
+        auto *edit = f.page->findChild<QLineEdit *>(QStringLiteral("edtSearch3"));
+        QCOMPARE(f.page->findChild<QPushButton *>(QStringLiteral("btnSearch3"))->text(),
+                 QStringLiteral("搜  索 (Enter)"));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        // Chinese text arrives from the input method as a committed string.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("王"));
+        QApplication::sendEvent(edit, &typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 2, 0, 0, 0}));
+        QCOMPARE(f.lblMxName->text(), QStringLiteral("王五明细表"));
+        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/15|奖励||30.5|加班", "2012/5/31|奖励||50|全勤"}));
+        QCOMPARE(edit->text(), QStringLiteral("王"));
+    }
+
+    void failedStatementShowsTheErrorAndRestores() {
+        Window f;
+        f.w->database().exec(QStringLiteral("drop table JK"));
+        Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
+        QCOMPARE(f.prompter.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(f.prompter.texts(QStringLiteral("error")).first().contains(QStringLiteral("JK")));
+        QVERIFY(!f.w->progressBar()->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(TestSettlementPage)
+#include "test_settlementpage.moc"

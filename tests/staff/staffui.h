@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/formmain.h"
+#include "data/database.h"
+#include "data/fonts.h"
+#include "scriptedprompter.h"
+#include "sqlrows.h"
+#include "staff/staffpage.h"
+#include "tempdb.h"
+
+#include <QInputMethodEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+// Types text as a person would: plain keys for ASCII, the input method's commit
+// for everything else (Chinese names are typed through one).
+inline void typeText(QWidget *target, const QString &text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            QInputMethodEvent ev;
+            ev.setCommitString(QString(c));
+            QApplication::sendEvent(target, &ev);
+        }
+    }
+}
+
+// Where the named children of root stand, as "name x,y wxh", for one comparison.
+inline QStringList places(QWidget *root, const QStringList &names) {
+    QStringList out;
+    for (const QString &name : names) {
+        const QWidget *w = root->findChild<QWidget *>(name);
+        const QRect r = w ? w->geometry() : QRect();
+        out << QStringLiteral("%1 %2,%3 %4x%5").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return out;
+}
+
+// The main window on a small register, shown offscreen, with scripted message boxes.
+struct StaffUi {
+    TempDb t;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TFormMain> w;
+
+    // classes: "id:name"; workers: "id:name:class"
+    explicit StaffUi(const QStringList &classes = {}, const QStringList &workers = {}) {
+        for (const QString &c : classes) {
+            const QStringList f = c.split(QLatin1Char(':'));
+            t.addClass(f[0].toInt(), f[1]);
+        }
+        for (const QString &e : workers) {
+            const QStringList f = e.split(QLatin1Char(':'));
+            t.addWorker(f[0].toInt(), f[1], f.value(2).toInt());
+        }
+        t.closeDb();
+        w = std::make_unique<TFormMain>();
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window not active");
+    }
+
+    StaffPage *page() const { return w->staffPage(); }
+    QListWidget *list() const { return page()->list(); }
+    Database &db() const { return w->database(); }
+    template <typename T = QWidget> T *find(const char *name) const {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+    void click(const char *button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+
+    QListWidgetItem *item(const QString &name) const {
+        for (QListWidgetItem *i : page()->employees())
+            if (i->text() == name)
+                return i;
+        return nullptr;
+    }
+    void clickItem(const QString &name, Qt::KeyboardModifiers mods = {}) const {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, list()->visualItemRect(item(name)).center());
+    }
+    void doubleClickItem(const QString &name) const {
+        const QPoint at = list()->visualItemRect(item(name)).center();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The visible items from top to bottom, headers as "[name]".
+    QStringList shown() const {
+        QList<QListWidgetItem *> items;
+        for (int i = 0; i < list()->count(); ++i)
+            if (!list()->item(i)->isHidden())
+                items << list()->item(i);
+        std::stable_sort(items.begin(), items.end(), [this](QListWidgetItem *a, QListWidgetItem *b) {
+            const QRect ra = list()->visualItemRect(a), rb = list()->visualItemRect(b);
+            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+        });
+        QStringList out;
+        for (QListWidgetItem *i : items)
+            out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i->text()) : i->text());
+        return out;
+    }
+    QStringList selectedNames() const {
+        QStringList out;
+        for (QListWidgetItem *i : page()->employees())
+            if (i->isSelected())
+                out << i->text();
+        return out;
+    }
+    int count(const QString &table) const {
+        return db().scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+    QStringList rows(const QString &sql) const { return sqlRows(db(), sql); }
+};
