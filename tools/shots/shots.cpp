@@ -166,6 +166,11 @@ public:
     static QString cell(QAbstractItemView *view, int row, int column) {
         return view->model()->index(row, column).data().toString();
     }
+    // How many rows from the top the view shows whole.
+    static int rowsInSight(QAbstractItemView *view) {
+        const int rowHeight = qMax(1, view->visualRect(view->model()->index(0, 0)).height());
+        return qMin(view->model()->rowCount(), view->viewport()->height() / rowHeight);
+    }
     // A click on the middle of the row's cell in the given column.
     void clickRow(QAbstractItemView *view, int row, int column, Qt::KeyboardModifiers mods = {}) {
         const QModelIndex index = view->model()->index(row, column);
@@ -199,8 +204,7 @@ public:
         }
         // A few employees in sight who have rewards or penalties, so that their
         // list below the grid fills.
-        const int rowHeight = qMax(1, lv2->visualRect(lv2->model()->index(0, 0)).height());
-        const int inSight = qMin(lv2->model()->rowCount(), lv2->viewport()->height() / rowHeight);
+        const int inSight = rowsInSight(lv2);
         QList<int> rows;
         QSqlQuery q = m_w.database().exec(QStringLiteral("select worker.name_worker from JK join worker"
                                                          " on JK.id=worker.id order by JK.rowid"));
@@ -242,13 +246,17 @@ public:
             skip(QStringLiteral("settlement.png"), QStringLiteral("the summary lv3 is not there or empty"));
             return;
         }
-        // An employee with rewards and penalties, for a full detail.
+        // An employee in sight with rewards and penalties (or at least one of
+        // them), for a full detail.
         int row = 0;
-        for (int r = 0; r < lv3->model()->rowCount(); ++r)
-            if (!cell(lv3, r, 4).isEmpty() && !cell(lv3, r, 5).isEmpty()) {
+        int best = 0;
+        for (int r = 0; r < rowsInSight(lv3); ++r) {
+            const int score = int(!cell(lv3, r, 4).isEmpty()) + int(!cell(lv3, r, 5).isEmpty());
+            if (score > best) {
                 row = r;
-                break;
+                best = score;
             }
+        }
         clickRow(lv3, row, 1);
         window(QStringLiteral("settlement.png"));
 
