@@ -243,6 +243,8 @@ void TFormMain::FormCreate() {
 }
 
 bool TFormMain::openDatabase() {
+    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !convertJetDatabase())
+        return false;
     return guarded(this, [this] {
         m_db->open();
         m_staff->loadWorker();

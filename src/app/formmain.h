@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -57,6 +58,13 @@ private:
     // Opens the connection; on success the staff list is reloaded. Failures show
     // the error box and leave the window without data.
     bool openDatabase();
+    // Closes the connection, runs one file step of the maintenance commands
+    // (failures shown in the error box), opens the connection again.
+    bool runFileStep(const std::function<void()> &step);
+    // db.mdb in the old Jet format: offers to convert it; true when converted.
+    bool convertJetDatabase();
+    void backupToChosenFile();
+    void restoreFromChosenFile();
     // The steps shared by the staff and settlement buttons; false when cancelled.
     bool leaveDayPage();
     void showPage(Page page);

@@ -1,9 +1,130 @@
+#include "app/errorguard.h"
 #include "app/formmain.h"
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "data/database.h"
+#include "maint/jetimport.h"
+#include "maint/maintenance.h"
 
-// Backup, restore and compaction of db.mdb from the tool bar.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <optional>
 
-void TFormMain::btnBackClick() {}
+// Backup, restore and compaction of db.mdb from the tool bar, and the
+// conversion of wage files in the old Jet format.
 
-void TFormMain::btnReClick() {}
+namespace {
 
-void TFormMain::btnZipClick() {}
+const QString kFilter = QStringLiteral("*.gzbk");
+
+// pb1 while a conversion runs: shown at its first step, the window repainted
+// between steps, hidden when this goes out of scope.
+class ConversionProgress {
+public:
+    explicit ConversionProgress(QProgressBar *bar) : m_bar(bar) {}
+    Maintenance::ProgressStep step() {
+        return [this] {
+            if (!m_run)
+                m_run.emplace(m_bar);
+            m_run->step();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QProgressBar *m_bar;
+    std::optional<ProgressRun> m_run;
+};
+
+QString convertedText(const QString &lead, const Maintenance::RowCounts &counts) {
+    return QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+}
+
+} // namespace
+
+bool TFormMain::runFileStep(const std::function<void()> &step) {
+    m_db->close();
+    bool done = false;
+    {
+        WaitCursor wait;
+        done = guarded(this, step);
+    }
+    openDatabase();
+    return done;
+}
+
+bool TFormMain::convertJetDatabase() {
+    const QString db = m_db->filePath();
+    const QString kept = QFileInfo(JetImport::keptName(db)).fileName();
+    const auto answer = Prompter::get().question(
+        this,
+        QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库。\n是否把它转换为本程序的数据库？"
+                       "原来的文件将改名为 %2 保留，不会被改动。")
+            .arg(QFileInfo(db).fileName(), kept),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    show(); // the progress bar needs the window
+    Maintenance::RowCounts counts;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        WaitCursor wait;
+        done = guarded(this, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+    }
+    if (done)
+        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
+                                         QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
+    return done;
+}
+
+void TFormMain::btnBackClick() {
+    guarded(this, [this] { backupToChosenFile(); });
+}
+
+void TFormMain::backupToChosenFile() {
+    QString name = Prompter::get().saveFileName(this, QStringLiteral("备份数据库"), kFilter);
+    if (name.isEmpty())
+        return;
+    name = Maintenance::backupName(name);
+    if (QFileInfo::exists(name) && Prompter::get().question(this, QStringLiteral("是否覆盖原有文件"),
+                                                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QString db = m_db->filePath();
+    if (runFileStep([&] { Maintenance::backup(db, name); }))
+        Prompter::get().notice(this, QStringLiteral("备份完成"));
+}
+
+void TFormMain::btnReClick() {
+    guarded(this, [this] { restoreFromChosenFile(); });
+}
+
+void TFormMain::restoreFromChosenFile() {
+    const QString name = Prompter::get().openFileName(this, QStringLiteral("恢复数据库"), kFilter);
+    if (name.isEmpty())
+        return;
+    if (Prompter::get().question(this, QStringLiteral("确实要恢复回以往数据吗"), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    const QString db = m_db->filePath();
+    std::optional<Maintenance::RowCounts> converted;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        done = runFileStep([&] { converted = Maintenance::restore(db, name, progress.step()); });
+    }
+    if (!done)
+        return;
+    if (converted)
+        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *converted));
+    SpeedButton1Click();
+    Prompter::get().notice(this, QStringLiteral("恢复完成"));
+}
+
+void TFormMain::btnZipClick() {
+    guarded(this, [this] {
+        const QString db = m_db->filePath();
+        if (runFileStep([&] { Maintenance::compact(db); }))
+            Prompter::get().notice(this, QStringLiteral("数据压缩优化完成"));
+    });
+}

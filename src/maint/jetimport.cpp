@@ -1,0 +1,412 @@
+#include "maint/jetimport.h"
+
+#include "data/database.h"
+#include "data/dberror.h"
+#include "maint/stagedfile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtEndian>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#ifdef QUILLFEN_HAVE_LIBMDB
+// mdbtools.h wraps its own glib include in extern "C": glib must come first.
+#include <glib.h>
+#include <mdbtools.h>
+#endif
+
+namespace {
+
+using FileSteps::shown;
+
+#ifdef QUILLFEN_HAVE_LIBMDB
+
+// Long enough for any text or memo value in UTF-8.
+constexpr size_t kBindSize = 256 * 1024;
+// Row offsets on a data page carry flags above these bits.
+constexpr int kRowOffsetMask = 0x1fff;
+
+struct JetCloser {
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+struct TableFreer {
+    void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
+};
+using JetHandle = std::unique_ptr<MdbHandle, JetCloser>;
+using JetTable = std::unique_ptr<MdbTableDef, TableFreer>;
+
+bool textLike(int type) {
+    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_NUMERIC || type == MDB_REPID;
+}
+
+bool readable(int type) {
+    switch (type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+        return true;
+    default:
+        return textLike(type);
+    }
+}
+
+int fixedSize(int type) {
+    switch (type) {
+    case MDB_BYTE:
+        return 1;
+    case MDB_INT:
+        return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+        return 4;
+    default:
+        return 8;
+    }
+}
+
+// One column of the new table and where its values come from.
+struct ColumnPlan {
+    QString name;
+    MdbColumn *source = nullptr; // none: the column stays NULL
+    int sourceIndex = -1;
+    std::vector<char> text; // bound buffer of a text-like column
+    int textLen = 0;
+    // Neighbouring rows often repeat a value (the billing method, the day):
+    // the last one is reused instead of decoded again.
+    QByteArray lastBytes;
+    QString lastText;
+    double lastDays = std::nan("");
+};
+
+// One of the five tables as found in the Jet file.
+struct TablePlan {
+    QString name;
+    JetTable def;
+    std::vector<ColumnPlan> columns;
+};
+
+class Converter {
+public:
+    Converter(const QString &jetFile, const Maintenance::ProgressStep &step) : m_file(jetFile), m_step(step) {}
+
+    Maintenance::RowCounts run(const QString &sqliteFile) {
+        openFile();
+        findTables();
+        Database out(sqliteFile);
+        out.open();
+        Maintenance::RowCounts counts;
+        for (TablePlan &t : m_tables)
+            planColumns(out, t);
+        qint64 total = 0;
+        for (const TablePlan &t : m_tables)
+            total += t.def->num_rows;
+        m_every = std::max<qint64>(1, total / 20);
+        out.transaction([&] {
+            // Filling the tables first and building the lookup indexes once
+            // afterwards is many times faster than keeping them up to date row by row.
+            QStringList indexes;
+            QStringList names;
+            QSqlQuery q = out.exec(QStringLiteral("select name, sql from sqlite_master"
+                                                  " where type = 'index' and sql is not null"));
+            while (q.next()) {
+                names << q.value(0).toString();
+                indexes << q.value(1).toString();
+            }
+            q.finish();
+            for (const QString &name : names)
+                out.exec(QStringLiteral("drop index \"%1\"")
+                             .arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+            for (TablePlan &t : m_tables)
+                counts.append({t.name, copyTable(out, t)});
+            for (const QString &sql : indexes)
+                out.exec(sql);
+        });
+        out.close();
+        return counts;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &what) const {
+        throw DbError(QStringLiteral("旧格式数据库文件 %1 %2").arg(shown(m_file), what));
+    }
+
+    void openFile() {
+        m_mdb.reset(mdb_open(QFile::encodeName(m_file).constData(), MDB_NOFLAGS));
+        if (!m_mdb)
+            fail(QStringLiteral("无法打开：文件已损坏，或者不是 Jet (.mdb) 数据库。"));
+        mdb_set_bind_size(m_mdb.get(), kBindSize);
+        if (!mdb_read_catalog(m_mdb.get(), MDB_TABLE))
+            fail(QStringLiteral("的目录无法读取，文件已损坏。"));
+    }
+
+    MdbCatalogEntry *catalogEntry(const QString &name) const {
+        MdbCatalogEntry *found = nullptr;
+        for (unsigned i = 0; i < m_mdb->num_catalog; ++i) {
+            auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
+            if (e->object_type != MDB_TABLE)
+                continue;
+            const QString entryName = QString::fromUtf8(e->object_name);
+            if (entryName == name)
+                return e;
+            if (!found && entryName.compare(name, Qt::CaseInsensitive) == 0)
+                found = e;
+        }
+        return found;
+    }
+
+    void findTables() {
+        QStringList missing;
+        std::vector<MdbCatalogEntry *> entries;
+        for (const QString &name : Database::tableNames()) {
+            MdbCatalogEntry *e = catalogEntry(name);
+            if (!e)
+                missing << name;
+            entries.push_back(e);
+        }
+        if (!missing.isEmpty())
+            fail(QStringLiteral("缺少数据表 %1。").arg(missing.join(QStringLiteral("、"))));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            TablePlan t;
+            t.name = Database::tableNames().at(int(i));
+            t.def.reset(mdb_read_table(entries[i]));
+            if (!t.def || !mdb_read_columns(t.def.get()) || t.def->num_cols == 0)
+                fail(QStringLiteral("的数据表 %1 无法读取，文件已损坏。").arg(t.name));
+            m_tables.push_back(std::move(t));
+        }
+    }
+
+    void planColumns(Database &out, TablePlan &t) {
+        // Table names come from the program's own list.
+        const QSqlRecord target = out.exec(QStringLiteral("select * from \"%1\" limit 0").arg(t.name)).record();
+        t.columns.resize(std::size_t(target.count()));
+        for (int i = 0; i < target.count(); ++i) {
+            ColumnPlan &c = t.columns[std::size_t(i)];
+            c.name = target.fieldName(i);
+            for (unsigned k = 0; k < t.def->num_cols; ++k) {
+                auto *col = static_cast<MdbColumn *>(g_ptr_array_index(t.def->columns, k));
+                const QString colName = QString::fromUtf8(col->name);
+                if (colName.compare(c.name, Qt::CaseInsensitive) == 0 && (!c.source || colName == c.name)) {
+                    c.source = col;
+                    c.sourceIndex = int(k);
+                }
+            }
+            // Older files lack temp_ffb.worknum; the program adds it empty, as at start-up.
+            const bool mayLack = t.name == QLatin1String("temp_ffb") && c.name == QLatin1String("worknum");
+            if (!c.source && !mayLack)
+                fail(QStringLiteral("的数据表 %1 缺少列 %2。").arg(t.name, c.name));
+            if (c.source && !readable(c.source->col_type))
+                fail(QStringLiteral("的数据表 %1 的列 %2 的类型 (%3) 无法转换。")
+                         .arg(t.name, c.name)
+                         .arg(c.source->col_type));
+            if (c.source && textLike(c.source->col_type)) {
+                c.text.assign(kBindSize, '\0');
+                mdb_bind_column(t.def.get(), c.sourceIndex + 1, c.text.data(), &c.textLen);
+            }
+        }
+    }
+
+    [[noreturn]] void unreadable(const TablePlan &t, qint64 row, const QString &column) const {
+        fail(QStringLiteral("的数据表 %1 第 %2 行的列 %3 无法读取，文件已损坏。").arg(t.name).arg(row + 1).arg(column));
+    }
+
+    // Whether the text column at index is NULL in the row just fetched; an empty
+    // text and a NULL look alike in the bound buffer.
+    bool textIsNull(const TablePlan &t, int index, qint64 row) const {
+        MdbHandle *mdb = m_mdb.get();
+        int start = 0;
+        size_t len = 0;
+        if (t.def->cur_row == 0 || mdb_find_row(mdb, int(t.def->cur_row) - 1, &start, &len) != 0)
+            unreadable(t, row, t.columns[std::size_t(index)].name);
+        std::vector<MdbField> fields(t.def->num_cols);
+        if (mdb_crack_row(t.def.get(), start & kRowOffsetMask, len, fields.data()) < 0)
+            unreadable(t, row, t.columns[std::size_t(index)].name);
+        return fields[std::size_t(t.columns[std::size_t(index)].sourceIndex)].is_null;
+    }
+
+    QVariant value(TablePlan &t, int index, qint64 row) const {
+        ColumnPlan &c = t.columns[std::size_t(index)];
+        const MdbColumn *col = c.source;
+        if (!col)
+            return QVariant();
+        const int type = col->col_type;
+        if (type == MDB_BOOL) // the value lives in the null mask
+            return col->cur_value_len ? 0 : 1;
+        if (textLike(type)) {
+            if (c.textLen == 0)
+                // A default QString would bind as NULL.
+                return textIsNull(t, index, row) ? QVariant() : QVariant(QStringLiteral(""));
+            const QByteArrayView bytes(c.text.data(), c.textLen);
+            if (bytes != c.lastBytes) {
+                c.lastBytes = bytes.toByteArray();
+                c.lastText = QString::fromUtf8(bytes);
+            }
+            // A decimal stays text here; the column's affinity makes it a number.
+            return c.lastText;
+        }
+        if (col->cur_value_len == 0)
+            return QVariant();
+        const int size = fixedSize(type);
+        const int start = col->cur_value_start;
+        if (start < 0 || col->cur_value_len < size || start + size > int(sizeof(m_mdb->pg_buf)))
+            unreadable(t, row, c.name);
+        const uchar *p = m_mdb->pg_buf + start;
+        switch (type) {
+        case MDB_BYTE:
+            return int(*p);
+        case MDB_INT:
+            return int(qFromLittleEndian<qint16>(p));
+        case MDB_LONGINT:
+            return qlonglong(qFromLittleEndian<qint32>(p));
+        case MDB_MONEY: // fixed point, four decimals
+            return double(qFromLittleEndian<qint64>(p)) / 10000.0;
+        case MDB_FLOAT:
+            return double(qFromLittleEndian<float>(p));
+        case MDB_DOUBLE:
+            return qFromLittleEndian<double>(p);
+        default: { // MDB_DATETIME: days since 1899-12-30, the time as a fraction
+            const double days = qFromLittleEndian<double>(p);
+            if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0)
+                unreadable(t, row, c.name);
+            // The whole part counts the days; before 1899-12-30 the fraction
+            // (the time) counts away from zero, so truncate rather than floor.
+            if (days != c.lastDays) {
+                c.lastDays = days;
+                c.lastText =
+                    QDate(1899, 12, 30).addDays(qint64(std::trunc(days))).toString(QStringLiteral("yyyy-MM-dd"));
+            }
+            return c.lastText;
+        }
+        }
+    }
+
+    qint64 copyTable(Database &out, TablePlan &t) {
+        QStringList names, marks;
+        for (const ColumnPlan &c : t.columns) {
+            names << QStringLiteral("\"%1\"").arg(c.name);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                                .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QSqlQuery insert(out.handle());
+        if (!insert.prepare(sql))
+            throw DbError(QStringLiteral("%1\n%2").arg(insert.lastError().text(), sql));
+        mdb_rewind_table(t.def.get());
+        qint64 rows = 0;
+        while (mdb_fetch_row(t.def.get())) {
+            for (int i = 0; i < int(t.columns.size()); ++i)
+                insert.bindValue(i, value(t, i, rows));
+            if (!insert.exec())
+                throw DbError(QStringLiteral("写入数据表 %1 时出错：%2").arg(t.name, insert.lastError().text()));
+            ++rows;
+            if (m_step && ++m_sinceStep >= m_every) {
+                m_sinceStep = 0;
+                m_step();
+            }
+        }
+        // libmdb passes over rows it cannot take apart; the table's own count tells.
+        if (rows < qint64(t.def->num_rows))
+            fail(QStringLiteral("的数据表 %1 有 %2 行无法读取（应有 %3 行），文件已损坏。")
+                     .arg(t.name)
+                     .arg(qint64(t.def->num_rows) - rows)
+                     .arg(t.def->num_rows));
+        return rows;
+    }
+
+    QString m_file;
+    Maintenance::ProgressStep m_step;
+    JetHandle m_mdb;
+    std::vector<TablePlan> m_tables;
+    qint64 m_every = 1;
+    qint64 m_sinceStep = 0;
+};
+
+#endif
+
+// An earlier conversion's original is never overwritten: it moves to the first
+// free numbered name.
+void moveAsideOlder(const QString &kept) {
+    if (!QFileInfo::exists(kept))
+        return;
+    for (int n = 1;; ++n) {
+        const QString aside = QStringLiteral("%1.%2").arg(kept).arg(n);
+        if (!QFileInfo::exists(aside)) {
+            FileSteps::replace(kept, aside);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+namespace JetImport {
+
+bool available() {
+#ifdef QUILLFEN_HAVE_LIBMDB
+    return true;
+#else
+    return false;
+#endif
+}
+
+Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile,
+                               const Maintenance::ProgressStep &step) {
+#ifdef QUILLFEN_HAVE_LIBMDB
+    return Converter(jetFile, step).run(sqliteFile);
+#else
+    Q_UNUSED(sqliteFile);
+    Q_UNUSED(step);
+    throw DbError(
+        QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
+#endif
+}
+
+QString keptName(const QString &dbFile) {
+    return dbFile + QStringLiteral(".jet");
+}
+
+Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step) {
+    StagedFile staged(dbFile);
+    const Maintenance::RowCounts counts = convert(dbFile, staged.path(), step);
+    const QString kept = keptName(dbFile);
+    moveAsideOlder(kept);
+    // A second name for the original keeps db.mdb in place until the new file
+    // replaces it; where the file system has no such links, rename it.
+    if (!FileSteps::hardLink(dbFile, kept)) {
+        FileSteps::replace(dbFile, kept);
+        try {
+            staged.commit();
+        } catch (...) {
+            FileSteps::replace(kept, dbFile);
+            throw;
+        }
+        return counts;
+    }
+    try {
+        staged.commit();
+    } catch (...) {
+        QFile::remove(kept);
+        throw;
+    }
+    return counts;
+}
+
+QString countLines(const Maintenance::RowCounts &counts) {
+    QStringList lines;
+    for (const auto &c : counts)
+        lines << QStringLiteral("%1：%2 条").arg(c.first).arg(c.second);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace JetImport

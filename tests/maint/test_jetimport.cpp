@@ -1,0 +1,195 @@
+#include "data/database.h"
+#include "data/dberror.h"
+#include "maint/jetimport.h"
+#include "maint/maintenance.h"
+#include "tempdb.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+constexpr int kPage = 4096;
+
+// The data pages of the table with the most of them (salary in the fixtures):
+// a data page starts 01 01 and names its table's definition page at offset 4.
+QList<int> biggestTablePages(const QByteArray &file) {
+    QMap<quint32, QList<int>> owners;
+    for (int p = 1; p < file.size() / kPage; ++p) {
+        const auto *page = reinterpret_cast<const uchar *>(file.constData()) + p * kPage;
+        if (page[0] == 1 && page[1] == 1)
+            owners[qFromLittleEndian<quint32>(page + 4)].append(p);
+    }
+    QList<int> best;
+    for (const QList<int> &pages : owners)
+        if (pages.size() > best.size())
+            best = pages;
+    return best;
+}
+
+QByteArray damaged(const QString &how) {
+    QByteArray b = fileBytes(jetFixture("sample.mdb"));
+    const QList<int> salary = biggestTablePages(b);
+    if (how == QLatin1String("cut in half"))
+        b.truncate(b.size() / 2);
+    else if (how == QLatin1String("cut in the header"))
+        b.truncate(3000);
+    else if (how == QLatin1String("row offset out of the page")) // the fourth row of a salary page
+        qToLittleEndian<quint16>(0x1f00, b.data() + salary.at(1) * kPage + 14 + 2 * 3);
+    else if (how == QLatin1String("salary page overwritten"))
+        b.replace(salary.at(0) * kPage + 8, kPage - 8, QByteArray(kPage - 8, char(0x5a)));
+    else if (how == QLatin1String("catalog rows zeroed"))
+        b.replace(3 * kPage, kPage, QByteArray(kPage, '\0'));
+    return b;
+}
+
+const QStringList kAwkward = {
+    "worker_class(class_id,class_name)",
+    "int:1 | text:'木工'",
+    "int:2 | text:'O'Brien's 班'",
+    "int:3 | text:''",
+    "int:4 | NULL",
+    "int:5 | text:'a\"b;c,d'",
+    "worker(id,name_worker,class_worker)",
+    "int:1 | text:'张三' | int:1",
+    "int:-2 | text:'李'四' | int:-1",
+    "int:3 | NULL | NULL",
+    "int:2147483647 | text:'' | int:0",
+    "int:5 | text:'Ünïcødé 工资' | int:2",
+    "salary(ord,id,unt,salary_unt,worknum,salary_day,day)",
+    "int:20120524 | int:1 | text:'月固定工资' | real:0.30000000000000004 | real:0.10000000149011612 | real:-12.25 | "
+    "text:'2012-05-24'",
+    "int:20120524 | int:2 | text:'' | real:0 | real:0 | real:0 | text:'2012-05-24'",
+    "NULL | NULL | NULL | NULL | NULL | NULL | NULL",
+    "int:18991229 | int:3 | text:'件's' | real:9.9999999999999995e-08 | real:3.3999999521443642e+38 | "
+    "real:10000000000000000 | text:'1899-12-29'",
+    "int:17000301 | int:5 | text:'m2' | real:0 | real:-1.5 | real:-3000.75 | text:'1700-03-01'",
+    "JK(jkid,id,money,jkdate,expn)",
+    "int:1 | int:1 | real:500 | text:'2012-05-01' | text:'全勤'奖'",
+    "int:2 | int:2 | real:-123.45 | NULL | text:''",
+    "int:3 | int:3 | real:0 | text:'2012-05-31' | NULL",
+    "int:4 | int:1 | real:0.10000000000000001 | text:'9999-12-31' | text:'年底'",
+    "temp_ffb(xu,workername,classname,worknum,bsc,jl,kf,real)",
+    "int:1 | text:'张三' | NULL | NULL | real:3000 | real:100.25 | real:-50 | real:3050.25",
+    "int:2 | text:'' | text:'' | NULL | NULL | NULL | NULL | NULL",
+};
+
+} // namespace
+
+class TestJetImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+    }
+
+    // Awkward values: NULL beside empty texts, doubles that are not short
+    // decimals, singles, negative and zero amounts, dates with a time, before
+    // 1900 and at the end of the range, columns in another order and case, an
+    // extra column, and a temp_ffb from before worknum.
+    void convertsEveryValueExactly() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("new.mdb"));
+        int steps = 0;
+        const Maintenance::RowCounts counts = JetImport::convert(jetFixture("awkward.mdb"), out, [&] { ++steps; });
+        QCOMPARE(counts, (Maintenance::RowCounts{
+                             {"worker_class", 5}, {"worker", 5}, {"salary", 5}, {"JK", 4}, {"temp_ffb", 2}}));
+        QVERIFY(steps > 0);
+        const QStringList dump = dumpFile(out);
+        for (int i = 0; i < std::min(dump.size(), kAwkward.size()); ++i)
+            QCOMPARE(dump[i], kAwkward[i]);
+        QCOMPARE(dump.size(), kAwkward.size());
+        Database db(out);
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 4);
+    }
+
+    void startUpConversionKeepsTheOriginalUntouched() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.mdb"));
+        const QByteArray original = fileBytes(jetFixture("sample.mdb"));
+        writeFile(db, original);
+        // An original kept by an earlier conversion is not overwritten.
+        writeFile(JetImport::keptName(db), "an older original");
+
+        const Maintenance::RowCounts counts = JetImport::convertInPlace(db);
+
+        QCOMPARE(counts, (Maintenance::RowCounts{
+                             {"worker_class", 3}, {"worker", 4}, {"salary", 120}, {"JK", 3}, {"temp_ffb", 1}}));
+        QCOMPARE(fileBytes(JetImport::keptName(db)), original);
+        QCOMPARE(fileBytes(db + QStringLiteral(".jet.1")), QByteArray("an older original"));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"db.mdb", "db.mdb.jet", "db.mdb.jet.1"}));
+        Database converted(db);
+        converted.open();
+        QCOMPARE(converted.scalar(QStringLiteral("select name_worker from worker where id = 1")).toString(),
+                 QStringLiteral("张三"));
+        QCOMPARE(converted.scalar(QStringLiteral("select sum(salary_day) from salary")).toDouble(), 5554.0);
+        QCOMPARE(converted.scalar(QStringLiteral("select count(*) from salary where day = '2023-02-01'")).toInt(), 1);
+        QCOMPARE(JetImport::countLines(counts),
+                 QStringLiteral("worker_class：3 条\nworker：4 条\nsalary：120 条\nJK：3 条\ntemp_ffb：1 条"));
+    }
+
+    void refusedFilesLeaveEverythingAsItWas_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("table missing") << fileBytes(jetFixture("no-jk.mdb")) << QStringList{"缺少数据表 JK"};
+        QTest::newRow("column missing") << fileBytes(jetFixture("no-day.mdb")) << QStringList{"salary", "缺少列 day"};
+        QTest::newRow("cut in half") << damaged("cut in half") << QStringList{"salary", "已损坏"};
+        QTest::newRow("cut in the header") << damaged("cut in the header") << QStringList{"目录", "已损坏"};
+        QTest::newRow("unreadable row") << damaged("row offset out of the page")
+                                        << QStringList{"salary", "行无法读取", "应有 120 行"};
+        QTest::newRow("page overwritten") << damaged("salary page overwritten") << QStringList{"salary", "无法读取"};
+        QTest::newRow("catalog lost") << damaged("catalog rows zeroed") << QStringList{"缺少数据表 worker_class"};
+    }
+    void refusedFilesLeaveEverythingAsItWas() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, says);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.mdb"));
+        writeFile(db, file);
+        QCOMPARE(Database::inspect(db), Database::FileKind::Jet);
+        const QString error = errorOf([&] { JetImport::convertInPlace(db); });
+        QVERIFY2(error.contains(QDir::toNativeSeparators(db)), qPrintable(error));
+        for (const QString &s : says)
+            QVERIFY2(error.contains(s), qPrintable(error));
+        QCOMPARE(fileBytes(db), file);
+        QCOMPARE(filesIn(dir.path()), QStringList{"db.mdb"});
+    }
+
+    void restoreOfAJetBackupConvertsIt() {
+        TempDb t;
+        fillSample(t);
+        const QStringList current = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("old.gzbk"));
+        QVERIFY(QFile::copy(jetFixture("awkward.mdb"), backup));
+
+        const auto counts = Maintenance::restore(t.file(), backup);
+        QVERIFY(counts.has_value());
+        QCOMPARE(counts->size(), 5);
+        QCOMPARE(dumpFile(t.file()), kAwkward);
+        QCOMPARE(dumpFile(Maintenance::beforeRestoreName(t.file())), current);
+        QCOMPARE(fileBytes(backup), fileBytes(jetFixture("awkward.mdb")));
+
+        // A Jet backup that cannot be converted changes nothing.
+        const QByteArray now = fileBytes(t.file());
+        QVERIFY(QFile::copy(jetFixture("no-jk.mdb"), out.filePath(QStringLiteral("bad.gzbk"))));
+        const QString error =
+            errorOf([&] { Maintenance::restore(t.file(), out.filePath(QStringLiteral("bad.gzbk"))); });
+        QVERIFY2(error.contains(QStringLiteral("缺少数据表 JK")) && error.contains(QStringLiteral("保持原样")),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(t.file()), now);
+        QCOMPARE(filesIn(t.dir()), (QStringList{"db.mdb", "db.mdb.before-restore"}));
+    }
+};
+
+QTEST_MAIN(TestJetImport)
+#include "test_jetimport.moc"

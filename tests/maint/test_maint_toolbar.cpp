@@ -1,0 +1,318 @@
+#include "app/formmain.h"
+#include "data/database.h"
+#include "data/fonts.h"
+#include "maint/jetimport.h"
+#include "maint/maintenance.h"
+#include "scriptedprompter.h"
+#include "tempdb.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void click(TFormMain &w, const char *button) {
+    auto *b = w.findChild<QToolButton *>(QLatin1String(button));
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A temporary table lives only as long as the connection: it tells whether the
+// connection was closed in between.
+void markConnection(TFormMain &w) {
+    w.database().exec(QStringLiteral("create temp table probe (x integer)"));
+}
+bool sameConnection(TFormMain &w) {
+    try {
+        w.database().exec(QStringLiteral("select count(*) from temp.probe"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString staffStatus(int n) {
+    return QStringLiteral("进入员工管理界面，共有员工%1人。").arg(n);
+}
+
+} // namespace
+
+class TestMaintToolbar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void backupThenRestoreBringsTheDataBack() {
+        TempDb t;
+        fillSample(t);
+        const QStringList saved = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        p.answerFile(out.filePath(QStringLiteral("monday")));
+        click(w, "btnBack");
+        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("备份完成")}));
+        QCOMPARE(p.shown[0].kind, QStringLiteral("save"));
+        QCOMPARE(p.shown[1].kind, QStringLiteral("notice"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("monday.gzbk")});
+        QCOMPARE(fileBytes(out.filePath(QStringLiteral("monday.gzbk"))), fileBytes(t.file()));
+        QVERIFY(w.database().isOpen());
+
+        // Later work, then back to the backup from another page.
+        w.database().exec(QStringLiteral("insert into worker (id, name_worker, class_worker) values (?, ?, ?)"),
+                          {7, QStringLiteral("新来的"), 0});
+        w.database().exec(QStringLiteral("delete from salary where id = ?"), {2});
+        w.SpeedButton3Click();
+        QCOMPARE(w.currentPage(), TFormMain::Page::Settlement);
+        p.clear();
+        p.answerFile(out.filePath(QStringLiteral("monday.gzbk")));
+        p.answer(QMessageBox::Yes);
+        click(w, "btnRe");
+        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("确实要恢复回以往数据吗"),
+                                         QStringLiteral("恢复完成")}));
+        QCOMPARE(p.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(p.unexpected, 0);
+        QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+        QVERIFY(w.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isChecked());
+        QCOMPARE(w.statusText(), staffStatus(3));
+        QCOMPARE(dumpTables(w.database()), saved);
+    }
+
+    void existingBackupIsReplacedOnlyOnYes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(QMessageBox::No);
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+    }
+    void existingBackupIsReplacedOnlyOnYes() {
+        QFETCH(int, answer);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("x.gzbk"));
+        writeFile(target, "older");
+        ScriptedPrompter p;
+        TFormMain w;
+        markConnection(w);
+        p.answerFile(target);
+        p.answer(QMessageBox::StandardButton(answer));
+        click(w, "btnBack");
+        QVERIFY(p.shown.size() >= 2);
+        QCOMPARE(p.shown[1].kind, QStringLiteral("question"));
+        QCOMPARE(p.shown[1].text, QStringLiteral("是否覆盖原有文件"));
+        QCOMPARE(p.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No) {
+            QCOMPARE(p.shown.size(), 2);
+            QCOMPARE(fileBytes(target), QByteArray("older"));
+            QVERIFY(sameConnection(w));
+        } else {
+            QCOMPARE(p.texts(QStringLiteral("notice")), QStringList{QStringLiteral("备份完成")});
+            QCOMPARE(fileBytes(target), fileBytes(t.file()));
+            QVERIFY(w.database().isOpen());
+        }
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("x.gzbk")});
+    }
+
+    void cancelledOrDeclinedDoesNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("pickFile");
+        QTest::newRow("backup dialog cancelled") << "btnBack" << false;
+        QTest::newRow("restore dialog cancelled") << "btnRe" << false;
+        QTest::newRow("restore answered No") << "btnRe" << true;
+    }
+    void cancelledOrDeclinedDoesNothing() {
+        QFETCH(QString, button);
+        QFETCH(bool, pickFile);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString other = out.filePath(QStringLiteral("other.gzbk"));
+        Maintenance::backup(t.file(), other);
+        ScriptedPrompter p;
+        TFormMain w;
+        w.SpeedButton2Click();
+        markConnection(w);
+        w.database().exec(QStringLiteral("delete from worker"));
+        const QByteArray current = fileBytes(t.file());
+        p.answerFile(pickFile ? other : QString());
+        if (pickFile)
+            p.answer(QMessageBox::No);
+        click(w, button.toLatin1().constData());
+        QVERIFY(sameConnection(w));
+        QCOMPARE(w.currentPage(), TFormMain::Page::Day);
+        QCOMPARE(p.texts(QStringLiteral("notice")), QStringList());
+        QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(fileBytes(t.file()), current);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    void failedRestoreSaysWhatAndKeepsWorking() {
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString text = out.filePath(QStringLiteral("notes.gzbk"));
+        writeFile(text, "这不是备份\n");
+        ScriptedPrompter p;
+        TFormMain w;
+        w.SpeedButton2Click();
+        const QByteArray current = fileBytes(t.file());
+        p.answerFile(text);
+        p.answer(QMessageBox::Yes);
+        click(w, "btnRe");
+        QCOMPARE(p.texts(QStringLiteral("notice")), QStringList());
+        const QStringList errors = p.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(text)), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QStringLiteral("不是本程序的数据库备份")), qPrintable(errors[0]));
+        QCOMPARE(fileBytes(t.file()), current);
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.database().scalar(QStringLiteral("select count(*) from worker")).toInt(), 3);
+        QCOMPARE(w.currentPage(), TFormMain::Page::Day);
+    }
+
+    void compactionFromTheToolBar() {
+        TempDb t;
+        fillSample(t);
+        t.db().transaction([&] {
+            for (int i = 0; i < 3000; ++i)
+                t.addWorker(100 + i, QStringLiteral("临时工%1").arg(i));
+        });
+        t.db().exec(QStringLiteral("delete from worker where id >= 100"));
+        const QStringList rows = dumpTables(t.db());
+        t.closeDb();
+        const qint64 before = QFileInfo(t.file()).size();
+        writeFile(Maintenance::compactTempName(t.file()), "stale");
+        ScriptedPrompter p;
+        TFormMain w;
+        markConnection(w);
+        click(w, "btnZip");
+        QCOMPARE(p.texts(), QStringList{QStringLiteral("数据压缩优化完成")});
+        QVERIFY(!sameConnection(w)); // closed around the file step
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.statusText(), staffStatus(3));
+        QCOMPARE(dumpTables(w.database()), rows);
+        QVERIFY(QFileInfo(t.file()).size() < before);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    void backupOntoReadOnlyPlaceFailsWithAMessage() {
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        ReadOnlyPlace::openUp(t.dir());
+        ReadOnlyPlace::openUp(t.file());
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("week.gzbk"));
+        writeFile(target, "older backup");
+        ScriptedPrompter p;
+        TFormMain w;
+        {
+            ReadOnlyPlace ro(out.path());
+            p.answerFile(target);
+            p.answer(QMessageBox::Yes);
+            click(w, "btnBack");
+            QVERIFY(w.database().isOpen());
+        }
+        QCOMPARE(p.texts(QStringLiteral("notice")), QStringList());
+        const QStringList errors = p.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(target)), qPrintable(errors[0]));
+        QCOMPARE(fileBytes(target), QByteArray("older backup"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("week.gzbk")});
+        QCOMPARE(w.statusText(), staffStatus(3));
+    }
+    void startUpOffersToConvertAJetFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Yes") << "sample.mdb" << int(QMessageBox::Yes) << "converted";
+        QTest::newRow("No") << "sample.mdb" << int(QMessageBox::No) << "declined";
+        QTest::newRow("Yes, column missing") << "no-day.mdb" << int(QMessageBox::Yes) << "refused";
+    }
+    void startUpOffersToConvertAJetFile() {
+        QFETCH(QString, file);
+        QFETCH(int, answer);
+        QFETCH(QString, outcome);
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        TempDb t;
+        t.closeDb();
+        const QByteArray jet = fileBytes(jetFixture(file.toLatin1().constData()));
+        writeFile(t.file(), jet);
+        ScriptedPrompter p;
+        p.answer(QMessageBox::StandardButton(answer));
+        TFormMain w;
+        QVERIFY(!p.shown.isEmpty());
+        QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
+        QVERIFY2(p.shown[0].text.contains(QStringLiteral("db.mdb.jet")), qPrintable(p.shown[0].text));
+        QCOMPARE(p.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        const QStringList notices = p.texts(QStringLiteral("notice"));
+        const QStringList errors = p.texts(QStringLiteral("error"));
+        if (outcome == QLatin1String("converted")) {
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices[0].contains(QStringLiteral("worker：4 条\nsalary：120 条\nJK：3 条")),
+                     qPrintable(notices[0]));
+            QVERIFY(w.database().isOpen());
+            QCOMPARE(w.statusText(), staffStatus(4));
+            QCOMPARE(fileBytes(JetImport::keptName(t.file())), jet);
+            QCOMPARE(Database::inspect(t.file()), Database::FileKind::Sqlite);
+            QVERIFY(!w.progressBar()->isVisible());
+            return;
+        }
+        if (outcome == QLatin1String("declined")) {
+            QCOMPARE(p.shown.size(), 1);
+        } else {
+            QCOMPARE(notices, QStringList());
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains(QStringLiteral("数据表 salary 缺少列 day")), qPrintable(errors[0]));
+        }
+        QVERIFY(!w.database().isOpen());
+        QCOMPARE(fileBytes(t.file()), jet);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    void restoreOfAJetBackupFromTheToolBar() {
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        TempDb t;
+        fillSample(t);
+        const QStringList before = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("2012.gzbk"));
+        QVERIFY(QFile::copy(jetFixture("awkward.mdb"), backup));
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy moved(w.progressBar(), &QProgressBar::valueChanged);
+        p.answerFile(backup);
+        p.answer(QMessageBox::Yes);
+        click(w, "btnRe");
+        const QStringList notices = p.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 2);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("旧格式的备份已转换")), qPrintable(notices[0]));
+        QVERIFY2(notices[0].contains(QStringLiteral("salary：5 条")), qPrintable(notices[0]));
+        QCOMPARE(notices[1], QStringLiteral("恢复完成"));
+        QVERIFY(moved.count() > 0);
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(w.statusText(), staffStatus(5));
+        QCOMPARE(dumpFile(Maintenance::beforeRestoreName(t.file())), before);
+    }
+};
+
+QTEST_MAIN(TestMaintToolbar)
+#include "test_maint_toolbar.moc"

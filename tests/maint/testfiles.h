@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Database;
+class TempDb;
+
+// Every row of the five tables in rowid order, each value with its storage
+// class and its exact digits, one line a row: two files hold the same data
+// exactly when their dumps are equal.
+QStringList dumpTables(Database &db);
+QStringList dumpFile(const QString &path);
+
+// The message of the DbError fn throws, or an empty text.
+QString errorOf(const std::function<void()> &fn);
+// A file of tests/fixtures/jet.
+QString jetFixture(const char *name);
+
+QByteArray fileBytes(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+// The names in a folder, hidden ones included.
+QStringList filesIn(const QString &dir);
+
+// A few employees with days and adjustments, awkward values included.
+void fillSample(TempDb &t);
+
+// Makes dir read-only for the life of the object. Root ignores permission
+// bits, so a test running as root also takes an ordinary user's identity.
+class ReadOnlyPlace {
+public:
+    explicit ReadOnlyPlace(const QString &dir);
+    ~ReadOnlyPlace();
+    ReadOnlyPlace(const ReadOnlyPlace &) = delete;
+    ReadOnlyPlace &operator=(const ReadOnlyPlace &) = delete;
+    // Files the ordinary user must still read and write (the data folder).
+    static void openUp(const QString &path);
+
+private:
+    QString m_dir;
+    bool m_droppedRoot = false;
+};
