@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: deps configure build run test demo bench clean
+.PHONY: deps configure build run test demo bench shots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -24,6 +24,9 @@ test: build
 # Starts the program on a fresh demo workshop in a temporary data directory.
 demo: build
 	d=$$(mktemp -d) && ./$(BUILD)/quillfen-demo "$$d" && ./$(BUILD)/quillfen --data-dir "$$d"
+
+shots: build
+	BUILD=$(BUILD) scripts/screenshots.sh --strict
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/quillfen-bench

@@ -11,6 +11,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillfen"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationVersion(QStringLiteral("1.44"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillfen"));
 
     QCommandLineParser parser;
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
