@@ -20,6 +20,7 @@
 #include "staff/tfmworker.h"
 #include "tempdb.h"
 
+#include "listtexts.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+
 #include <QtTest>
 #include <memory>
 
@@ -81,17 +83,6 @@ void trigger(QWidget *window, const char *action) {
     auto *a = window->findChild<QAction *>(QLatin1String(action));
     QVERIFY2(a, action);
     a->trigger();
-}
-
-QStringList tableTexts(const QTableWidget *list) {
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << (list->item(r, c) ? list->item(r, c)->text() : QString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 QStringList treeTexts(const QTreeWidget *list) {
@@ -576,19 +567,19 @@ private slots:
         //   赵六 monthly wage, no quantity, 3 × 120 = 360: pays 360
         const QStringList month{"1|张三|88.5|221.25|50||271.25", "2|李四|56|168||-20|148", "3|王五|135|174|50||224",
                                 "4|赵六||360|||360"};
-        QCOMPARE(tableTexts(lv3()), month);
+        QCOMPARE(tableRowTexts(lv3()), month);
         QCOMPARE(payTotal(), QStringLiteral("实发合计:1003.25")); // 271.25 + 148 + 224 + 360
 
         clickNode(tv2, QStringLiteral("车工"));
-        QCOMPARE(tableTexts(lv3()), (QStringList{"1|张三|88.5|221.25|50||271.25", "2|李四|56|168||-20|148"}));
+        QCOMPARE(tableRowTexts(lv3()), (QStringList{"1|张三|88.5|221.25|50||271.25", "2|李四|56|168||-20|148"}));
         QCOMPARE(payTotal(), QStringLiteral("实发合计:419.25"));
         QVERIFY(!find<QPushButton>("btnPr2")->isEnabled());
         QTest::mouseClick(lv3()->viewport(), Qt::LeftButton, {},
                           lv3()->visualRect(lv3()->model()->index(0, 1)).center());
         QCOMPARE(find<QLabel>("lblMxName")->text(), QStringLiteral("张三明细表"));
         QVERIFY(find<QPushButton>("btnPr2")->isEnabled());
-        QCOMPARE(tableTexts(lv4()), (QStringList{"2026/5/4|件|42|105|", "2026/5/5|件|30|75|", "2026/5/6|件|16.5|41.25|",
-                                                 "2026/5/6|奖励||50|全勤"}));
+        QCOMPARE(tableRowTexts(lv4()), (QStringList{"2026/5/4|件|42|105|", "2026/5/5|件|30|75|",
+                                                    "2026/5/6|件|16.5|41.25|", "2026/5/6|奖励||50|全勤"}));
         QCOMPARE(m_p->unexpected, 0);
         shot(QStringLiteral("month-settlement"));
     }
@@ -700,8 +691,8 @@ private slots:
 
         // The month settles as before.
         click("SpeedButton3");
-        QCOMPARE(tableTexts(lv3()), (QStringList{"1|张三|88.5|221.25|50||271.25", "2|李四|56|168||-20|148",
-                                                 "3|王五|135|174|50||224", "4|赵六||360|||360"}));
+        QCOMPARE(tableRowTexts(lv3()), (QStringList{"1|张三|88.5|221.25|50||271.25", "2|李四|56|168||-20|148",
+                                                    "3|王五|135|174|50||224", "4|赵六||360|||360"}));
         QCOMPARE(payTotal(), QStringLiteral("实发合计:1003.25"));
         QCOMPARE(m_p->unexpected, 0);
         QCOMPARE(m_p->texts(QStringLiteral("error")), QStringList());

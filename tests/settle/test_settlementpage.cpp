@@ -7,6 +7,7 @@
 #include "settlefixture.h"
 #include "support/tempdb.h"
 
+#include "listtexts.h"
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -17,21 +18,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
 #include <QtTest>
 #include <memory>
 
 namespace {
-
-QStringList rowTexts(const QTableWidget *list) {
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << (list->item(r, c) ? list->item(r, c)->text() : QString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 QStringList column(const QTableWidget *list, int c) {
     QStringList out;
@@ -137,7 +128,7 @@ private slots:
         QCOMPARE(f.tv2->currentItem(), top);
         QVERIFY(sameIcon(top->icon(0), Icons::il1(0), QSize(16, 24)));
 
-        QCOMPARE(rowTexts(f.lv3), kMayAll);
+        QCOMPARE(tableRowTexts(f.lv3), kMayAll);
         QCOMPARE(f.page->workerIds(), (QList<int>{3, 1, 2, 5, 4, 6}));
         QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:91.50"));
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 0, 0, 0, 0}));
@@ -199,7 +190,7 @@ private slots:
 
         // Back to the top node: everyone again.
         f.clickNode(top);
-        QCOMPARE(rowTexts(f.lv3), kMayAll);
+        QCOMPARE(tableRowTexts(f.lv3), kMayAll);
         QVERIFY(sameIcon(node->icon(0), Icons::il1(2), QSize(16, 24)));
     }
 
@@ -216,7 +207,7 @@ private slots:
         QCOMPARE(f.tv2->currentItem(), top);
         QCOMPARE(f.page->dtp2()->date(), QDate(2012, 5, 1));
         QCOMPARE(f.page->dtp3()->date(), QDate(2012, 5, 31));
-        QCOMPARE(rowTexts(f.lv3), kMayAll);
+        QCOMPARE(tableRowTexts(f.lv3), kMayAll);
     }
 
     void dateChangesRecompute() {
@@ -224,7 +215,7 @@ private slots:
         f.clickNode(f.tv2->topLevelItem(0)->child(0)); // 木工
         Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
         QCOMPARE(f.page->dtp3()->date(), QDate(2012, 5, 30));
-        QCOMPARE(rowTexts(f.lv3), (QStringList{"1|张三|10|20|||20", "2|孙八|||||"}));
+        QCOMPARE(tableRowTexts(f.lv3), (QStringList{"1|张三|10|20|||20", "2|孙八|||||"}));
         QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:20.00"));
 
         f.clickNode(f.tv2->topLevelItem(0));
@@ -232,8 +223,8 @@ private slots:
         // A start after the end leaves every sum empty.
         Window::stepDate(f.page->dtp2(), QDateTimeEdit::YearSection, Qt::Key_Up);
         QCOMPARE(f.page->dtp2()->date(), QDate(2013, 5, 1));
-        QCOMPARE(rowTexts(f.lv3), (QStringList{"1|张三|||||", "2|李四|||||", "3|王五|||||", "4|赵六|||||",
-                                               "5|钱七|||||", "6|孙八|||||"}));
+        QCOMPARE(tableRowTexts(f.lv3), (QStringList{"1|张三|||||", "2|李四|||||", "3|王五|||||", "4|赵六|||||",
+                                                    "5|钱七|||||", "6|孙八|||||"}));
         QCOMPARE(f.lblHe1->text(), QStringLiteral("实发合计:0.00"));
         QVERIFY(!f.w->progressBar()->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -244,13 +235,13 @@ private slots:
         f.clickRow(0);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("张三明细表"));
         QVERIFY(f.btnPr2->isEnabled());
-        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|"}));
+        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|"}));
         QCOMPARE(rowIcons(f.lv3), (QList<int>{2, 0, 0, 0, 0, 0}));
         QCOMPARE(rowIcons(f.lv4), (QList<int>{0, 0}));
 
         f.clickRow(1);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("李四明细表"));
-        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/10|月固定工资||100|", "2012/5/20|扣罚||-100|迟到"}));
+        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/10|月固定工资||100|", "2012/5/20|扣罚||-100|迟到"}));
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 2, 0, 0, 0, 0}));
 
         // The empty area below the rows drops the selection; the rows shown stay.
@@ -300,7 +291,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 2, 0, 0, 0}));
         QCOMPARE(f.lblMxName->text(), QStringLiteral("王五明细表"));
-        QCOMPARE(rowTexts(f.lv4), (QStringList{"2012/5/15|奖励||30.5|加班", "2012/5/31|奖励||50|全勤"}));
+        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/15|奖励||30.5|加班", "2012/5/31|奖励||50|全勤"}));
         QCOMPARE(edit->text(), QStringLiteral("王"));
     }
 
