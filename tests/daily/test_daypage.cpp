@@ -153,6 +153,16 @@ public:
     QLineEdit *edtSaDay = nullptr;
 };
 
+// The answers to a "save first?" question, with a save that fails on Yes.
+void saveQuestionAnswers() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << false;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
+}
+
 } // namespace
 
 class TestDayPage : public QObject {
@@ -430,14 +440,7 @@ private slots:
         QCOMPARE(d.edtSaDay->text(), text);
     }
 
-    void dateChangeAsksAboutUnsavedEdits_data() {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("saveFails");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << false;
-        QTest::newRow("no") << int(QMessageBox::No) << false;
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
-        QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
-    }
+    void dateChangeAsksAboutUnsavedEdits_data() { saveQuestionAnswers(); }
     void dateChangeAsksAboutUnsavedEdits() {
         QFETCH(int, answer);
         QFETCH(bool, saveFails);
@@ -486,14 +489,7 @@ private slots:
         QCOMPARE(p.texts(QStringLiteral("question")).size(), 1);
     }
 
-    void leavingThePageAsksAboutAnOpenEditor_data() {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("saveFails");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << false;
-        QTest::newRow("no") << int(QMessageBox::No) << false;
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
-        QTest::newRow("yes, save fails") << int(QMessageBox::Yes) << true;
-    }
+    void leavingThePageAsksAboutAnOpenEditor_data() { saveQuestionAnswers(); }
     void leavingThePageAsksAboutAnOpenEditor() {
         QFETCH(int, answer);
         QFETCH(bool, saveFails);
