@@ -33,10 +33,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION office)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Besides the libraries dpkg-shlibdeps finds: the SQLite driver and the SVG
-# plugins are loaded at run time (Debian 12 ships the SVG plugins in libqt6svg6,
+# Besides the libraries dpkg-shlibdeps finds: the SQLite and PostgreSQL drivers
+# and the SVG plugins are loaded at run time (Debian 12 ships the SVG plugins in libqt6svg6,
 # later releases in qt6-svg-plugins), and the fonts carry the Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-svg-plugins | libqt6svg6, fonts-wqy-microhei, fonts-arphic-uming, fonts-liberation")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-svg-plugins | libqt6svg6, fonts-wqy-microhei, fonts-arphic-uming, fonts-liberation")
 set(CPACK_GENERATOR DEB)
 include(CPack)
