@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
@@ -17,6 +18,12 @@ int main(int argc, char *argv[]) {
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    // Several desks share one database on a PostgreSQL server; without this (or
+    // database/url in ~/.config/Quillfen/quillfen.conf) the data stays in db.mdb.
+    QCommandLineOption database(QStringLiteral("database"),
+                                QStringLiteral("Shared database: postgresql://user:password@host:port/dbname."),
+                                QStringLiteral("URL"));
+    parser.addOption(database);
     // For the documentation pictures: grab the window once it is shown, then quit.
     QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window and quit."),
                             QStringLiteral("FILE"));
@@ -26,6 +33,11 @@ int main(int argc, char *argv[]) {
     parser.process(app);
     if (parser.isSet(dataDir))
         DataPaths::setDataDir(parser.value(dataDir));
+    if (parser.isSet(database))
+        DataPaths::setDatabaseUrl(parser.value(database));
+    else
+        DataPaths::setDatabaseUrl(
+            QSettings(QStringLiteral("Quillfen"), QStringLiteral("quillfen")).value(QStringLiteral("database/url")).toString());
 
     Fonts::install();
     TFormMain w;

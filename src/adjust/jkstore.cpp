@@ -91,8 +91,10 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
     if (workerIds.isEmpty())
         return jkids;
     m_db.transaction([&] {
-        // Nothing else writes inside the transaction, so one read of the taken
-        // ids gives what a fresh walk before each insert would.
+        // Nothing else writes inside the transaction (another desk's batch waits
+        // for the lock), so one read of the taken ids gives what a fresh walk
+        // before each insert would.
+        m_db.lockTable(QStringLiteral("JK"));
         QList<int> taken;
         QSqlQuery q = m_db.exec(QStringLiteral("select distinct jkid from JK where jkid >= 1 order by jkid"));
         while (q.next())

@@ -14,6 +14,7 @@ bool guarded(QWidget *parent, const std::function<void()> &action) {
         Prompter::get().error(parent, e.message());
     } catch (const std::exception &e) {
         Prompter::get().error(parent, QString::fromUtf8(e.what()));
+    } catch (const ActionAbandoned &) {
     }
     return false;
 }

@@ -98,7 +98,10 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     f.setPixelSize(12);
     setFont(f);
 
-    m_db = std::make_unique<Database>(DataPaths::databaseFile());
+    m_db = std::make_unique<Database>(DataPaths::databaseLocation());
+    // With several desks on one server the title says which database this is.
+    if (m_db->isServer())
+        setWindowTitle(QStringLiteral("Quillfen 1.44 - %1").arg(m_db->shownName()));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -243,7 +246,7 @@ void TFormMain::FormCreate() {
 }
 
 bool TFormMain::openDatabase() {
-    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !convertJetDatabase())
+    if (!m_db->isServer() && Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !convertJetDatabase())
         return false;
     return guarded(this, [this] {
         m_db->open();

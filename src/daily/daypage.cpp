@@ -735,8 +735,23 @@ void DayPage::takeFocus(QWidget *button) {
 }
 
 void DayPage::saveSheet() {
-    if (m_sheet.save())
-        Prompter::get().notice(m_ctx.mainWindow, QStringLiteral("保存完成"));
+    try {
+        if (m_sheet.save())
+            Prompter::get().notice(m_ctx.mainWindow, QStringLiteral("保存完成"));
+    } catch (const DayChangedError &e) {
+        // Nothing was written. The clerk takes the other desk's day, or keeps
+        // these edits on screen to compare before reloading.
+        const auto answer = Prompter::get().question(
+            m_ctx.mainWindow,
+            e.message() + QStringLiteral("\n是否重新载入这一天？（选“是”将放弃本页未保存的修改；"
+                                         "选“否”保留本页的修改，不保存）"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            hideEditors();
+            enterPage();
+        }
+        throw ActionAbandoned();
+    }
 }
 
 void DayPage::save() {

@@ -1,5 +1,6 @@
 #include "daily/daysheet.h"
 
+#include "data/database.h"
 #include "data/datetext.h"
 #include "data/numtext.h"
 
@@ -18,15 +19,23 @@ void DaySheet::load(const QDateTime &picked) {
     m_dayKey = DateText::dayKey(d);
     m_unsaved = false;
     m_choices.reset();
+    m_stamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
     for (auto *list : {&WorkerName, &WorkerClass, &theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
         list->clear();
     WorkerId.clear();
 
-    const QList<DayStore::Employee> employees = m_store.employees();
-    const QList<DayStore::DayValues> day = m_store.dayRows(EdDate);
-    const QHash<int, DayStore::Latest> latest = m_store.latestRows();
+    QList<DayStore::Employee> employees;
+    QList<DayStore::DayValues> day;
+    QHash<int, DayStore::Latest> latest;
+    // One state of the data, though other desks may be saving meanwhile.
+    m_db.readSnapshot([&] {
+        employees = m_store.employees();
+        day = m_store.dayRows(EdDate);
+        latest = m_store.latestRows();
+        m_stamp = m_store.dayStamp(EdDate);
+    });
 
     const int n = int(employees.size());
     QList<int> ids;
@@ -169,7 +178,7 @@ QList<DayStore::SalaryRow> DaySheet::rowsToSave() const {
 bool DaySheet::save() {
     if (!m_unsaved)
         return false;
-    m_store.saveDay(EdDate, m_dayKey, rowsToSave());
+    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp);
     m_unsaved = false;
     return true;
 }

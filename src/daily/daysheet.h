@@ -19,7 +19,7 @@ public:
     static inline const QString AllNode = QStringLiteral("全部工种");
     static inline const QString NoClassNode = QStringLiteral("未分类");
 
-    explicit DaySheet(Database &db) : m_store(db) {}
+    explicit DaySheet(Database &db) : m_db(db), m_store(db) {}
 
     // actLoadDayArr: the sheet for the date of `picked` (its time of day is kept as
     // the loaded date). Clears the unsaved-day flag.
@@ -60,7 +60,8 @@ public:
 
     // btnSaveClick's writing: does nothing and returns false while the flag is
     // clear; otherwise writes the day in one transaction and clears the flag. On
-    // failure the day's rows and the flag stay as they were and DbError is thrown.
+    // failure the day's rows and the flag stay as they were and DbError is thrown;
+    // DayChangedError when another desk saved the day after it was loaded.
     bool save();
     // The rows a save writes.
     QList<DayStore::SalaryRow> rowsToSave() const;
@@ -73,7 +74,9 @@ public:
     QStringList DefUnt, DefSalary;
 
 private:
+    Database &m_db;
     DayStore m_store;
+    QByteArray m_stamp; // the stored day as loaded or last saved
     int m_dayKey = 0;
     QDateTime m_loadedDate;
     bool m_unsaved = false;

@@ -45,6 +45,20 @@ private:
 
 } // namespace
 
+DayChangedError::DayChangedError(const QString &dayText)
+    : DbError(QStringLiteral("%1 的工资在本页载入之后已被另一台电脑修改并保存，这次的保存没有写入。").arg(dayText)) {}
+
+namespace {
+QString dayStampSql() {
+    return QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day FROM salary"
+                          " WHERE day = ? ORDER BY rowid");
+}
+} // namespace
+
+QByteArray DayStore::dayStamp(const QString &dayText) {
+    return m_db.stamp(dayStampSql(), {dayText});
+}
+
 QStringList DayStore::jobTypes() {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT class_name FROM worker_class ORDER BY rowid"));
     QStringList names;
@@ -95,8 +109,10 @@ QHash<int, DayStore::Latest> DayStore::latestRows() {
 }
 
 QStringList DayStore::billingMethods() {
-    // Without an index on unt this reads the whole table in the order written.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT unt FROM salary"));
+    // Without an index on unt this reads the whole table in the order written;
+    // the server's DISTINCT keeps no order, so it is asked for.
+    QSqlQuery q = m_db.exec(m_db.isServer() ? QStringLiteral("SELECT unt FROM salary GROUP BY unt ORDER BY min(rowid)")
+                                            : QStringLiteral("SELECT DISTINCT unt FROM salary"));
     QStringList list;
     QSet<QString> seen;
     while (q.next()) {
@@ -109,7 +125,8 @@ QStringList DayStore::billingMethods() {
     return list;
 }
 
-void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows) {
+QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
+                             const QByteArray &expectedStamp) {
     // The day ends up holding exactly `rows`. Rows that stay are updated in place
     // and only the difference is written: a full delete and re-insert touches an
     // index page per employee and makes every save several times slower.
@@ -117,7 +134,12 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
         qint64 rowid;
         QVariant ord, unt, salaryUnt, workNum, salaryDay;
     };
+    QByteArray saved;
     m_db.transaction([&] {
+        // Another desk saving any day waits until this one is written.
+        m_db.lockTable(QStringLiteral("salary"));
+        if (!expectedStamp.isEmpty() && dayStamp(dayText) != expectedStamp)
+            throw DayChangedError(dayText);
         QHash<int, QList<Stored>> stored;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
                                                " FROM salary WHERE day = ? ORDER BY rowid"),
@@ -157,5 +179,7 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
             for (const Stored &s : left)
                 remove.run({s.rowid});
         }
+        saved = dayStamp(dayText);
     });
+    return saved;
 }

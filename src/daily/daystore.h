@@ -1,11 +1,20 @@
 #pragma once
 
+#include "data/dberror.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class Database;
+
+// The day's rows were saved by another desk after this sheet loaded them.
+class DayChangedError : public DbError {
+public:
+    explicit DayChangedError(const QString &dayText);
+};
 
 // The statements of the day page: the employees, one day's rows, each employee's
 // latest row, the billing methods in use, and the save of one day.
@@ -43,9 +52,14 @@ public:
     QHash<int, Latest> latestRows();
     // Every distinct billing method of salary, in the order first written.
     QStringList billingMethods();
+    // A fingerprint of the day's stored rows, taken when the day is loaded.
+    QByteArray dayStamp(const QString &dayText);
     // Makes the rows of dayText exactly `rows` (one per entry), in one transaction:
-    // on failure the day keeps the rows it had and the error is thrown on.
-    void saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows);
+    // on failure the day keeps the rows it had and the error is thrown on. With
+    // the stamp of the load, a day that another desk saved since throws
+    // DayChangedError and nothing is written. Returns the stamp of the saved day.
+    QByteArray saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
+                       const QByteArray &expectedStamp = QByteArray());
 
 private:
     Database &m_db;

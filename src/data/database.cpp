@@ -1,6 +1,9 @@
 #include "data/database.h"
 
+#include "data/serverurl.h"
+
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -17,6 +20,28 @@ const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)",
     "CREATE TABLE IF NOT EXISTS temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
     " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
+};
+
+// The same tables on PostgreSQL. Each ends in a column rowid that numbers the
+// rows in the order written, so "order by rowid" means what it means in SQLite;
+// inserts without a column list fill the columns before it. Floating point is
+// double precision (PostgreSQL's "real" is four bytes). Dates compare as plain
+// text whatever the database's locale.
+const char *const kServerSchema[] = {
+    "CREATE TABLE IF NOT EXISTS worker_class (class_id integer, class_name text,"
+    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS worker (id integer, name_worker text, class_worker integer,"
+    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS salary (ord integer, id integer, unt text, salary_unt double precision,"
+    " worknum double precision, salary_day double precision, day text COLLATE \"C\","
+    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS JK (jkid integer, id integer, money double precision, jkdate text COLLATE \"C\","
+    " expn text, rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS temp_ffb (xu integer, workername text, classname text, worknum real,"
+    " bsc double precision, jl double precision, kf double precision, \"real\" double precision,"
+    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
+    // PostgreSQL has no user_version: the schema step lives in a table of its own.
+    "CREATE TABLE IF NOT EXISTS quillfen_version (version integer)",
 };
 
 // The lookups the program makes most: one day's rows, an employee's latest row,
@@ -36,8 +61,8 @@ QString describe(const QSqlError &e) {
 }
 } // namespace
 
-Database::Database(QString filePath)
-    : m_path(std::move(filePath)),
+Database::Database(QString location)
+    : m_path(std::move(location)), m_server(ServerUrl::looksLikeUrl(m_path)),
       m_connection(QStringLiteral("quillfen-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
 
 Database::~Database() {
@@ -79,9 +104,66 @@ QStringList Database::missingTables(QSqlDatabase db) {
     return missing;
 }
 
+QString Database::shownName() const {
+    if (!m_server)
+        return m_path;
+    const auto url = ServerUrl::parse(m_path);
+    return url ? url->shown() : QStringLiteral("postgresql://…");
+}
+
 void Database::open() {
     if (isOpen())
         return;
+    if (m_server)
+        openServer();
+    else
+        openFile();
+}
+
+void Database::openServer() {
+    const auto url = ServerUrl::parse(m_path);
+    // A malformed URL may still hold a password: none of it is shown.
+    if (!url)
+        throw DbError(QStringLiteral("数据库地址写法不对，应为 postgresql://用户名:密码@主机:端口/数据库名。"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2：没有安装 PostgreSQL 数据库驱动"
+                                     "（软件包 libqt6sql6-psql）。")
+                          .arg(url->host, url->database));
+    }
+    db.setHostName(url->host);
+    db.setPort(url->port);
+    db.setUserName(url->user);
+    db.setPassword(url->password);
+    db.setDatabaseName(url->database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=Quillfen"));
+    if (!db.open()) {
+        QString text = describe(db.lastError());
+        if (!url->password.isEmpty())
+            text.replace(url->password, QStringLiteral("***"));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1（端口 %2）上的数据库 %3：%4")
+                          .arg(url->host, QString::number(url->port), url->database, text));
+    }
+    try {
+        exec(QStringLiteral("SET client_min_messages = warning"));
+        // Two desks starting on an empty database create the tables once.
+        transaction([this] {
+            scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x5175696c6c66656e)});
+            createSchema(); // every statement says IF NOT EXISTS
+            upgrade();
+        });
+        migrateTempFfb();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::openFile() {
     const FileKind kind = inspect(m_path);
     if (kind == FileKind::Jet)
         throw DbError(QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的文件，需要先转换才能使用。")
@@ -135,6 +217,13 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
         throw DbError(QStringLiteral("数据库没有打开。"));
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    // The server's prepared statements take only queries and changes of rows;
+    // BEGIN, LOCK and CREATE go as they are (they carry no values).
+    if (m_server && params.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
     for (const QVariant &v : params)
@@ -156,8 +245,68 @@ void Database::transaction(const std::function<void()> &fn) {
         fn();
         return;
     }
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // SQLite takes its write lock at once; the server locks what each writer names.
+    begin(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    run(fn);
+}
+
+void Database::readSnapshot(const std::function<void()> &fn) {
+    if (m_txDepth > 0) {
+        fn();
+        return;
+    }
+    // A deferred SQLite transaction keeps its first read's state to the end.
+    begin(m_server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") : QStringLiteral("BEGIN"));
+    run(fn);
+}
+
+void Database::lockTable(const QString &table) {
+    // Table names come from the program's own code, never from input.
+    if (m_server && m_txDepth > 0)
+        exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+}
+
+QByteArray Database::stamp(const QString &sql, const QVariantList &params) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QSqlQuery q = exec(sql, params);
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = q.value(i);
+            // NULL and empty text differ; numbers by their shortest text.
+            hash.addData(v.isNull() ? QByteArrayLiteral("\x01") : v.toString().toUtf8());
+            hash.addData(QByteArrayLiteral("\x00"));
+        }
+        hash.addData(QByteArrayLiteral("\n"));
+    }
+    return hash.result();
+}
+
+QString Database::sumInOrder(const QString &expr) const {
+    return m_server ? QStringLiteral("sum(%1 ORDER BY rowid)").arg(expr) : QStringLiteral("sum(%1)").arg(expr);
+}
+
+int Database::userVersion() {
+    if (!m_server)
+        return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    return scalar(QStringLiteral("SELECT max(version) FROM quillfen_version")).toInt();
+}
+
+void Database::setUserVersion(int version) {
+    if (!m_server) {
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        return;
+    }
+    exec(QStringLiteral("DELETE FROM quillfen_version"));
+    exec(QStringLiteral("INSERT INTO quillfen_version (version) VALUES (?)"), {version});
+}
+
+void Database::begin(const QString &statement) {
+    exec(statement);
     m_txDepth = 1;
+}
+
+void Database::run(const std::function<void()> &fn) {
     try {
         fn();
         exec(QStringLiteral("COMMIT"));
@@ -174,24 +323,36 @@ void Database::transaction(const std::function<void()> &fn) {
 
 void Database::createSchema() {
     transaction([this] {
-        for (const char *s : kSchema)
-            exec(QString::fromLatin1(s));
+        for (const QString &s : schemaStatements())
+            exec(s);
     });
 }
 
+QStringList Database::schemaStatements() const {
+    QStringList out;
+    if (m_server) {
+        for (const char *s : kServerSchema)
+            out << QString::fromLatin1(s);
+    } else {
+        for (const char *s : kSchema)
+            out << QString::fromLatin1(s);
+    }
+    return out;
+}
+
 void Database::upgrade() {
-    const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    const int version = userVersion();
     if (version >= schemaVersion)
         return;
     // Step 1: the lookup indexes; older files have none.
     transaction([this] {
         if (!missingTables(handle()).isEmpty()) {
-            for (const char *s : kSchema)
-                exec(QString::fromLatin1(s));
+            for (const QString &s : schemaStatements())
+                exec(s);
         }
         for (const char *s : kIndexes)
             exec(QString::fromLatin1(s));
-        exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        setUserVersion(schemaVersion);
     });
 }
 
@@ -209,5 +370,6 @@ void Database::migrateTempFfb() {
     }
     // SQLite column names ignore case: a "WorkNum" column already is the column.
     if (!found && !foundOtherCase)
-        exec(QStringLiteral("alter table temp_ffb add column worknum single"));
+        exec(m_server ? QStringLiteral("alter table temp_ffb add column worknum real")
+                      : QStringLiteral("alter table temp_ffb add column worknum single"));
 }

@@ -2,6 +2,7 @@
 
 #include "data/dberror.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,13 +10,15 @@
 #include <QVariant>
 #include <functional>
 
-// The one connection to db.mdb and the one place that runs statements.
-// Every value reaches SQL as a bound parameter; a failed statement throws DbError.
+// The one connection to db.mdb (or to the shared database on a PostgreSQL
+// server) and the one place that runs statements. Every value reaches SQL as a
+// bound parameter; a failed statement throws DbError.
 class Database {
 public:
     enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
 
-    explicit Database(QString filePath);
+    // location: the path of db.mdb, or a postgresql:// URL (see ServerUrl).
+    explicit Database(QString location);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -27,6 +30,10 @@ public:
     void close();
     bool isOpen() const;
     QString filePath() const { return m_path; }
+    // On a PostgreSQL server rather than in a file.
+    bool isServer() const { return m_server; }
+    // What messages and the title may show: the file, or the URL without its password.
+    QString shownName() const;
     QSqlDatabase handle() const;
 
     // Runs one statement with positional parameters ("?"). The returned query is
@@ -39,6 +46,26 @@ public:
     // and the error is thrown on.
     void transaction(const std::function<void()> &fn);
     bool inTransaction() const { return m_txDepth > 0; }
+    // Inside a transaction: keeps other connections from writing `table` until
+    // it ends, so what was read stays true while writing (id allocation, a
+    // day's save). SQLite's write transaction already holds the whole file.
+    void lockTable(const QString &table);
+    // Runs fn reading one consistent state of the data, even while other desks
+    // write: a series of selects that must agree (settlement, reports).
+    void readSnapshot(const std::function<void()> &fn);
+
+    // A fingerprint of what a select returns: equal stamps, same rows and values.
+    // Taken when data is shown and again inside the save, it tells whether
+    // another desk changed the data in between.
+    QByteArray stamp(const QString &sql, const QVariantList &params = {});
+
+    // sum(expr) adding the rows in the order written, as SQLite's scan does: the
+    // server may group in another order, and floating point sums depend on it.
+    QString sumInOrder(const QString &expr) const;
+
+    // The schema step the data has reached (SQLite's user_version).
+    int userVersion();
+    void setUserVersion(int version);
 
     // The start-up step that adds temp_ffb.worknum to files that lack it.
     void migrateTempFfb();
@@ -49,10 +76,16 @@ public:
     static constexpr int schemaVersion = 1;
 
 private:
+    void openFile();
+    void openServer();
     void createSchema();
     void upgrade();
+    void begin(const QString &statement);
+    void run(const std::function<void()> &fn); // the body of a begun transaction
+    QStringList schemaStatements() const;
 
     QString m_path;
+    bool m_server = false;
     QString m_connection;
     int m_txDepth = 0;
 };

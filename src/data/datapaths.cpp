@@ -8,6 +8,7 @@
 namespace {
 QString g_dataDir;
 QString g_programDir;
+QString g_databaseUrl;
 
 bool isInstalledCopy(const QString &prog) {
     const QFileInfo info(prog);
@@ -50,6 +51,14 @@ QString dataDir() {
 
 QString databaseFile() {
     return QDir(dataDir()).filePath(QStringLiteral("db.mdb"));
+}
+
+void setDatabaseUrl(const QString &url) {
+    g_databaseUrl = url.trimmed();
+}
+
+QString databaseLocation() {
+    return g_databaseUrl.isEmpty() ? databaseFile() : g_databaseUrl;
 }
 
 } // namespace DataPaths

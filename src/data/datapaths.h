@@ -12,6 +12,11 @@ namespace DataPaths {
 void setDataDir(const QString &dir);
 QString dataDir();
 QString databaseFile(); // dataDir() + "/db.mdb"
+// A shared database on a server (a postgresql:// URL) used instead of db.mdb;
+// empty (the default) keeps db.mdb.
+void setDatabaseUrl(const QString &url);
+// What the program opens: the server URL when one is set, else databaseFile().
+QString databaseLocation();
 QString programDir();
 // Lets a test pretend the program runs from another directory; empty restores
 // the real one.

@@ -143,6 +143,7 @@ QString titleText(const QDate &from, const QDate &to) {
 void fillTempFfb(Database &db, const QList<int> &workerIds, const QList<QStringList> &rows,
                  const std::function<void()> &onRow) {
     db.transaction([&] {
+        db.lockTable(QStringLiteral("temp_ffb"));
         db.exec(QStringLiteral("DELETE FROM temp_ffb"));
         QHash<int, QString> classOf;
         QSqlQuery q = db.exec(QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"

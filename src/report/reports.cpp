@@ -27,11 +27,15 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
         pumpEvents();
         ProgressRun progress(ctx.progress);
         pumpEvents();
-        PayrollSheet::fillTempFfb(*ctx.db, in.workerIds, in.rows, [&progress] {
-            progress.step();
-            pumpEvents();
+        // One transaction from the fill to the read: another desk printing at the
+        // same time waits instead of mixing its rows into this sheet.
+        ctx.db->transaction([&] {
+            PayrollSheet::fillTempFfb(*ctx.db, in.workerIds, in.rows, [&progress] {
+                progress.step();
+                pumpEvents();
+            });
+            lines = PayrollSheet::readTempFfb(*ctx.db, in.rows);
         });
-        lines = PayrollSheet::readTempFfb(*ctx.db, in.rows);
     }
     PreparedReport report;
     report.caption = QStringLiteral("工资发放表");

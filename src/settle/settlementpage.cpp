@@ -6,6 +6,7 @@
 #include "app/progress.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
+#include "data/database.h"
 #include "report/reports.h"
 #include "settle/settlementstore.h"
 
@@ -309,14 +310,18 @@ void SettlementPage::actLoadGzGd() {
     const QDate to = m_dtp3->date();
 
     SettlementStore store(*m_ctx.db);
-    const QList<SettleEmployee> employees = store.employeesOf(m_node);
     m_workerIds.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
-    // The bar moves once per pass: the sums are a few statements now, and a repaint
-    // per employee would cost many times the computation itself.
-    progress.step();
-    const SettleSummary summary = store.summarize(employees, from, to);
+    // The listing and the sums from one state of the data, whatever other desks save.
+    SettleSummary summary;
+    m_ctx.db->readSnapshot([&] {
+        const QList<SettleEmployee> employees = store.employeesOf(m_node);
+        // The bar moves once per pass: the sums are a few statements now, and a
+        // repaint per employee would cost many times the computation itself.
+        progress.step();
+        summary = store.summarize(employees, from, to);
+    });
     progress.step();
     QList<QStringList> rows;
     rows.reserve(summary.rows.size());

@@ -93,15 +93,18 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
             s.*second = q.value(2);
         }
     };
-    collect(QStringLiteral("select id, sum(worknum), sum(salary_day) from salary"
-                           " where day>=? and day<=? group by id"),
-            &Sums::work, &Sums::basic);
-    // Grouping by +id keeps the planner off JK(id): walking that index fetches
-    // every row on its own, while one scan and one sort take a fraction of it.
-    collect(QStringLiteral("select +id, sum(case when money>0 then money end),"
-                           " sum(case when money<0 then money end) from JK"
-                           " where jkdate>=? and jkdate<=? group by +id"),
-            &Sums::rewards, &Sums::penalties);
+    // Both passes see the same rows even while other desks save.
+    m_db.readSnapshot([&] {
+        collect(QStringLiteral("select id, %1, %2 from salary where day>=? and day<=? group by id")
+                    .arg(m_db.sumInOrder(QStringLiteral("worknum")), m_db.sumInOrder(QStringLiteral("salary_day"))),
+                &Sums::work, &Sums::basic);
+        // Grouping by +id keeps the planner off JK(id): walking that index fetches
+        // every row on its own, while one scan and one sort take a fraction of it.
+        collect(QStringLiteral("select +id, %1, %2 from JK where jkdate>=? and jkdate<=? group by +id")
+                    .arg(m_db.sumInOrder(QStringLiteral("case when money>0 then money end")),
+                         m_db.sumInOrder(QStringLiteral("case when money<0 then money end"))),
+                &Sums::rewards, &Sums::penalties);
+    });
     result.rows.reserve(employees.size());
     const Sums none;
     for (const SettleEmployee &e : employees) {
@@ -113,7 +116,9 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
 }
 
 SettleSummary SettlementStore::summary(const QString &node, const QDate &from, const QDate &to) {
-    return summarize(employeesOf(node), from, to);
+    SettleSummary result;
+    m_db.readSnapshot([&] { result = summarize(employeesOf(node), from, to); });
+    return result;
 }
 
 SettleSummary SettlementStore::summaryStatementwise(const QString &node, const QDate &from, const QDate &to) {
@@ -125,11 +130,16 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
         for (int i = 0; i < employees.size(); ++i)
             sums[i].*field = m_db.scalar(sql, {employees[i].id, start, end});
     };
-    pass(QStringLiteral("select sum(worknum) from salary where id=? and day>=? and day<=?"), &Sums::work);
-    pass(QStringLiteral("select sum(salary_day) from salary where id=? and day>=? and day<=?"), &Sums::basic);
-    pass(QStringLiteral("select sum(money) from JK where id=? and jkdate>=? and jkdate<=? and money>0"),
+    const QString money = m_db.sumInOrder(QStringLiteral("money"));
+    pass(QStringLiteral("select %1 from salary where id=? and day>=? and day<=?")
+             .arg(m_db.sumInOrder(QStringLiteral("worknum"))),
+         &Sums::work);
+    pass(QStringLiteral("select %1 from salary where id=? and day>=? and day<=?")
+             .arg(m_db.sumInOrder(QStringLiteral("salary_day"))),
+         &Sums::basic);
+    pass(QStringLiteral("select %1 from JK where id=? and jkdate>=? and jkdate<=? and money>0").arg(money),
          &Sums::rewards);
-    pass(QStringLiteral("select sum(money) from JK where id=? and jkdate>=? and jkdate<=? and money<0"),
+    pass(QStringLiteral("select %1 from JK where id=? and jkdate>=? and jkdate<=? and money<0").arg(money),
          &Sums::penalties);
     SettleSummary result;
     for (int i = 0; i < employees.size(); ++i)
@@ -145,7 +155,8 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
         return d.isValid() ? DateText::shortText(d) : v.toString();
     };
     QList<DetailRow> rows;
-    // Both queries give the date first; fill sets the rest of a row.
+    // Both queries give the date first; fill sets the rest of a row. Both read
+    // one state of the data.
     auto append = [&](const QString &sql, const std::function<void(const QSqlQuery &, DetailRow &)> &fill) {
         QSqlQuery q = m_db.exec(sql, params);
         while (q.next()) {
@@ -155,20 +166,22 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
             rows.append(r);
         }
     };
-    append(QStringLiteral("select day, unt, worknum, salary_day from salary"
-                          " where id=? and day>=? and day<=? order by day, rowid"),
-           [](const QSqlQuery &q, DetailRow &r) {
-               r.kind = q.value(1).toString();
-               if (q.value(2).toDouble() > 0)
-                   r.workNum = NumText::general(q.value(2).toDouble());
-               r.amount = NumText::general(q.value(3));
-           });
-    append(QStringLiteral("select jkdate, money, expn from JK"
-                          " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
-           [](const QSqlQuery &q, DetailRow &r) {
-               r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
-               r.amount = NumText::general(q.value(1));
-               r.note = q.value(2).toString();
-           });
+    m_db.readSnapshot([&] {
+        append(QStringLiteral("select day, unt, worknum, salary_day from salary"
+                              " where id=? and day>=? and day<=? order by day, rowid"),
+               [](const QSqlQuery &q, DetailRow &r) {
+                   r.kind = q.value(1).toString();
+                   if (q.value(2).toDouble() > 0)
+                       r.workNum = NumText::general(q.value(2).toDouble());
+                   r.amount = NumText::general(q.value(3));
+               });
+        append(QStringLiteral("select jkdate, money, expn from JK"
+                              " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
+               [](const QSqlQuery &q, DetailRow &r) {
+                   r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+                   r.amount = NumText::general(q.value(1));
+                   r.note = q.value(2).toString();
+               });
+    });
     return rows;
 }

@@ -28,6 +28,8 @@ QList<StaffMember> StaffStore::staff() {
 int StaffStore::addWorker(const QString &name, int classId) {
     int id = 0;
     m_db.transaction([&] {
+        // Two desks adding at once must not both find the same gap.
+        m_db.lockTable(QStringLiteral("worker"));
         id = IdAlloc::nextWorkerId(m_db);
         m_db.exec(QStringLiteral("insert into worker (id, name_worker, class_worker) values (?, ?, ?)"),
                   {id, name, classId});
@@ -73,8 +75,19 @@ std::optional<QList<int>> StaffStore::planJobTypeIds(const QList<JobTypeRow> &ro
     return ids;
 }
 
-void StaffStore::saveJobTypes(const QList<JobTypeRow> &rows, const QList<int> &deletedIds) {
+JobTypesChangedError::JobTypesChangedError()
+    : DbError(QStringLiteral("工种在打开本窗口之后已被另一台电脑修改，这次的修改没有保存。")) {}
+
+QByteArray StaffStore::jobTypesStamp() {
+    return m_db.stamp(QStringLiteral("select rowid, class_id, class_name from worker_class order by rowid"));
+}
+
+void StaffStore::saveJobTypes(const QList<JobTypeRow> &rows, const QList<int> &deletedIds,
+                              const QByteArray &expectedStamp) {
     m_db.transaction([&] {
+        m_db.lockTable(QStringLiteral("worker_class"));
+        if (!expectedStamp.isEmpty() && jobTypesStamp() != expectedStamp)
+            throw JobTypesChangedError();
         const auto newIds = planJobTypeIds(rows, deletedIds);
         if (!newIds)
             throw DbError(jobTypesFullText());

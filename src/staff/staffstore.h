@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/dberror.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -50,7 +53,12 @@ public:
     // The whole save of the job-type dialog in one transaction: deletes the removed
     // job types and moves their employees to no job type, renames the kept ones and
     // inserts the new ones. Throws DbError, writing nothing, when the ids run out.
-    void saveJobTypes(const QList<JobTypeRow> &rows, const QList<int> &deletedIds);
+    // With a stamp taken when the rows were shown (jobTypesStamp()), a register
+    // that another desk changed since throws JobTypesChangedError, writing nothing.
+    void saveJobTypes(const QList<JobTypeRow> &rows, const QList<int> &deletedIds,
+                      const QByteArray &expectedStamp = QByteArray());
+    // A fingerprint of worker_class as stored: equal stamps, same rows.
+    QByteArray jobTypesStamp();
 
 private:
     Database &m_db;
@@ -58,3 +66,9 @@ private:
 
 // The message when a save would need a job-type id above 1000.
 QString jobTypesFullText();
+
+// The job types were changed by another desk after the dialog read them.
+class JobTypesChangedError : public DbError {
+public:
+    JobTypesChangedError();
+};

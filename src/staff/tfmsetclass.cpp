@@ -4,6 +4,7 @@
 #include "app/icons.h"
 #include "app/prompter.h"
 #include "app/stripedlist.h"
+#include "data/database.h"
 #include "staff/staffchecks.h"
 #include "staff/staffstore.h"
 #include "ui_tfmsetclass.h"
@@ -95,7 +96,13 @@ void TFmSetClass::FormShow() {
     QTableWidget *lv1 = m_ui->lv1;
     lv1->clearContents();
     lv1->setRowCount(0);
-    for (const JobType &t : StaffStore(*m_ctx.db).jobTypes()) {
+    StaffStore store(*m_ctx.db);
+    QList<JobType> types;
+    m_ctx.db->readSnapshot([&] {
+        types = store.jobTypes();
+        m_stamp = store.jobTypesStamp();
+    });
+    for (const JobType &t : std::as_const(types)) {
         const int row = lv1->rowCount();
         lv1->insertRow(row);
         auto *number = new QTableWidgetItem(Icons::il2(1), QString::number(row + 1));
@@ -243,7 +250,15 @@ void TFmSetClass::btnOKClick() {
             Prompter::get().validation(this, jobTypesFullText());
             return;
         }
-        store.saveJobTypes(rows, m_deleted);
+        try {
+            store.saveJobTypes(rows, m_deleted, m_stamp);
+        } catch (const JobTypesChangedError &e) {
+            // Nothing was written; the list shows the stored job types again on Yes.
+            if (Prompter::get().question(this, e.message() + QStringLiteral("\n是否重新载入工种？"),
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+                FormShow();
+            return;
+        }
         emit saved();
         accept();
     });

@@ -57,5 +57,6 @@ private:
     QMenu *m_pm1 = nullptr;
     QAction *m_N1 = nullptr;
     QList<int> m_deleted; // ids of stored rows removed in this opening
+    QByteArray m_stamp;   // worker_class as this opening read it
     int m_clicked = -1;   // the row under the last press; the editor works on it
 };

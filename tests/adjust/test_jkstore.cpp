@@ -144,13 +144,13 @@ private slots:
         t.addJk(2, 2, 4, QStringLiteral("2012-01-02"));
         const QList<QVariantList> before = jkRows(t.db());
         // The third employee's row is refused after two rows went in.
-        t.db().exec(QStringLiteral("create trigger refuse_ins before insert on JK when new.id = 30"
-                                   " begin select raise(abort, 'refused'); end"));
+        t.refuse(QStringLiteral("refuse_ins"), QStringLiteral("insert"), QStringLiteral("JK"),
+                 QStringLiteral("new.id = 30"));
         JkStore store(t.db());
         QVERIFY_THROWS_EXCEPTION(DbError, store.addBatch({10, 20, 30}, 5, QStringLiteral("2012-05-24"), QString()));
         QCOMPARE(jkRows(t.db()), before);
-        t.db().exec(QStringLiteral("create trigger refuse_del before delete on JK when old.jkid = 2"
-                                   " begin select raise(abort, 'refused'); end"));
+        t.refuse(QStringLiteral("refuse_del"), QStringLiteral("delete"), QStringLiteral("JK"),
+                 QStringLiteral("old.jkid = 2"));
         QVERIFY_THROWS_EXCEPTION(DbError, store.remove({1, 2}));
         QCOMPARE(jkRows(t.db()), before);
         QVERIFY(!t.db().inTransaction());

@@ -8,8 +8,12 @@
 
 // The rows of one day as "id:unt:price:quantity:wage", by employee id.
 inline QStringList dayRows(TempDb &t, const QString &day) {
-    QSqlQuery q = t.db().exec(QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day, ord, typeof(unt)"
-                                             " FROM salary WHERE day = ? ORDER BY id"),
+    // A NULL is no text: SQLite's typeof says "null", and so does this on the server.
+    const QString type = t.isServer() ? QStringLiteral("CASE WHEN unt IS NULL THEN 'null' ELSE 'text' END")
+                                      : QStringLiteral("typeof(unt)");
+    QSqlQuery q = t.db().exec(QStringLiteral("SELECT id, unt, salary_unt, worknum, salary_day, ord, %1"
+                                             " FROM salary WHERE day = ? ORDER BY id")
+                                  .arg(type),
                               {day});
     QStringList rows;
     while (q.next()) {

@@ -243,10 +243,8 @@ private slots:
         const QString day = QStringLiteral("2012-05-24");
         t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
         t.addSalary(3, day, QStringLiteral("米"), 1, 1, 1);
-        // Only test code builds this statement.
-        t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON salary BEGIN"
-                                   " SELECT RAISE(ABORT, 'disk is full'); END")
-                        .arg(failing));
+        t.refuse(QStringLiteral("refuse"), failing, QStringLiteral("salary"), QString(),
+                 QStringLiteral("disk is full"));
         DaySheet s(t.db());
         s.load(at(2012, 5, 24));
         setRow(s, 0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")); // update
@@ -262,7 +260,7 @@ private slots:
         QCOMPARE(dayRows(t, day), QStringList({"1:件:2:3:6", "3:米:1:1:1"}));
         QVERIFY(!t.db().inTransaction());
         // Once the cause is gone the same sheet saves.
-        t.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        t.dropRefusal(QStringLiteral("refuse"), QStringLiteral("salary"));
         QVERIFY(s.save());
         QCOMPARE(dayRows(t, day), QStringList({"1:件:2:4:8", "2:件:1:1:1"}));
     }

@@ -1,8 +1,11 @@
+#include "data/database.h"
 #include "data/serverurl.h"
+#include "tempdb.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 class TestServerUrl : public QObject {
@@ -92,6 +95,72 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 2);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+
+    // An empty server database gets the five tables with their columns in the
+    // program's order, the lookup indexes, and rowid last; opening it again
+    // changes nothing.
+    void serverSchema() {
+        if (TempDb::serverUrl().isEmpty())
+            QSKIP("runs with the PostgreSQL test cluster");
+        TempDb t;
+        QVERIFY(t.db().isServer());
+        auto columns = [&](const QString &table) {
+            QStringList out;
+            QSqlQuery q = t.db().exec(QStringLiteral("select * from %1").arg(table));
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.record().fieldName(i);
+            return out;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(columns(QStringLiteral("worker_class")), (QStringList{"class_id", "class_name", "rowid"}));
+            QCOMPARE(columns(QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker", "rowid"}));
+            QCOMPARE(columns(QStringLiteral("salary")),
+                     (QStringList{"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day", "rowid"}));
+            QCOMPARE(columns(QStringLiteral("JK")), (QStringList{"jkid", "id", "money", "jkdate", "expn", "rowid"}));
+            QCOMPARE(columns(QStringLiteral("temp_ffb")),
+                     (QStringList{"xu", "workername", "classname", "worknum", "bsc", "jl", "kf", "real", "rowid"}));
+            QCOMPARE(t.db().userVersion(), Database::schemaVersion);
+            const QStringList indexes{"salary_day_idx", "salary_id_ord_idx", "jk_id_idx", "worker_id_idx"};
+            for (const QString &name : indexes)
+                QCOMPARE(t.db()
+                             .scalar(QStringLiteral("select count(*) from pg_indexes where indexname = ?"), {name})
+                             .toInt(),
+                         1);
+            t.reopen();
+        }
+        // A short VALUES list fills from the left and rowid numbers the rows.
+        t.db().exec(QStringLiteral("insert into worker values (?, ?, ?)"), {7, QStringLiteral("老王"), 0});
+        t.db().exec(QStringLiteral("insert into worker values (?, ?, ?)"), {3, QStringLiteral("小李"), 0});
+        QSqlQuery q = t.db().exec(QStringLiteral("select id from worker order by rowid"));
+        QVERIFY(q.next() && q.value(0).toInt() == 7);
+        QVERIFY(q.next() && q.value(0).toInt() == 3);
+    }
+
+    // Nobody answers: the message names host and database, never the password,
+    // and the connection stays closed.
+    void unreachableServer() {
+        const int port = 1; // nothing listens there
+        Database db(QStringLiteral("postgresql://clerk:Secret99@127.0.0.1:%1/wages").arg(port));
+        QVERIFY(db.isServer());
+        QCOMPARE(db.shownName(), QStringLiteral("postgresql://clerk@127.0.0.1:%1/wages").arg(port));
+        try {
+            db.open();
+            QFAIL("opened a server that is not there");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("无法连接数据库服务器 127.0.0.1")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("wages")), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QStringLiteral("Secret99")));
+        }
+        QVERIFY(!db.isOpen());
+
+        Database bad(QStringLiteral("postgresql://clerk:Secret99@host-only"));
+        try {
+            bad.open();
+            QFAIL("opened a malformed URL");
+        } catch (const DbError &e) {
+            QVERIFY(!e.message().contains(QStringLiteral("Secret99")));
+        }
     }
 };
 

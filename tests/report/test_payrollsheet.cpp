@@ -105,8 +105,8 @@ private slots:
     void failedFillLeavesTheTableAsItWas() {
         Fixture f;
         f.t.db().exec(QStringLiteral("INSERT INTO temp_ffb (xu, workername) VALUES (1, '上次')"));
-        f.t.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON temp_ffb WHEN NEW.xu = 2"
-                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        f.t.refuse(QStringLiteral("refuse"), QStringLiteral("INSERT"), QStringLiteral("temp_ffb"),
+                   QStringLiteral("NEW.xu = 2"));
         QVERIFY_THROWS_EXCEPTION(DbError, Reports::showPayrollSheet(f.ctx, f.in));
         QCOMPARE(f.t.count(QStringLiteral("temp_ffb")), 1);
         QCOMPARE(f.t.db().scalar(QStringLiteral("SELECT workername FROM temp_ffb")).toString(), QStringLiteral("上次"));
@@ -231,9 +231,12 @@ private slots:
         const QString page = pdfPages(pdfOf(f.show()), true).value(0);
         QVERIFY2(page.contains(QStringLiteral(" %1 ").arg(qty)), qPrintable(page));
         QVERIFY(!page.contains(wrong));
-        // The column still holds it as a single.
-        QCOMPARE(f.t.db().scalar(QStringLiteral("SELECT worknum FROM temp_ffb WHERE xu = 1")).toDouble(),
-                 double(float(qty.toDouble())));
+        // The column still holds it as a single (the server hands it back as the
+        // shortest text of that single).
+        const double stored = f.t.db().scalar(QStringLiteral("SELECT worknum FROM temp_ffb WHERE xu = 1")).toDouble();
+        QCOMPARE(float(stored), float(qty.toDouble()));
+        if (!f.t.isServer())
+            QCOMPARE(stored, double(float(qty.toDouble())));
     }
 
     void spreadsheetHoldsNumbersShadingAndPageBreaks() {

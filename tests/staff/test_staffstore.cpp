@@ -88,8 +88,8 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("JK")), 1);
 
         // A refusal on the second employee leaves the first in place too.
-        t.db().exec(QStringLiteral("create trigger keep4 before delete on worker when old.id = 4"
-                                   " begin select raise(abort, 'locked'); end"));
+        t.refuse(QStringLiteral("keep4"), QStringLiteral("delete"), QStringLiteral("worker"),
+                 QStringLiteral("old.id = 4"), QStringLiteral("locked"));
         QVERIFY_THROWS_EXCEPTION(DbError, store.deleteWorkers({1, 4}));
         QCOMPARE(sqlRows(t.db(), QStringLiteral("select id from worker order by id")), (QStringList{"1", "4"}));
     }
@@ -163,8 +163,8 @@ private slots:
         t.addClass(1, QStringLiteral("车工"));
         t.addClass(2, QStringLiteral("钳工"));
         t.addWorker(1, QStringLiteral("张三"), 2);
-        t.db().exec(QStringLiteral("create trigger nonew before insert on worker_class"
-                                   " begin select raise(abort, 'full disk'); end"));
+        t.refuse(QStringLiteral("nonew"), QStringLiteral("insert"), QStringLiteral("worker_class"), QString(),
+                 QStringLiteral("full disk"));
         QVERIFY_THROWS_EXCEPTION(
             DbError, StaffStore(t.db()).saveJobTypes({{1, QStringLiteral("车床")}, {0, QStringLiteral("焊工")}}, {2}));
         QCOMPARE(sqlRows(t.db(), QStringLiteral("select class_id, class_name from worker_class order by rowid")),

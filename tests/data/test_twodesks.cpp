@@ -1,0 +1,179 @@
+#include "adjust/jkstore.h"
+#include "daily/daysheet.h"
+#include "data/database.h"
+#include "settle/settlementstore.h"
+#include "staff/staffstore.h"
+#include "tempdb.h"
+
+#include <QSet>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+// Two desks on the same data, each with its own connection: on the server as
+// several computers use it, on SQLite as two programs on one file.
+class TestTwoDesks : public QObject {
+    Q_OBJECT
+
+    // Runs fn on `threads` desks of their own at the same moment; returns what
+    // each desk's fn returned.
+    template <typename Fn> QList<QList<int>> race(const TempDb &t, int threads, Fn fn) {
+        QList<QList<int>> results(threads);
+        std::atomic<int> ready{0};
+        QList<QThread *> workers;
+        QStringList errors;
+        QMutex errorLock;
+        for (int i = 0; i < threads; ++i) {
+            workers << QThread::create([&, i] {
+                try {
+                    auto desk = t.secondDesk();
+                    ++ready;
+                    while (ready.load() < threads)
+                        QThread::yieldCurrentThread();
+                    results[i] = fn(*desk, i);
+                } catch (const DbError &e) {
+                    QMutexLocker lock(&errorLock);
+                    errors << e.message();
+                }
+            });
+            workers.last()->start();
+        }
+        for (QThread *w : workers) {
+            w->wait();
+            delete w;
+        }
+        if (!errors.isEmpty())
+            qWarning() << errors;
+        return results;
+    }
+
+private slots:
+    void addingAtOnceNeverGivesOneIdTwice() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("老员工"));
+        t.addWorker(3, QStringLiteral("老员工2"));
+        const int desks = 4, each = 5;
+        const auto workers = race(t, desks, [](Database &db, int desk) {
+            QList<int> ids;
+            StaffStore store(db);
+            for (int k = 0; k < each; ++k)
+                ids << store.addWorker(QStringLiteral("桌%1-%2").arg(desk).arg(k), 0);
+            return ids;
+        });
+        const auto rewards = race(t, desks, [](Database &db, int desk) {
+            return JkStore(db).addBatch({1, 3}, 10 + desk, QStringLiteral("2012-05-24"), QString());
+        });
+        QSet<int> workerIds{1, 3}, jkids;
+        for (const QList<int> &ids : workers) {
+            QCOMPARE(ids.size(), each);
+            for (int id : ids)
+                workerIds.insert(id);
+        }
+        for (const QList<int> &ids : rewards) {
+            QCOMPARE(ids.size(), 2);
+            for (int id : ids)
+                jkids.insert(id);
+        }
+        // Every id once: the gap 2 and then 4, 5, ... in turn, none taken twice.
+        QCOMPARE(workerIds.size(), 2 + desks * each);
+        QCOMPARE(t.count(QStringLiteral("worker")), 2 + desks * each);
+        QCOMPARE(t.db().scalar(QStringLiteral("select max(id) from worker")).toInt(), 2 + desks * each);
+        QCOMPARE(jkids.size(), desks * 2);
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(distinct jkid) from JK")).toInt(), desks * 2);
+        QCOMPARE(t.db().scalar(QStringLiteral("select max(jkid) from JK")).toInt(), desks * 2);
+    }
+
+    // Desk B saves a day that desk A has loaded: A's save writes nothing and says
+    // so; after a reload A sees B's day and can save over it.
+    void secondSaveOfTheSameDayNoticesTheChange_data() {
+        QTest::addColumn<bool>("rowsBefore");
+        QTest::newRow("day with rows") << true;
+        QTest::newRow("empty day") << false;
+    }
+    void secondSaveOfTheSameDayNoticesTheChange() {
+        QFETCH(bool, rowsBefore);
+        TempDb t;
+        for (int id = 1; id <= 3; ++id)
+            t.addWorker(id, QStringLiteral("工%1").arg(id));
+        if (rowsBefore)
+            t.addSalary(1, QStringLiteral("2012-05-24"), QStringLiteral("件"), 2, 3, 6);
+        auto deskB = t.secondDesk();
+        const QDateTime when(QDate(2012, 5, 24), QTime(9, 0));
+        DaySheet a(t.db()), b(*deskB);
+        a.load(when);
+        b.load(when);
+        b.setDayValues(1, QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
+        QVERIFY(b.save());
+        a.setDayValues(2, QStringLiteral("米"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4"));
+        try {
+            a.save();
+            QFAIL("the second save went through");
+        } catch (const DayChangedError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        QVERIFY(a.isUnsaved());
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from salary where id = 3")).toInt(), 0);
+        QCOMPARE(t.db().scalar(QStringLiteral("select worknum from salary where id = 2")).toDouble(), 5.0);
+
+        // A desk's own saves in a row do not count as changes by another.
+        a.load(when);
+        QCOMPARE(a.WorkNum[1], QStringLiteral("5"));
+        a.setDayValues(2, QStringLiteral("米"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4"));
+        QVERIFY(a.save());
+        a.setDayValues(0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"));
+        QVERIFY(a.save());
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from salary where day = '2012-05-24'")).toInt(), 3);
+        // B saved the day before A's last two saves: now B is the one told.
+        b.setDayValues(1, QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("6"));
+        QVERIFY_THROWS_EXCEPTION(DayChangedError, b.save());
+        // Another day is no conflict.
+        b.load(QDateTime(QDate(2012, 5, 25), QTime(9, 0)));
+        b.setDayValues(0, QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+        QVERIFY(b.save());
+    }
+
+    void jobTypeSaveNoticesAChangeByAnotherDesk() {
+        TempDb t;
+        t.addClass(1, QStringLiteral("车工"));
+        auto deskB = t.secondDesk();
+        StaffStore a(t.db()), b(*deskB);
+        const QByteArray seenByA = a.jobTypesStamp();
+        const QByteArray seenByB = b.jobTypesStamp();
+        b.saveJobTypes({{1, QStringLiteral("车工")}, {0, QStringLiteral("焊工")}}, {}, seenByB);
+        QVERIFY_THROWS_EXCEPTION(
+            JobTypesChangedError,
+            a.saveJobTypes({{1, QStringLiteral("车床工")}, {0, QStringLiteral("钳工")}}, {}, seenByA));
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from worker_class")).toInt(), 2);
+        QCOMPARE(t.db().scalar(QStringLiteral("select class_name from worker_class where class_id = 2")).toString(),
+                 QStringLiteral("焊工"));
+        // With a fresh look the save goes through.
+        a.saveJobTypes({{1, QStringLiteral("车床工")}, {2, QStringLiteral("焊工")}, {0, QStringLiteral("钳工")}}, {},
+                       a.jobTypesStamp());
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from worker_class")).toInt(), 3);
+    }
+
+    // The settlement of a desk that reads while another saves sees the day
+    // before or after that save, never half of it.
+    void settlementReadsOneState() {
+        TempDb t;
+        if (!t.isServer())
+            QSKIP("on SQLite the reader's lock holds a writer off until the read ends");
+        for (int id = 1; id <= 2; ++id)
+            t.addWorker(id, QStringLiteral("工%1").arg(id));
+        auto deskB = t.secondDesk();
+        SettlementStore store(t.db());
+        const QDate day(2012, 5, 24);
+        SettleSummary inside;
+        t.db().readSnapshot([&] {
+            store.employeesOf(SettlementStore::allNode());
+            DayStore(*deskB).saveDay(QStringLiteral("2012-05-24"), 20120524,
+                                     {{1, QStringLiteral("件"), 1, 1, 100}, {2, QStringLiteral("件"), 1, 1, 50}});
+            inside = store.summarize(store.employeesOf(SettlementStore::allNode()), day, day);
+        });
+        QCOMPARE(inside.total, 0.0); // the state of its first read
+        QCOMPARE(store.summary(SettlementStore::allNode(), day, day).total, 150.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTwoDesks)
+#include "test_twodesks.moc"
