@@ -41,9 +41,12 @@ double textHeightMm(const QFont &font, const QString &text, double widthMm) {
 QPageLayout PageSpec::pageLayout() const {
     const bool landscape = paper.width() > paper.height();
     const QSizeF portrait = landscape ? paper.transposed() : paper;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    // Full page: a printer whose minimum margins exceed the report's would
+    // otherwise refuse the whole layout and keep its own paper.
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
 }
 
 PageSpec PageSpec::fromPageLayout(const QPageLayout &layout) {
@@ -63,12 +66,13 @@ QStringList Document::pageTexts(int page) const {
     return out;
 }
 
-int Document::findPage(const QString &text, int from) const {
+int Document::findPage(const QString &text, int from, bool backward) const {
     if (text.isEmpty() || pages.isEmpty())
         return -1;
     const int n = int(pages.size());
+    const int step = backward ? -1 : 1;
     for (int k = 0; k < n; ++k) {
-        const int p = ((from + k) % n + n) % n;
+        const int p = ((from + step * k) % n + n) % n;
         for (const Box &b : pages[p].boxes)
             if (b.text.contains(text, Qt::CaseInsensitive))
                 return p;

@@ -53,7 +53,8 @@ struct PageSpec {
 
     double contentWidth() const { return paper.width() - margins.left() - margins.right(); }
     double contentHeight() const { return paper.height() - margins.top() - margins.bottom(); }
-    // The printer's page with no margins of its own: painting starts at the paper's corner.
+    // The page for a printer or dialog: painting starts at the paper's corner
+    // (full page), the margins are the report's and no printer minimum bends them.
     QPageLayout pageLayout() const;
     static PageSpec fromPageLayout(const QPageLayout &layout);
 };
@@ -70,7 +71,8 @@ struct Document {
     // Texts of a page in painting order (tests and the find of the preview).
     QStringList pageTexts(int page) const;
     // First page from `from` on (wrapping around) with a box containing text; -1 if none.
-    int findPage(const QString &text, int from) const;
+    // Backward goes from `from` towards the first page, then on from the last.
+    int findPage(const QString &text, int from, bool backward = false) const;
 };
 
 // Bands put on pages: the title on the first page above the page header, the

@@ -35,6 +35,7 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
     }
     PreparedReport report;
     report.caption = QStringLiteral("工资发放表");
+    report.title = title;
     report.spec = PayrollSheet::defaultSpec();
     report.build = [lines, totals, title](const Report::PageSpec &spec) {
         return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec);
@@ -47,6 +48,7 @@ void showPersonalStatement(AppContext &ctx, const StatementInput &in) {
     report.caption = in.title;
     report.spec = Statement::defaultSpec();
     const QString title = Statement::titleText(in.from, in.to, in.title);
+    report.title = title;
     const QList<QStringList> rows = in.rows;
     report.build = [rows, title](const Report::PageSpec &spec) {
         return Statement::build(rows, title, QDate::currentDate(), spec);

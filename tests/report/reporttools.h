@@ -32,6 +32,17 @@ inline QStringList pdfPages(const QString &pdf, bool layout = false) {
     return pages;
 }
 
+// What pdfinfo says of a PDF: "Pages", "Page size" (of the first page), "Title", …
+inline QHash<QString, QString> pdfInfo(const QString &pdf) {
+    QHash<QString, QString> info;
+    for (const QString &line : QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf})).split(QLatin1Char('\n'))) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
 // Lines of a page with runs of blanks folded to one: the row order and the
 // cells' order within a row, whatever the spacing.
 inline QStringList lines(const QString &page) {
