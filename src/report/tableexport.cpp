@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -71,11 +72,12 @@ QString htmlText(const Document &doc) {
     colgroup += QStringLiteral("</colgroup>\n");
 
     // Printed from a browser, each report page fills one sheet of the report's
-    // paper with the report's margins.
+    // paper with the report's margins; the bottom one gives 2 mm so that the
+    // table's borders never push a page's last row onto a sheet of its own.
     const QMarginsF &m = doc.spec.margins;
     const QString page = QStringLiteral("@page{size:%1 %2;margin:%3 %4 %5 %6;}\n")
                              .arg(mm(doc.spec.paper.width()), mm(doc.spec.paper.height()), mm(m.top()), mm(m.right()),
-                                  mm(m.bottom()), mm(m.left()));
+                                  mm(std::max(0.0, m.bottom() - 2)), mm(m.left()));
     QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                                  "<title>%1</title>\n"
                                  "<style>\n%2"

@@ -324,7 +324,7 @@ private slots:
         f.in.rows[1][PayrollSheet::Name] = kLongName;
         const QString html = Report::htmlText(f.show());
         QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
-        QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 15.00mm 15.00mm;}")));
+        QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 13.00mm 15.00mm;}")));
         const QRegularExpression cell(
             QStringLiteral("<td style=\"[^\"]*font-size:([0-9.]+)px;[^\"]*\">%1</td>").arg(kLongName));
         const QRegularExpressionMatch m = cell.match(html);
