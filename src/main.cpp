@@ -1,4 +1,5 @@
 #include "app/formmain.h"
+#include "app/translations.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[]) {
         DataPaths::setDataDir(parser.value(dataDir));
 
     Fonts::install();
+    Translations::install();
     TFormMain w;
     w.show();
     if (parser.isSet(shot)) {

@@ -1,6 +1,7 @@
 #include "app/formmain.h"
 
 #include "app/errorguard.h"
+#include "app/helpwindow.h"
 #include "app/icons.h"
 #include "app/prompter.h"
 #include "daily/daypage.h"
@@ -12,9 +13,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +23,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -315,13 +312,16 @@ void TFormMain::SpeedButton2Click() {
         m_speed[1]->setChecked(true);
         return;
     }
-    guarded(this, [this] {
+    const bool entered = guarded(this, [this] {
         m_staff->clearCurrentItem();
         m_settle->clearCurrentItem();
         m_day->clearCurrentItem();
-        showPage(Page::Day);
+        // Loaded before it shows: a loader that fails leaves the page shown before.
         m_day->enterPage();
+        showPage(Page::Day);
     });
+    if (!entered)
+        showPage(m_page);
 }
 
 void TFormMain::SpeedButton3Click() {
@@ -329,21 +329,19 @@ void TFormMain::SpeedButton3Click() {
         m_speed[2]->setChecked(true);
         return;
     }
-    guarded(this, [this] {
+    const bool entered = guarded(this, [this] {
         if (!leaveDayPage())
             return;
+        m_settle->enterPage();
         showPage(Page::Settlement);
         setStatus(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
-        m_settle->enterPage();
     });
+    if (!entered)
+        showPage(m_page);
 }
 
 void TFormMain::btn3Click() {
-    const QString help = QDir(DataPaths::programDir()).filePath(QStringLiteral("help.chm"));
-    bool opened = false;
-    if (QFileInfo(help).isFile())
-        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-    if (!opened)
+    if (!HelpWindow::reopen(this))
         Prompter::get().notice(this, QStringLiteral(" help.chm 无法找到帮助"));
 }
 

@@ -102,8 +102,13 @@ Band dataBand(const Line &l, int lineNo) {
     Box line = memo(QStringLiteral("Line"), 0, 0, 14, 7, QString::number(lineNo));
     line.number = lineNo;
     band.boxes << line;
-    band.boxes << memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
-    band.boxes << memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
+    // A row is one line high: a long name gets smaller type instead of lines it cannot show.
+    Box name = memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
+    name.shrinkToFit = true;
+    band.boxes << name;
+    Box className = memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
+    className.shrinkToFit = true;
+    band.boxes << className;
     Box qty = memo(QStringLiteral("Memo17"), 70, 0, 13, 7, l.quantity, QStringLiteral("Arial"), kRightMiddle);
     qty.shrinkToFit = true;
     if (!l.quantity.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 #include <QPaintDevice>
+#include <algorithm>
 
 namespace Report {
 
@@ -23,6 +24,16 @@ QFont fontFor(const QString &family, double px) {
 
 QFont Box::qfont() const {
     return fontFor(font, fontPx);
+}
+
+double Box::fittedFontPx() const {
+    const double inner = rect.width() - 2 * gapX;
+    double widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, textWidthMm(qfont(), line));
+    if (widest <= inner || widest <= 0 || inner <= 0)
+        return fontPx;
+    return fontPx * inner / widest * 0.98;
 }
 
 double textWidthMm(const QFont &font, const QString &text) {

@@ -32,7 +32,7 @@ struct Box {
     bool behind = false; // a shading under the cells: no text, only its fill matters to tables
     bool wordWrap = true;
     bool clip = true;
-    bool shrinkToFit = false;     // a number that must show whole gets smaller type rather than be cut
+    bool shrinkToFit = false;     // one line that must show whole: smaller type rather than wrapped or cut
     double gapX = 2 * kPxToMm;    // inner gap left and right of the text
     double gapY = 1 * kPxToMm;    // inner gap above and below
     std::optional<double> number; // the value of a number cell, for spreadsheets
@@ -40,6 +40,8 @@ struct Box {
     QString pageFormat;           // when set, the pager writes the page number into it (%1)
 
     QFont qfont() const;
+    // The font size at which a shrink-to-fit text fits its box on one line.
+    double fittedFontPx() const;
 };
 
 struct Band {

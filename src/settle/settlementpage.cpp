@@ -222,13 +222,15 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
     m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
     m_lv3 = makeReportList(half, "lv3",
-                           {{"序号", 40, kLeft},
-                            {"姓名", 60, kLeft},
-                            {"工作量", 60, kRight},
-                            {"基本工资", 68, kRight},
+                           // Together narrower than the list with its scroll bar, so that
+                           // the amount to pay shows whole at the window's first size.
+                           {{"序号", 44, kLeft},
+                            {"姓名", 51, kLeft},
+                            {"工作量", 64, kRight},
+                            {"基本工资", 64, kRight},
                             {"奖励", 45, kRight},
                             {"扣罚", 45, kRight},
-                            {"实发工资", 70, kRight}});
+                            {"实发工资", 64, kRight}});
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -247,7 +249,8 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_btnPr2->setEnabled(false);
     m_lv4 = makeReportList(
         half, "lv4",
-        {{"日期", 100, kLeft}, {"类型", 75, kLeft}, {"工作量", 50, kRight}, {"金额", 60, kRight}, {"说明", 0, kLeft}});
+        // Narrowed to leave the description some room in the page's right half.
+        {{"日期", 92, kLeft}, {"类型", 52, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
     m_lv4->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(m_lv4, 1);
     return half;

@@ -23,6 +23,8 @@ QStringList row(int xu, const QString &name, const QString &qty, const QString &
 }
 
 const QColor kGrey(242, 242, 242);
+// Longer than the 20 mm name cell holds at 13 px.
+const QString kLongName = QStringLiteral("欧阳司马上官慕容长孙");
 const QColor kYellow(255, 211, 38);
 
 } // namespace
@@ -284,6 +286,83 @@ private slots:
         QVERIFY(rowOf(find(x, QStringLiteral("第1页"))[0]) <= breakRow);
         QVERIFY(rowOf(find(x, QStringLiteral("实发工资")).value(1)) > breakRow ||
                 rowOf(find(x, QStringLiteral("实发工资")).value(0)) > breakRow);
+    }
+
+    // A spreadsheet program prints the sheet one page wide; the work quantity shows
+    // its decimals, whatever the column's width; a long name shrinks to one line.
+    void spreadsheetPrintsOnePageWideAsTheReportShows() {
+        Fixture f;
+        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString path = m_out.filePath(QStringLiteral("fit.xlsx"));
+        Report::writeXlsx(f.show(), path);
+        const Xlsx x = readXlsx(path);
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToHeight")), QStringLiteral("0"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToWidth"), QStringLiteral("1")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("paperSize")), QStringLiteral("9"));
+
+        const QString qty = find(x, QStringLiteral("12358.25")).value(0);
+        QVERIFY(!qty.isEmpty());
+        QVERIFY(x.cells[qty].isNumber);
+        QCOMPARE(x.numFmtOf(qty), QStringLiteral("0.00"));
+        const int liRow = rowOf(find(x, kLongName).value(0));
+        QString whole;
+        for (const QString &ref : find(x, QStringLiteral("30")))
+            if (rowOf(ref) == liRow)
+                whole = ref;
+        QCOMPARE(x.numFmtOf(whole), QStringLiteral("0"));
+        QCOMPARE(x.numFmtOf(find(x, QStringLiteral("1234.5")).value(0)), QStringLiteral("#,##0.00"));
+        QVERIFY(x.shrinks(find(x, kLongName).value(0)));
+        QVERIFY(!x.shrinks(find(x, QStringLiteral("姓名")).value(0)));
+    }
+
+    // Printed from a browser: A4 with the sheet's margins, Chinese glyph forms,
+    // a long name on one line in smaller type.
+    void htmlPrintsOnA4InChinese() {
+        Fixture f;
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString html = Report::htmlText(f.show());
+        QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
+        QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 13.00mm 15.00mm;}")));
+        const QRegularExpression cell(
+            QStringLiteral("<td style=\"[^\"]*font-size:([0-9.]+)px;[^\"]*\">%1</td>").arg(kLongName));
+        const QRegularExpressionMatch m = cell.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(html));
+        QVERIFY(m.captured(0).contains(QStringLiteral("white-space:nowrap")));
+        const double px = m.captured(1).toDouble();
+        QVERIFY2(px > 6 && px < 13, qPrintable(m.captured(1)));
+        // A short name keeps its size.
+        QVERIFY(
+            html.contains(QStringLiteral("font-size:13px;text-align:center;vertical-align:middle;border:1px solid #000;"
+                                         "white-space:nowrap;\">张三</td>")));
+    }
+
+    void longNamePrintsWholeOnOneLine() {
+        Fixture f;
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString page = pdfPages(pdfOf(f.show(), QStringLiteral("long.pdf")), true).value(0);
+        QVERIFY2(page.contains(kLongName), qPrintable(page));
+    }
+
+    // The three outputs of a sheet of two pages, kept in $QF_SHOTS when it is set,
+    // to be opened in the programs people use.
+    void writesEveryOutputOfATwoPageSheet() {
+        Fixture f;
+        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        for (int i = 4; i <= 45; ++i) {
+            f.in.rows << row(i, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
+            f.in.workerIds << 0;
+        }
+        const Report::Document &doc = f.show();
+        QCOMPARE(doc.pages.size(), 2);
+        const QString dir = qEnvironmentVariableIsEmpty("QF_SHOTS") ? m_out.path() : qEnvironmentVariable("QF_SHOTS");
+        const QString pdf = dir + QStringLiteral("/payroll.pdf");
+        Report::writePdf(doc, pdf);
+        Report::writeXlsx(doc, dir + QStringLiteral("/payroll.xlsx"));
+        Report::writeHtml(doc, dir + QStringLiteral("/payroll.html"));
+        QCOMPARE(pdfPages(pdf).size(), 2);
     }
 
     void htmlHasFixedColumnsAndNoBackground() {
