@@ -1,13 +1,26 @@
 #include "daily/daysheet.h"
 
 #include "data/datetext.h"
+#include "data/money.h"
 #include "data/numtext.h"
 
 #include <QHash>
+#include <stdexcept>
 
 namespace {
 bool emptyOrZero(const QString &t) {
     return t.isEmpty() || t == QLatin1String("0");
+}
+
+// 单价×工作量 as the exact product of the two decimals typed (0.045 × 1111 is
+// 49.995, 0.1 × 3 is 0.3). Amounts no wage comes near fall back to binary
+// arithmetic rather than fail in the middle of an edit.
+QString dayWage(const QString &price, const QString &quantity) {
+    try {
+        return Money::fromText(price).times(Money::fromText(quantity)).general();
+    } catch (const std::overflow_error &) {
+        return NumText::general(NumText::value(price) * NumText::value(quantity));
+    }
 }
 } // namespace
 
@@ -118,7 +131,7 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     for (int s : indexes) {
         if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
             continue;
-        Salary_Day[s] = NumText::general(NumText::value(Salary_Unt[s]) * NumText::value(WorkNum[s]));
+        Salary_Day[s] = dayWage(Salary_Unt[s], WorkNum[s]);
         done.append(s);
     }
     if (!indexes.isEmpty())
@@ -127,10 +140,19 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
 }
 
 QString DaySheet::totalText() const {
-    double total = 0;
-    for (const QString &w : Salary_Day)
-        total += NumText::value(w);
-    return QStringLiteral("当天合计：") + NumText::fixed2(total);
+    QString text;
+    try {
+        Money total;
+        for (const QString &w : Salary_Day)
+            total += Money::fromText(w);
+        text = total.fixed2();
+    } catch (const std::overflow_error &) {
+        double total = 0;
+        for (const QString &w : Salary_Day)
+            total += NumText::value(w);
+        text = NumText::fixed2(total);
+    }
+    return QStringLiteral("当天合计：") + text;
 }
 
 QStringList DaySheet::billingChoices() {

@@ -27,7 +27,7 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
         pumpEvents();
         ProgressRun progress(ctx.progress);
         pumpEvents();
-        PayrollSheet::fillTempFfb(*ctx.db, in.workerIds, in.rows, [&progress] {
+        PayrollSheet::fillTempFfb(*ctx.db, in.rows, [&progress] {
             progress.step();
             pumpEvents();
         });
@@ -49,7 +49,7 @@ void showPersonalStatement(AppContext &ctx, const StatementInput &in) {
     report.spec = Statement::defaultSpec();
     const QString title = Statement::titleText(in.from, in.to, in.title);
     report.title = title;
-    const QList<QStringList> rows = in.rows;
+    const QList<DetailRow> rows = in.rows;
     report.build = [rows, title](const Report::PageSpec &spec) {
         return Statement::build(rows, title, QDate::currentDate(), spec);
     };

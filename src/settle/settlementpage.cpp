@@ -7,6 +7,7 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "report/reports.h"
+#include "report/statement.h"
 #include "settle/settlementstore.h"
 
 #include <QCoreApplication>
@@ -87,17 +88,6 @@ void setRows(QTableWidget *list, const QList<QStringList> &rows) {
 QString cellText(const QTableWidget *list, int row, int column) {
     const QTableWidgetItem *item = list->item(row, column);
     return item ? item->text() : QString();
-}
-
-QList<QStringList> allTexts(const QTableWidget *list) {
-    QList<QStringList> rows;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList texts;
-        for (int c = 0; c < list->columnCount(); ++c)
-            texts << cellText(list, r, c);
-        rows << texts;
-    }
-    return rows;
 }
 
 QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
@@ -313,7 +303,8 @@ void SettlementPage::actLoadGzGd() {
 
     SettlementStore store(*m_ctx.db);
     const QList<SettleEmployee> employees = store.employeesOf(m_node);
-    m_workerIds.clear();
+    m_summary.clear();
+    m_detail.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
     // The bar moves once per pass: the sums are a few statements now, and a repaint
@@ -325,12 +316,20 @@ void SettlementPage::actLoadGzGd() {
     rows.reserve(summary.rows.size());
     for (int i = 0; i < summary.rows.size(); ++i) {
         const SettleRow &r = summary.rows[i];
-        rows.append({QString::number(i + 1), r.name, r.workNum, r.basic, r.rewards, r.penalties, r.pay});
-        m_workerIds.append(r.id);
+        rows.append({QString::number(i + 1), r.name, moneyText(r.workNum), moneyText(r.basic), moneyText(r.rewards),
+                     moneyText(r.penalties), moneyText(r.pay)});
     }
+    m_summary = summary.rows;
     setRows(m_lv3, rows);
     progress.step();
     m_lblHe1->setText(summary.totalText());
+}
+
+QList<int> SettlementPage::workerIds() const {
+    QList<int> ids;
+    for (const SettleRow &r : m_summary)
+        ids << r.id;
+    return ids;
 }
 
 int SettlementPage::selectedRow() const {
@@ -351,19 +350,21 @@ void SettlementPage::lv3Change() {
 
 void SettlementPage::actLoadGzMx() {
     const int row = selectedRow();
-    if (row < 0 || row >= m_workerIds.size()) {
+    if (row < 0 || row >= m_summary.size()) {
         m_lblMxName->setText(kDetailTitle);
         m_btnPr2->setEnabled(false);
         return;
     }
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
-    m_lblMxName->setText(cellText(m_lv3, row, 1) + QStringLiteral("明细表"));
+    m_lblMxName->setText(m_summary[row].name + QStringLiteral("明细表"));
     m_lv4->setRowCount(0);
+    m_detail.clear();
     SettlementStore store(*m_ctx.db);
+    m_detail = store.detail(m_summary[row].id, m_dtp2->date(), m_dtp3->date());
     QList<QStringList> texts;
-    for (const DetailRow &r : store.detail(m_workerIds[row], m_dtp2->date(), m_dtp3->date()))
-        texts.append({r.date, r.kind, r.workNum, r.amount, r.note});
+    for (const DetailRow &r : std::as_const(m_detail))
+        texts.append(Statement::texts(r));
     setRows(m_lv4, texts);
 }
 
@@ -380,14 +381,13 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx,
-                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_workerIds, allTexts(m_lv3)});
+        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
     });
 }
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
         Reports::showPersonalStatement(
-            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), allTexts(m_lv4)});
+            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), m_detail});
     });
 }

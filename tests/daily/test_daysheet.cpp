@@ -195,6 +195,8 @@ private slots:
         QTest::newRow("12.5 x 3") << QStringList{"件", "12.5", "3", ""} << "37.5" << true;
         QTest::newRow("2.5 x 4") << QStringList{"件", "2.5", "4", "1"} << "10" << true;
         QTest::newRow("0.1 x 3") << QStringList{"件", "0.1", "3", ""} << "0.3" << true;
+        QTest::newRow("0.045 x 1111 exactly") << QStringList{"件", "0.045", "1111", ""} << "49.995" << true;
+        QTest::newRow("1.15 x 3 exactly") << QStringList{"件", "1.15", "3", ""} << "3.45" << true;
         QTest::newRow("lone point") << QStringList{"件", ".", "3", "9"} << "0" << true;
         QTest::newRow("fixed wage") << QStringList{"月固定工资", "5", "3", "100"} << "100" << false;
         QTest::newRow("no quantity") << QStringList{"件", "5", "", "7"} << "7" << false;
@@ -228,6 +230,11 @@ private slots:
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：0.00"));
         s.Salary_Day = {"37.5", "", "100", ".", "0.006"};
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：137.51"));
+        // Half up on the exact sum: 49.995 is 50.00, 0.7 + 0.1 - 0.8 no "-0.00".
+        s.Salary_Day = {"49.995"};
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：50.00"));
+        s.Salary_Day = {"1.005", "8.345", "0.1", "0.1", "0.1"};
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：9.65"));
     }
 
     void failedSaveKeepsTheDay_data() {

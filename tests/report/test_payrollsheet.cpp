@@ -17,9 +17,14 @@ using namespace ReportTools;
 
 namespace {
 
-QStringList row(int xu, const QString &name, const QString &qty, const QString &base, const QString &reward,
-                const QString &penalty, const QString &paid) {
-    return {QString::number(xu), name, qty, base, reward, penalty, paid};
+std::optional<Money> amount(const QString &text) {
+    return text.isEmpty() ? std::nullopt : Money::parse(text);
+}
+
+// A summary row of employee id, its numbers written as the list shows them.
+SettleRow row(int id, const QString &name, const QString &qty, const QString &base, const QString &reward,
+              const QString &penalty, const QString &paid) {
+    return {id, name, amount(qty), amount(base), amount(reward), amount(penalty), amount(paid)};
 }
 
 const QColor kGrey(242, 242, 242);
@@ -28,6 +33,8 @@ const QString kLongName = QStringLiteral("欧阳司马上官慕容长孙");
 const QColor kYellow(255, 211, 38);
 
 } // namespace
+
+Q_DECLARE_METATYPE(SettleRow)
 
 class TestPayrollSheet : public QObject {
     Q_OBJECT
@@ -50,9 +57,8 @@ class TestPayrollSheet : public QObject {
             ctx.progress = &bar;
             in.from = QDate(2012, 5, 1);
             in.to = QDate(2012, 5, 31);
-            in.workerIds = {7, 3, 9};
-            in.rows = {row(1, "张三", "12.5", "1234.5", "150", "-50", "1334.5"),
-                       row(2, "李四", "30", "3000", "", "", "3000"), row(3, "王五", "", "800", "20", "", "820")};
+            in.rows = {row(7, "张三", "12.5", "1234.5", "150", "-50", "1334.5"),
+                       row(3, "李四", "30", "3000", "", "", "3000"), row(9, "王五", "", "800", "20", "", "820")};
         }
         const Report::Document &show() {
             Reports::showPayrollSheet(ctx, in);
@@ -118,16 +124,15 @@ private slots:
     }
 
     void totals_data() {
-        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QList<SettleRow>>("rows");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QList<QStringList>{}
-                              << "工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00";
+        QTest::newRow("none") << QList<SettleRow>{} << "工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00";
         QTest::newRow("reward minus penalty")
-            << QList<QStringList>{row(1, "甲", "2.5", "100", "150", "", "250"), row(2, "乙", "", "", "", "-50", "-50")}
+            << QList<SettleRow>{row(1, "甲", "2.5", "100", "150", "", "250"), row(2, "乙", "", "", "", "-50", "-50")}
             << "工量合计：2.50\n基本合计：100.00\n奖扣合计：100.00\n实发合计：200.00";
     }
     void totals() {
-        QFETCH(QList<QStringList>, rows);
+        QFETCH(QList<SettleRow>, rows);
         QFETCH(QString, text);
         QCOMPARE(PayrollSheet::totalsText(PayrollSheet::totals(rows)), text);
     }
@@ -154,8 +159,7 @@ private slots:
 
     void evenRowsAreGreyAndTheHeaderYellow() {
         Fixture f;
-        f.in.rows << row(4, "赵六", "1", "1", "", "", "1");
-        f.in.workerIds << 7;
+        f.in.rows << row(7, "赵六", "1", "1", "", "", "1");
         const QImage img = Report::pageImage(f.show(), 0, 150);
         auto at = [&](double xmm, double ymm) {
             return img.pixelColor(qRound(xmm * 150 / 25.4), qRound(ymm * 150 / 25.4));
@@ -173,11 +177,9 @@ private slots:
     void sixtyEmployeesRunOverPagesWithTheHeaderOnEach() {
         Fixture f;
         f.in.rows.clear();
-        f.in.workerIds.clear();
         for (int i = 1; i <= 60; ++i) {
             f.t.addWorker(100 + i, QStringLiteral("员工%1").arg(i), 1);
-            f.in.workerIds << 100 + i;
-            f.in.rows << row(i, QStringLiteral("员工%1").arg(i), QString::number(i), "100", "", "", "100");
+            f.in.rows << row(100 + i, QStringLiteral("员工%1").arg(i), QString::number(i), "100", "", "", "100");
         }
         const Report::Document &doc = f.show();
         const QStringList pages = pdfPages(pdfOf(doc), true);
@@ -202,7 +204,6 @@ private slots:
     void emptyListPrintsOnePageOfHeaders() {
         Fixture f;
         f.in.rows.clear();
-        f.in.workerIds.clear();
         const QStringList pages = pdfPages(pdfOf(f.show()), true);
         QCOMPARE(pages.size(), 1);
         const QStringList l = lines(pages[0]);
@@ -222,14 +223,15 @@ private slots:
                                   << "12345.8";
         QTest::newRow("millions") << "1234567"
                                   << "1.23457e+06";
-        QTest::newRow("many decimals") << "0.123456789"
-                                       << "0.123457";
+        // Quantities are kept to millionths, the finest the sums carry.
+        QTest::newRow("six decimals") << "1234.123456"
+                                      << "1234.12";
     }
     void workQuantityPrintedExactly() {
         QFETCH(QString, qty);
         QFETCH(QString, wrong);
         Fixture f;
-        f.in.rows[0][PayrollSheet::Quantity] = qty;
+        f.in.rows[0].workNum = Money::parse(qty);
         const QString page = pdfPages(pdfOf(f.show()), true).value(0);
         QVERIFY2(page.contains(QStringLiteral(" %1 ").arg(qty)), qPrintable(page));
         QVERIFY(!page.contains(wrong));
@@ -241,8 +243,7 @@ private slots:
     void spreadsheetHoldsNumbersShadingAndPageBreaks() {
         Fixture f;
         for (int i = 4; i <= 40; ++i) {
-            f.in.rows << row(i, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
-            f.in.workerIds << 0;
+            f.in.rows << row(0, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
         }
         const QString path = m_out.filePath(QStringLiteral("sheet.xlsx"));
         QFile::remove(path);

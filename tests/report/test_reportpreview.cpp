@@ -25,9 +25,9 @@ PreparedReport sixtyRows() {
     for (int i = 1; i <= 60; ++i) {
         PayrollSheet::Line l;
         l.name = QStringLiteral("员工%1").arg(i);
-        l.quantity = QString::number(i);
-        l.base = 100.0 * i;
-        l.paid = 100.0 * i;
+        l.quantity = Money::fromMillionths(i * Money::kScale);
+        l.base = Money::fromMillionths(100 * i * Money::kScale);
+        l.paid = l.base;
         lines << l;
     }
     PreparedReport r;

@@ -58,7 +58,12 @@ class TestStatement : public QObject {
     Report::Document show(const QList<QStringList> &rows) {
         RecordingPresenter presenter;
         AppContext ctx;
-        Reports::StatementInput in{QDate(2012, 5, 1), QDate(2012, 5, 31), QStringLiteral("张三明细表"), rows};
+        QList<DetailRow> detail;
+        for (const QStringList &r : rows) {
+            auto number = [](const QString &t) { return t.isEmpty() ? std::nullopt : Money::parse(t); };
+            detail << DetailRow{r[0], r[1], number(r[2]), number(r[3]), r[4]};
+        }
+        Reports::StatementInput in{QDate(2012, 5, 1), QDate(2012, 5, 31), QStringLiteral("张三明细表"), detail};
         Reports::showPersonalStatement(ctx, in);
         return presenter.documents.value(0);
     }
