@@ -1,5 +1,6 @@
 #include "daily/daysheet.h"
 
+#include "daily/numfilter.h"
 #include "data/datetext.h"
 #include "data/money.h"
 #include "data/numtext.h"
@@ -78,6 +79,7 @@ void DaySheet::load(const QDateTime &picked) {
     Salary_Day = wage;
     DefUnt = defUnt;
     DefSalary = defSalary;
+    m_asWritten = QList<int>(n, 0);
 }
 
 bool DaySheet::listedUnder(int i, const QString &nodeText) const {
@@ -88,11 +90,21 @@ bool DaySheet::listedUnder(int i, const QString &nodeText) const {
     return WorkerClass[i] == nodeText;
 }
 
+void DaySheet::showAsWritten(int i, int cells) {
+    if (m_asWritten.size() < workerNum())
+        m_asWritten.resize(workerNum());
+    m_asWritten[i] |= cells;
+}
+
 QString DaySheet::shownUnt(int i) const {
+    if (m_asWritten.value(i) & UntCell)
+        return theUnt[i];
     return theUnt[i].isEmpty() ? DefUnt[i] : theUnt[i];
 }
 
 QString DaySheet::shownPrice(int i) const {
+    if (m_asWritten.value(i) & PriceCell)
+        return Salary_Unt[i];
     if (!emptyOrZero(Salary_Unt[i]))
         return Salary_Unt[i];
     if (!emptyOrZero(DefSalary[i]))
@@ -101,10 +113,14 @@ QString DaySheet::shownPrice(int i) const {
 }
 
 QString DaySheet::shownQuantity(int i) const {
+    if (m_asWritten.value(i) & QuantityCell)
+        return WorkNum[i];
     return emptyOrZero(WorkNum[i]) ? QString() : WorkNum[i];
 }
 
 QString DaySheet::shownWage(int i) const {
+    if (m_asWritten.value(i) & WageCell)
+        return Salary_Day[i];
     return emptyOrZero(Salary_Day[i]) ? QString() : Salary_Day[i];
 }
 
@@ -115,6 +131,35 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
     WorkNum[i] = quantity;
     Salary_Day[i] = wage;
     m_unsaved = true;
+}
+
+DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
+    const DayTexts shown = shownTexts(i);
+    const struct {
+        const QString &text, &before;
+        const char *column;
+    } numbers[] = {{edited.price, shown.price, "单价"},
+                   {edited.quantity, shown.quantity, "工作量"},
+                   {edited.wage, shown.wage, "今日工资"}};
+    for (const auto &n : numbers) {
+        if (n.text == n.before || NumFilter::isNumberText(n.text))
+            continue;
+        // Stored as 0 it would pay nobody what was typed: refused like any text that is no number.
+        const QString text = n.text.size() > 24 ? n.text.left(24) + QChar(0x2026) : n.text;
+        throw std::runtime_error(
+            QStringLiteral("%1不是有效的数字：%2").arg(QString::fromUtf8(n.column), text).toStdString());
+    }
+    CommitResult result;
+    if (edited != shown) {
+        setDayValues(i, edited.unt, edited.price, edited.quantity, edited.wage);
+        showAsWritten(i, AllCells);
+        result.changed = true;
+    }
+    if (!edited.unt.isEmpty() && !billingChoices().contains(edited.unt)) {
+        addBillingChoice(edited.unt);
+        result.newChoice = true;
+    }
+    return result;
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
