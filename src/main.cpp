@@ -1,4 +1,5 @@
 #include "app/formmain.h"
+#include "app/singleinstance.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 
@@ -28,7 +29,12 @@ int main(int argc, char *argv[]) {
         DataPaths::setDataDir(parser.value(dataDir));
 
     Fonts::install();
+    // One program per data directory: a second one would write over the first's saves.
+    SingleInstance instance(DataPaths::dataDir());
+    if (!instance.acquire())
+        return instance.refuse();
     TFormMain w;
+    instance.raiseOnRequest(&w);
     w.show();
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);
