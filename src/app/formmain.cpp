@@ -2,6 +2,7 @@
 
 #include "app/errorguard.h"
 #include "app/icons.h"
+#include "app/maintcommands.h"
 #include "app/prompter.h"
 #include "daily/daypage.h"
 #include "data/database.h"
@@ -100,6 +101,14 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
 
     m_db = std::make_unique<Database>(DataPaths::databaseFile());
 
+    m_pb1 = new QProgressBar(this);
+    m_pb1->setObjectName(QStringLiteral("pb1"));
+    m_pb1->setRange(0, 100);
+    m_pb1->setTextVisible(false);
+    m_pb1->hide();
+    m_maint = new MaintenanceCommands(this, *m_db, m_pb1,
+                                      {[this] { return openDatabase(); }, [this] { SpeedButton1Click(); }});
+
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -137,12 +146,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     m_statusLabel = new QLabel(m_statusBar);
     m_statusBar->addWidget(m_statusLabel, 1);
     outer->addWidget(m_statusBar);
-
-    m_pb1 = new QProgressBar(this);
-    m_pb1->setObjectName(QStringLiteral("pb1"));
-    m_pb1->setRange(0, 100);
-    m_pb1->setTextVisible(false);
-    m_pb1->hide();
+    m_pb1->raise();
 
     m_ctx.db = m_db.get();
     m_ctx.mainWindow = this;
@@ -182,9 +186,9 @@ void TFormMain::buildTitleBand(QWidget *band) {
     separator(band, "bvl2", 444);
     connect(btn3, &QToolButton::clicked, this, &TFormMain::btn3Click);
     connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
-    connect(btnZip, &QToolButton::clicked, this, &TFormMain::btnZipClick);
-    connect(btnBack, &QToolButton::clicked, this, &TFormMain::btnBackClick);
-    connect(btnRe, &QToolButton::clicked, this, &TFormMain::btnReClick);
+    connect(btnZip, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnZipClick);
+    connect(btnBack, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnBackClick);
+    connect(btnRe, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnReClick);
 }
 
 QWidget *TFormMain::buildNavigation() {
@@ -243,7 +247,7 @@ void TFormMain::FormCreate() {
 }
 
 bool TFormMain::openDatabase() {
-    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !convertJetDatabase())
+    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !m_maint->convertJetDatabase())
         return false;
     return guarded(this, [this] {
         m_db->open();

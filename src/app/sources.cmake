@@ -1,6 +1,6 @@
 list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/formmain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/formmain_maint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/maintcommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prompter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/singleinstance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errorguard.cpp

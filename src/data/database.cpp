@@ -28,13 +28,58 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
 };
 
-QString describe(const QSqlError &e) {
+// Reasons by SQLite's primary result code.
+QString reasonOf(int code) {
+    switch (code & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("数据库正被另一个程序使用");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("数据库是只读的，不能写入");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("读写磁盘时出错");
+    case 11: // SQLITE_CORRUPT
+        return QStringLiteral("数据库文件已损坏");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("磁盘空间不足");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("无法打开数据库文件");
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("不是数据库文件");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+QString Database::errorText(const QSqlError &e) {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
-    return text;
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    const QString reason = ok ? reasonOf(code) : QString();
+    return reason.isEmpty() ? text : QStringLiteral("%1（%2）").arg(reason, text);
 }
-} // namespace
+
+Database::Prepared::Prepared(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql) {
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+}
+
+void Database::Prepared::run(const QVariantList &params) {
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, params[i]);
+    if (!m_query.exec())
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+}
+
+Database::Prepared Database::prepare(const QString &sql) {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有打开。"));
+    return Prepared(handle(), sql);
+}
 
 Database::Database(QString filePath)
     : m_path(std::move(filePath)),
@@ -93,7 +138,7 @@ void Database::open() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     if (!db.open()) {
-        const QString text = describe(db.lastError());
+        const QString text = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(m_path, text));
@@ -136,11 +181,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
     return q;
 }
 

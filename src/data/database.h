@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,19 @@
 // Every value reaches SQL as a bound parameter; a failed statement throws DbError.
 class Database {
 public:
+    // A statement prepared once and run many times (a save runs hundreds).
+    class Prepared {
+    public:
+        Prepared(const QSqlDatabase &db, const QString &sql);
+        // Binds params by position and runs the statement; throws DbError.
+        void run(const QVariantList &params);
+        QSqlQuery &query() { return m_query; }
+
+    private:
+        QSqlQuery m_query;
+        QString m_sql;
+    };
+
     enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
 
     explicit Database(QString filePath);
@@ -32,6 +46,7 @@ public:
     // Runs one statement with positional parameters ("?"). The returned query is
     // positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    Prepared prepare(const QString &sql);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -42,6 +57,10 @@ public:
 
     // The start-up step that adds temp_ffb.worknum to files that lack it.
     void migrateTempFfb();
+
+    // The engine's text of a failure, led by its reason in the user's words
+    // where the engine names one ("磁盘空间不足" for a full disk).
+    static QString errorText(const QSqlError &e);
 
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
