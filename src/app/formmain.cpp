@@ -7,6 +7,8 @@
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
+#include "maint/maintenance.h"
+#include "maint/stagedfile.h"
 #include "settle/settlementpage.h"
 #include "staff/staffpage.h"
 
@@ -238,12 +240,42 @@ QWidget *TFormMain::buildNavigation() {
 }
 
 void TFormMain::FormCreate() {
-    openDatabase();
+    if (checkDataFolder())
+        openDatabase();
     const QDateTime now = QDateTime::currentDateTime();
     m_day->dtp1()->setDateTime(now);
     const QDate first(now.date().year(), now.date().month(), 1);
     m_settle->dtp2()->setDateTime(QDateTime(first, QTime(0, 0)));
     m_settle->dtp3()->setDateTime(now);
+}
+
+bool TFormMain::checkDataFolder() {
+    const QString db = m_db->filePath();
+    const QString dir = QFileInfo(db).absolutePath();
+    const bool fileLocked = QFileInfo::exists(db) && !QFileInfo(db).isWritable();
+    if (!QFileInfo(dir).isWritable() || fileLocked) {
+        m_db->setReadOnly(true);
+        Prompter::get().notice(this, QStringLiteral("数据文件夹 %1 不能写入（没有写入权限，或者是只读的文件系统）。\n"
+                                                    "程序以只读方式打开数据库：可以查看和打印，不能保存任何修改。")
+                                         .arg(FileSteps::shown(fileLocked ? db : dir)));
+        return true;
+    }
+    Maintenance::sweepLeftovers(db);
+    const Database::FileKind kind = Database::inspect(db);
+    if (kind != Database::FileKind::Missing && kind != Database::FileKind::Empty)
+        return true;
+    const QStringList traces = Maintenance::earlierTraces(db);
+    if (traces.isEmpty())
+        return true;
+    const auto answer = Prompter::get().question(
+        this,
+        QStringLiteral("数据库文件 %1 %2，但数据文件夹中还有以前的数据：\n%3\n\n"
+                       "是否新建一个空的数据库？选“否”则不打开数据库，可以用“恢复”找回以前的数据。")
+            .arg(FileSteps::shown(db),
+                 kind == Database::FileKind::Missing ? QStringLiteral("不存在") : QStringLiteral("是空的"),
+                 traces.mid(0, 5).join(QLatin1Char('\n')) + (traces.size() > 5 ? QStringLiteral("\n……") : QString())),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 bool TFormMain::openDatabase() {

@@ -56,6 +56,11 @@ private:
     // Opens the connection; on success the staff list is reloaded. Failures show
     // the error box and leave the window without data.
     bool openDatabase();
+    // Before the first opening: sweeps what a killed step left, announces a
+    // folder that cannot be written (the connection is then read-only), and
+    // asks before a missing db.mdb is made anew beside traces of earlier data.
+    // False when the database is to stay closed.
+    bool checkDataFolder();
     // The steps shared by the staff and settlement buttons; false when cancelled.
     bool leaveDayPage();
     void showPage(Page page);

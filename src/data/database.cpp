@@ -19,6 +19,18 @@ const char *const kSchema[] = {
     " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
 };
 
+// The columns of each table, in their order.
+const struct {
+    const char *table;
+    std::initializer_list<const char *> columns;
+} kColumns[] = {
+    {"worker_class", {"class_id", "class_name"}},
+    {"worker", {"id", "name_worker", "class_worker"}},
+    {"salary", {"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}},
+    {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
+    {"temp_ffb", {"xu", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
+};
+
 // The lookups the program makes most: one day's rows, an employee's latest row,
 // the rewards of a few employees, the employee join.
 const char *const kIndexes[] = {
@@ -124,6 +136,51 @@ QStringList Database::missingTables(QSqlDatabase db) {
     return missing;
 }
 
+QString Database::schemaProblem(QSqlDatabase db) {
+    const QStringList missing = missingTables(db);
+    if (!missing.isEmpty())
+        return QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral("、")));
+    for (const auto &spec : kColumns) {
+        const QString table = QString::fromLatin1(spec.table);
+        QStringList expected, found;
+        for (const char *c : spec.columns)
+            expected << QString::fromLatin1(c);
+        const QSqlRecord rec = db.record(table);
+        for (int i = 0; i < rec.count(); ++i)
+            found << rec.fieldName(i);
+        if (table == QLatin1String("temp_ffb")) {
+            const QString late = QStringLiteral("worknum");
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < found.size() && at < 0; ++i)
+                at = found[i].compare(late, Qt::CaseInsensitive) == 0 ? i : -1;
+            if (at < 0 || at == 3 || at == found.size() - 1) {
+                expected.removeAll(late);
+                if (at >= 0)
+                    found.removeAt(at);
+            }
+        }
+        for (int i = 0; i < std::max(expected.size(), found.size()); ++i) {
+            if (i >= found.size())
+                return QStringLiteral("数据表 %1 缺少列 %2").arg(table, expected[i]);
+            if (i >= expected.size())
+                return QStringLiteral("数据表 %1 多出了列 %2").arg(table, found[i]);
+            // SQLite matches column names without regard to case.
+            if (expected[i].compare(found[i], Qt::CaseInsensitive) != 0) {
+                return found.contains(expected[i], Qt::CaseInsensitive)
+                           ? QStringLiteral("数据表 %1 的第 %2 列应为 %3，文件中是 %4")
+                                 .arg(table)
+                                 .arg(i + 1)
+                                 .arg(expected[i], found[i])
+                           : QStringLiteral("数据表 %1 缺少列 %2（第 %3 列是 %4）")
+                                 .arg(table, expected[i])
+                                 .arg(i + 1)
+                                 .arg(found[i]);
+            }
+        }
+    }
+    return QString();
+}
+
 void Database::open() {
     if (isOpen())
         return;
@@ -135,8 +192,13 @@ void Database::open() {
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件，程序没有改动它。")
                           .arg(QFileInfo(m_path).absoluteFilePath()));
 
+    if (m_readOnly && kind != FileKind::Sqlite)
+        throw DbError(QStringLiteral("数据库文件 %1 不存在或是空的，而数据文件夹不能写入，无法新建数据库。")
+                          .arg(QFileInfo(m_path).absoluteFilePath()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    if (m_readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open()) {
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();
@@ -145,10 +207,20 @@ void Database::open() {
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        if (kind != FileKind::Sqlite || db.tables().isEmpty())
+        if (kind != FileKind::Sqlite || db.tables().isEmpty()) {
             createSchema();
-        upgrade();
-        migrateTempFfb();
+        } else {
+            // A file whose tables are not ours is never changed: recreating a
+            // lost table empty would hide the loss until the wages are missed.
+            const QString problem = schemaProblem(db);
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("数据库文件 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
+                                  .arg(QFileInfo(m_path).absoluteFilePath(), problem));
+        }
+        if (!m_readOnly) {
+            upgrade();
+            migrateTempFfb();
+        }
     } catch (...) {
         close();
         throw;
@@ -230,10 +302,6 @@ void Database::upgrade() {
         return;
     // Step 1: the lookup indexes; older files have none.
     transaction([this] {
-        if (!missingTables(handle()).isEmpty()) {
-            for (const char *s : kSchema)
-                exec(QString::fromLatin1(s));
-        }
         for (const char *s : kIndexes)
             exec(QString::fromLatin1(s));
         exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));

@@ -40,6 +40,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // A read-only connection (a data folder that cannot be written): the file
+    // is neither created nor brought up to date, and every write fails.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_path; }
     QSqlDatabase handle() const;
 
@@ -65,6 +69,11 @@ public:
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
     static QStringList missingTables(QSqlDatabase db);
+    // The first way the tables of db differ from the program's (a missing
+    // table, a missing, extra or misplaced column), in words naming the table
+    // and column; empty when they match. temp_ffb may lack worknum or have it
+    // last, as files from before it was added do.
+    static QString schemaProblem(QSqlDatabase db);
     static constexpr int schemaVersion = 1;
 
 private:
@@ -74,4 +83,5 @@ private:
     QString m_path;
     QString m_connection;
     int m_txDepth = 0;
+    bool m_readOnly = false;
 };

@@ -100,10 +100,9 @@ void checkCopy(const QString &file, const QString &source) {
     ScratchConnection c(file);
     if (!c.isOpen())
         throw DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(source), c.error()));
-    const QStringList missing = Database::missingTables(c.db());
-    if (!missing.isEmpty())
-        throw DbError(QStringLiteral("文件 %1 缺少数据表 %2，不是本程序的数据库备份。")
-                          .arg(shown(source), missing.join(QStringLiteral("、"))));
+    const QString problem = Database::schemaProblem(c.db());
+    if (!problem.isEmpty())
+        throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份：%2。").arg(shown(source), problem));
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
     QString verdict;
@@ -319,6 +318,14 @@ QStringList sweepLeftovers(const QString &dbFile) {
         }
     }
     return removed;
+}
+
+QStringList earlierTraces(const QString &dbFile) {
+    const QFileInfo info(dbFile);
+    const QString name = info.fileName();
+    return info.absoluteDir().entryList({name + QStringLiteral(".before-restore*"), name + QStringLiteral(".jet*"),
+                                         QStringLiteral("*.gzbk"), QStringLiteral("db_temp.mdb")},
+                                        QDir::Files, QDir::Name);
 }
 
 } // namespace Maintenance

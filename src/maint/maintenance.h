@@ -60,4 +60,9 @@ void compact(const QString &dbFile);
 // while no other program uses the folder. Returns the names removed.
 QStringList sweepLeftovers(const QString &dbFile);
 
+// Files beside dbFile that show the folder held wage data before (a backup,
+// a file kept by a restore or a conversion); a missing db.mdb among them is
+// more likely lost than new.
+QStringList earlierTraces(const QString &dbFile);
+
 } // namespace Maintenance

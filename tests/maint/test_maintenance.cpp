@@ -134,6 +134,8 @@ private slots:
                                       << "找不到文件";
         QTest::newRow("other tables") << "other tables"
                                       << "缺少数据表 worker_class、worker、salary、JK、temp_ffb";
+        QTest::newRow("wrong columns") << "wrong columns"
+                                       << "数据表 salary 缺少列 id";
         QTest::newRow("cut inside a page") << "cut odd"
                                            << "不完整";
         QTest::newRow("cut at a page end") << "cut page"
@@ -178,6 +180,11 @@ private slots:
             other.close();
             other = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        } else if (damage == QLatin1String("wrong columns")) {
+            QFile::remove(backup);
+            Database other(backup);
+            other.open();
+            other.exec(QStringLiteral("alter table salary rename column id to worker"));
         } else if (damage == QLatin1String("missing"))
             QFile::remove(backup);
         else
