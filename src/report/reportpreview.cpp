@@ -265,8 +265,10 @@ void ReportPreview::print() {
     guarded(this, [this] {
         QPrinter printer(QPrinter::HighResolution); // the system's default printer
         setUpPrinter(printer);
+        const int last = std::max(1, pageCount());
+        printer.setFromTo(1, last); // "from 1 to the last page" when the range is picked
         QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, std::max(1, pageCount()));
+        dialog.setMinMax(1, last);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
         // Qt's free-form "Pages" field refuses every entry (even "1") before it
         // reaches the printer; "from … to …" does the same job and works.

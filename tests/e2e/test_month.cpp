@@ -134,6 +134,13 @@ QString inRow(const Xlsx &x, const QString &ref, const QString &text) {
     return QString();
 }
 
+// The name a print job from the preview gets in the printer queue.
+QString jobName(const ReportPreview *preview) {
+    QPrinter printer;
+    preview->setUpPrinter(printer);
+    return printer.docName();
+}
+
 } // namespace
 
 class TestMonth : public QObject {
@@ -602,6 +609,7 @@ private slots:
         ReportPreview *preview = m_reports->preview.get();
         QVERIFY(preview && preview->isVisible());
         QCOMPARE(preview->windowTitle(), QStringLiteral("张三明细表"));
+        QCOMPARE(jobName(preview), QStringLiteral("2026.5.1——2026.5.31张三明细表"));
         const QString statementPdf = m_out.filePath(QStringLiteral("张三明细表.pdf"));
         m_p->answerFile(statementPdf);
         trigger(preview, "actExportPdf");
@@ -634,6 +642,7 @@ private slots:
                               "3|王五|包装|135|174|50||224", "4|赵六|||360|||360"}));
         preview = m_reports->preview.get();
         QCOMPARE(preview->windowTitle(), QStringLiteral("工资发放表"));
+        QCOMPARE(jobName(preview), QStringLiteral("2026.5.1——2026.5.31工资发放表"));
         const QString sheetPdf = m_out.filePath(QStringLiteral("五月工资.pdf"));
         m_p->answerFile(sheetPdf);
         trigger(preview, "actExportPdf");

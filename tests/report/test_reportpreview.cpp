@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -319,6 +320,7 @@ private slots:
         letter.paper = QSizeF(215.9, 279.4);
         p.applyPageSpec(letter);
         int maxPage = 0;
+        int rangeTo = 0;
         QPageSize::PageSizeId paper = QPageSize::A4;
         QString job;
         QStringList offered;
@@ -328,6 +330,8 @@ private slots:
             if (!dialog)
                 return;
             maxPage = dialog->maxPage();
+            const auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+            rangeTo = to ? to->value() : -1;
             paper = dialog->printer()->pageLayout().pageSize().id();
             margins = dialog->printer()->pageLayout().margins(QPageLayout::Millimeter);
             job = dialog->printer()->docName();
@@ -341,6 +345,7 @@ private slots:
         });
         trigger(p, "actPrint");
         QCOMPARE(maxPage, int(p.document().pages.size()));
+        QCOMPARE(rangeTo, maxPage);
         QCOMPARE(paper, QPageSize::Letter);
         QCOMPARE(margins, QMarginsF(15, 15, 15, 15));
         QCOMPARE(job, QStringLiteral("2012.5.1——2012.5.31工资发放表"));
