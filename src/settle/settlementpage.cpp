@@ -240,7 +240,7 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_lv4 = makeReportList(
         half, "lv4",
         // Narrowed to leave the description some room in the page's right half.
-        {{"日期", 92, kLeft}, {"类型", 52, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
+        {{"日期", 92, kLeft}, {"类型", 48, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
     m_lv4->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(m_lv4, 1);
     return half;
