@@ -1,4 +1,6 @@
 #include "app/formmain.h"
+#include "app/singleinstance.h"
+#include "app/translations.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 
@@ -36,11 +38,18 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(database))
         DataPaths::setDatabaseUrl(parser.value(database));
     else
-        DataPaths::setDatabaseUrl(
-            QSettings(QStringLiteral("Quillfen"), QStringLiteral("quillfen")).value(QStringLiteral("database/url")).toString());
+        DataPaths::setDatabaseUrl(QSettings(QStringLiteral("Quillfen"), QStringLiteral("quillfen"))
+                                      .value(QStringLiteral("database/url"))
+                                      .toString());
 
     Fonts::install();
+    Translations::install();
+    // One program per data directory: a second one would write over the first's saves.
+    SingleInstance instance(DataPaths::dataDir());
+    if (!instance.acquire())
+        return instance.refuse();
     TFormMain w;
+    instance.raiseOnRequest(&w);
     w.show();
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);

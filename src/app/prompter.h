@@ -41,4 +41,7 @@ public:
     void validation(QWidget *parent, const QString &text) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+
+    // The title a box is given for the title asked for.
+    static QString shownTitle(const QString &title);
 };

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,19 @@
 // bound parameter; a failed statement throws DbError.
 class Database {
 public:
+    // A statement prepared once and run many times (a save runs hundreds).
+    class Prepared {
+    public:
+        Prepared(const QSqlDatabase &db, const QString &sql);
+        // Binds params by position and runs the statement; throws DbError.
+        void run(const QVariantList &params);
+        QSqlQuery &query() { return m_query; }
+
+    private:
+        QSqlQuery m_query;
+        QString m_sql;
+    };
+
     enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
 
     // location: the path of db.mdb, or a postgresql:// URL (see ServerUrl).
@@ -29,6 +43,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // A read-only connection (a data folder that cannot be written): the file
+    // is neither created nor brought up to date, and every write fails.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_path; }
     // On a PostgreSQL server rather than in a file.
     bool isServer() const { return m_server; }
@@ -39,6 +57,7 @@ public:
     // Runs one statement with positional parameters ("?"). The returned query is
     // positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    Prepared prepare(const QString &sql);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -59,10 +78,6 @@ public:
     // another desk changed the data in between.
     QByteArray stamp(const QString &sql, const QVariantList &params = {});
 
-    // sum(expr) adding the rows in the order written, as SQLite's scan does: the
-    // server may group in another order, and floating point sums depend on it.
-    QString sumInOrder(const QString &expr) const;
-
     // The schema step the data has reached (SQLite's user_version).
     int userVersion();
     void setUserVersion(int version);
@@ -70,9 +85,18 @@ public:
     // The start-up step that adds temp_ffb.worknum to files that lack it.
     void migrateTempFfb();
 
+    // The engine's text of a failure, led by its reason in the user's words
+    // where the engine names one ("磁盘空间不足" for a full disk).
+    static QString errorText(const QSqlError &e);
+
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
     static QStringList missingTables(QSqlDatabase db);
+    // The first way the tables of db differ from the program's (a missing
+    // table, a missing, extra or misplaced column), in words naming the table
+    // and column; empty when they match. temp_ffb may lack worknum or have it
+    // last, as files from before it was added do.
+    static QString schemaProblem(QSqlDatabase db);
     static constexpr int schemaVersion = 1;
 
 private:
@@ -88,4 +112,5 @@ private:
     bool m_server = false;
     QString m_connection;
     int m_txDepth = 0;
+    bool m_readOnly = false;
 };

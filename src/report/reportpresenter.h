@@ -8,6 +8,7 @@ class QWidget;
 // another page (page setup in the preview).
 struct PreparedReport {
     QString caption;
+    QString title; // the report's own title: names the print job (the caption when empty)
     Report::PageSpec spec;
     std::function<Report::Document(const Report::PageSpec &)> build;
 };

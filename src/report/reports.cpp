@@ -30,7 +30,7 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
         // One transaction from the fill to the read: another desk printing at the
         // same time waits instead of mixing its rows into this sheet.
         ctx.db->transaction([&] {
-            PayrollSheet::fillTempFfb(*ctx.db, in.workerIds, in.rows, [&progress] {
+            PayrollSheet::fillTempFfb(*ctx.db, in.rows, [&progress] {
                 progress.step();
                 pumpEvents();
             });
@@ -39,6 +39,7 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
     }
     PreparedReport report;
     report.caption = QStringLiteral("工资发放表");
+    report.title = title;
     report.spec = PayrollSheet::defaultSpec();
     report.build = [lines, totals, title](const Report::PageSpec &spec) {
         return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec);
@@ -51,7 +52,8 @@ void showPersonalStatement(AppContext &ctx, const StatementInput &in) {
     report.caption = in.title;
     report.spec = Statement::defaultSpec();
     const QString title = Statement::titleText(in.from, in.to, in.title);
-    const QList<QStringList> rows = in.rows;
+    report.title = title;
+    const QList<DetailRow> rows = in.rows;
     report.build = [rows, title](const Report::PageSpec &spec) {
         return Statement::build(rows, title, QDate::currentDate(), spec);
     };

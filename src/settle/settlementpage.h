@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "settle/settlementstore.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +30,10 @@ public:
     void enterPage();
     void clearCurrentItem();
     // The employees of the summary, one per row of lv3 in row order.
-    const QList<int> &workerIds() const { return m_workerIds; }
+    QList<int> workerIds() const;
+    // What lv3 and lv4 show, as values: the rows the reports print.
+    const QList<SettleRow> &summaryRows() const { return m_summary; }
+    const QList<DetailRow> &detailRows() const { return m_detail; }
 
 private slots:
     void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -72,6 +76,7 @@ private:
     QString m_node;
     bool m_hasNode = false;
     bool m_buildingTree = false;
-    QList<int> m_workerIds;
+    QList<SettleRow> m_summary;
+    QList<DetailRow> m_detail;
     int m_currentRow = -1; // the current list item: the lv3 row under the last press
 };

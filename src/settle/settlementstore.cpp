@@ -2,7 +2,6 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -10,34 +9,46 @@
 
 namespace {
 
-// The four sums of one employee; a null value means the sum ran over no row.
+// The four sums of one employee; none where no value was added (a sum over no row).
 struct Sums {
-    QVariant work, basic, rewards, penalties;
+    std::optional<Money> work, basic, rewards, penalties;
 };
 
-// Turns the sums into the list's texts. The amount to pay is added up from the
-// texts as shown, so the list, the sheet and the total always agree.
-SettleRow makeRow(const SettleEmployee &e, const Sums &s, double &total) {
+// Adds a stored value to a sum; NULL adds nothing, as in a database sum.
+void add(std::optional<Money> &sum, const QVariant &v) {
+    if (const std::optional<Money> m = Money::fromVariant(v))
+        sum = sum.value_or(Money()) + *m;
+}
+
+// A reward or penalty goes to the sum its sign gives; zero and NULL to none.
+void addAdjustment(Sums &s, const QVariant &money) {
+    const double d = money.toDouble();
+    if (money.isNull() || d == 0)
+        return;
+    add(d > 0 ? s.rewards : s.penalties, money);
+}
+
+SettleRow makeRow(const SettleEmployee &e, const Sums &s, Money &total) {
     SettleRow row;
     row.id = e.id;
     row.name = e.name;
-    if (!s.work.isNull() && s.work.toDouble() > 0)
-        row.workNum = NumText::general(s.work.toDouble());
-    row.basic = NumText::general(s.basic);
-    row.rewards = NumText::general(s.rewards);
-    row.penalties = NumText::general(s.penalties);
-    double pay = 0.0;
-    for (const QString *text : {&row.basic, &row.rewards, &row.penalties}) {
-        if (!text->isEmpty())
-            pay += NumText::value(*text);
-    }
-    if (pay != 0.0)
-        row.pay = NumText::general(pay);
+    if (s.work && *s.work > Money())
+        row.workNum = s.work;
+    row.basic = s.basic;
+    row.rewards = s.rewards;
+    row.penalties = s.penalties;
+    const Money pay = s.basic.value_or(Money()) + s.rewards.value_or(Money()) + s.penalties.value_or(Money());
+    if (!pay.isZero())
+        row.pay = pay;
     total += pay;
     return row;
 }
 
 } // namespace
+
+QString moneyText(const std::optional<Money> &m) {
+    return m ? m->general() : QString();
+}
 
 QString SettlementStore::allNode() {
     return QStringLiteral("全部工种");
@@ -48,7 +59,7 @@ QString SettlementStore::unclassifiedNode() {
 }
 
 QString SettleSummary::totalText() const {
-    return QStringLiteral("实发合计:") + NumText::fixed2(total);
+    return QStringLiteral("实发合计:") + total.fixed2();
 }
 
 QStringList SettlementStore::jobTypeNames() {
@@ -82,28 +93,22 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     if (employees.isEmpty())
         return result;
     const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
-    // Two passes over the range, each grouped by employee; an employee missing from
-    // a result had no row there, which is what the null sums say.
+    // Two passes over the range, the values added up here: a database sum would
+    // add the doubles and drift off the decimals they stand for. An employee
+    // missing from a pass had no row there, which is what the empty sums say.
     QHash<int, Sums> sums;
-    auto collect = [&](const QString &sql, QVariant Sums::*first, QVariant Sums::*second) {
-        QSqlQuery q = m_db.exec(sql, range);
-        while (q.next()) {
-            Sums &s = sums[q.value(0).toInt()];
-            s.*first = q.value(1);
-            s.*second = q.value(2);
-        }
-    };
     // Both passes see the same rows even while other desks save.
     m_db.readSnapshot([&] {
-        collect(QStringLiteral("select id, %1, %2 from salary where day>=? and day<=? group by id")
-                    .arg(m_db.sumInOrder(QStringLiteral("worknum")), m_db.sumInOrder(QStringLiteral("salary_day"))),
-                &Sums::work, &Sums::basic);
-        // Grouping by +id keeps the planner off JK(id): walking that index fetches
-        // every row on its own, while one scan and one sort take a fraction of it.
-        collect(QStringLiteral("select +id, %1, %2 from JK where jkdate>=? and jkdate<=? group by +id")
-                    .arg(m_db.sumInOrder(QStringLiteral("case when money>0 then money end")),
-                         m_db.sumInOrder(QStringLiteral("case when money<0 then money end"))),
-                &Sums::rewards, &Sums::penalties);
+        QSqlQuery q =
+            m_db.exec(QStringLiteral("select id, worknum, salary_day from salary where day>=? and day<=?"), range);
+        while (q.next()) {
+            Sums &s = sums[q.value(0).toInt()];
+            add(s.work, q.value(1));
+            add(s.basic, q.value(2));
+        }
+        q = m_db.exec(QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"), range);
+        while (q.next())
+            addAdjustment(sums[q.value(0).toInt()], q.value(1));
     });
     result.rows.reserve(employees.size());
     const Sums none;
@@ -126,21 +131,19 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
     const QString start = DateText::dayText(from);
     const QString end = DateText::dayText(to);
     QList<Sums> sums(employees.size());
-    auto pass = [&](const QString &sql, QVariant Sums::*field) {
-        for (int i = 0; i < employees.size(); ++i)
-            sums[i].*field = m_db.scalar(sql, {employees[i].id, start, end});
+    auto pass = [&](const QString &sql, const std::function<void(Sums &, const QVariant &)> &addTo) {
+        for (int i = 0; i < employees.size(); ++i) {
+            QSqlQuery q = m_db.exec(sql, {employees[i].id, start, end});
+            while (q.next())
+                addTo(sums[i], q.value(0));
+        }
     };
-    const QString money = m_db.sumInOrder(QStringLiteral("money"));
-    pass(QStringLiteral("select %1 from salary where id=? and day>=? and day<=?")
-             .arg(m_db.sumInOrder(QStringLiteral("worknum"))),
-         &Sums::work);
-    pass(QStringLiteral("select %1 from salary where id=? and day>=? and day<=?")
-             .arg(m_db.sumInOrder(QStringLiteral("salary_day"))),
-         &Sums::basic);
-    pass(QStringLiteral("select %1 from JK where id=? and jkdate>=? and jkdate<=? and money>0").arg(money),
-         &Sums::rewards);
-    pass(QStringLiteral("select %1 from JK where id=? and jkdate>=? and jkdate<=? and money<0").arg(money),
-         &Sums::penalties);
+    pass(QStringLiteral("select worknum from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v) { add(s.work, v); });
+    pass(QStringLiteral("select salary_day from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v) { add(s.basic, v); });
+    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money>0"), addAdjustment);
+    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money<0"), addAdjustment);
     SettleSummary result;
     for (int i = 0; i < employees.size(); ++i)
         result.rows.append(makeRow(employees[i], sums[i], result.total));
@@ -166,20 +169,21 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
             rows.append(r);
         }
     };
+    // Both lists from one state of the data.
     m_db.readSnapshot([&] {
         append(QStringLiteral("select day, unt, worknum, salary_day from salary"
                               " where id=? and day>=? and day<=? order by day, rowid"),
                [](const QSqlQuery &q, DetailRow &r) {
                    r.kind = q.value(1).toString();
                    if (q.value(2).toDouble() > 0)
-                       r.workNum = NumText::general(q.value(2).toDouble());
-                   r.amount = NumText::general(q.value(3));
+                       r.workNum = Money::fromVariant(q.value(2));
+                   r.amount = Money::fromVariant(q.value(3));
                });
         append(QStringLiteral("select jkdate, money, expn from JK"
                               " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
                [](const QSqlQuery &q, DetailRow &r) {
                    r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
-                   r.amount = NumText::general(q.value(1));
+                   r.amount = Money::fromVariant(q.value(1));
                    r.note = q.value(2).toString();
                });
     });

@@ -357,16 +357,7 @@ void StaffPage::DelWorderExecute() {
 }
 
 void StaffPage::BtnSetClassClick() {
-    guarded(window(), [this] {
-        // Disabled before the dialog shows, so the dialog keeps the focus it takes.
-        // Disabling a window disables the windows it owns too; the dialog itself
-        // must stay usable.
-        if (m_ctx.mainWindow) {
-            m_ctx.mainWindow->setEnabled(false);
-            m_fmSetClass->setEnabled(true);
-        }
-        m_fmSetClass->showDialog();
-    });
+    guarded(window(), [this] { m_fmSetClass->showDialog(); });
 }
 
 void StaffPage::N10Click() {

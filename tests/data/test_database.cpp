@@ -90,6 +90,71 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 4);
     }
 
+    // A file whose tables differ from ours is named with its table and column
+    // and left exactly as it was; nothing is recreated empty.
+    void fileWithOtherTablesIsRefusedUntouched_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("salary missing") << "salary" << QString() << "缺少数据表 salary";
+        QTest::newRow("column renamed") << "salary"
+                                        << "create table salary (ord INTEGER, idx INTEGER, unt TEXT, salary_unt REAL,"
+                                           " worknum REAL, salary_day REAL, day TEXT)"
+                                        << "数据表 salary 缺少列 id";
+        QTest::newRow("columns swapped")
+            << "JK"
+            << "create table JK (jkid INTEGER, money REAL, id INTEGER, jkdate TEXT, expn TEXT)"
+            << "数据表 JK 的第 2 列应为 id，文件中是 money";
+        QTest::newRow("column lacking") << "worker"
+                                        << "create table worker (id INTEGER, name_worker TEXT)"
+                                        << "数据表 worker 缺少列 class_worker";
+        QTest::newRow("column added") << "worker_class"
+                                      << "create table worker_class (class_id INTEGER, class_name TEXT, note TEXT)"
+                                      << "数据表 worker_class 多出了列 note";
+    }
+    void fileWithOtherTablesIsRefusedUntouched() {
+        QFETCH(QString, table);
+        QFETCH(QString, create);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("insert into worker values (1, '张三', 0)"));
+            db.exec(QStringLiteral("drop table \"%1\"").arg(table));
+            if (!create.isEmpty())
+                db.exec(create);
+        }
+        const QByteArray before = fileHash(path);
+        Database db(path);
+        QString error;
+        try {
+            db.open();
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(says), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("没有改动")), qPrintable(error));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void temp_ffbMayHaveWorknumLast() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("drop table temp_ffb"));
+            db.exec(QStringLiteral("create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+                                   " bsc REAL, jl REAL, kf REAL, \"real\" REAL, WorkNum SINGLE)"));
+        }
+        Database db(path);
+        db.open();
+        QVERIFY(db.isOpen());
+    }
+
     void foreignFileIsNeverWritten() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));

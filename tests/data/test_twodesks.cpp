@@ -170,8 +170,8 @@ private slots:
                                      {{1, QStringLiteral("件"), 1, 1, 100}, {2, QStringLiteral("件"), 1, 1, 50}});
             inside = store.summarize(store.employeesOf(SettlementStore::allNode()), day, day);
         });
-        QCOMPARE(inside.total, 0.0); // the state of its first read
-        QCOMPARE(store.summary(SettlementStore::allNode(), day, day).total, 150.0);
+        QCOMPARE(inside.totalText(), QStringLiteral("实发合计:0.00")); // the state of its first read
+        QCOMPARE(store.summary(SettlementStore::allNode(), day, day).totalText(), QStringLiteral("实发合计:150.00"));
     }
 };
 

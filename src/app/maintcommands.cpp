@@ -1,0 +1,158 @@
+#include "app/maintcommands.h"
+
+#include "app/errorguard.h"
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "data/database.h"
+#include "maint/jetimport.h"
+#include "maint/maintenance.h"
+#include "maint/stagedfile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+const QString kFilter = QStringLiteral("*.gzbk");
+
+// pb1 while a conversion runs: shown at its first step, the window repainted
+// between steps, hidden when this goes out of scope.
+class ConversionProgress {
+public:
+    explicit ConversionProgress(QProgressBar *bar) : m_bar(bar) {}
+    Maintenance::ProgressStep step() {
+        return [this] {
+            if (!m_run)
+                m_run.emplace(m_bar);
+            m_run->step();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QProgressBar *m_bar;
+    std::optional<ProgressRun> m_run;
+};
+
+QString convertedText(const QString &lead, const Maintenance::RowCounts &counts) {
+    return QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+}
+
+} // namespace
+
+MaintenanceCommands::MaintenanceCommands(QWidget *window, Database &db, QProgressBar *progress, Hooks hooks)
+    : QObject(window), m_window(window), m_db(db), m_pb1(progress), m_hooks(std::move(hooks)) {}
+
+bool MaintenanceCommands::runFileStep(const std::function<void()> &step) {
+    m_db.close();
+    bool done = false;
+    {
+        WaitCursor wait;
+        done = guarded(m_window, step);
+    }
+    m_hooks.reopen();
+    return done;
+}
+
+bool MaintenanceCommands::convertJetDatabase() {
+    const QString db = m_db.filePath();
+    const QString kept = QFileInfo(JetImport::keptName(db)).fileName();
+    const auto answer = Prompter::get().question(
+        m_window,
+        QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库。\n是否把它转换为本程序的数据库？"
+                       "原来的文件将改名为 %2 保留，不会被改动。")
+            .arg(QFileInfo(db).fileName(), kept),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    m_window->show(); // the progress bar needs the window
+    Maintenance::RowCounts counts;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        WaitCursor wait;
+        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+    }
+    if (done)
+        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
+                                             QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
+    return done;
+}
+
+void MaintenanceCommands::btnBackClick() {
+    guarded(m_window, [this] { backupToChosenFile(); });
+}
+
+namespace {
+// Backup and restore copy db.mdb as a file; a server database is not one.
+void refuseOnServer(const Database &db, const QString &what) {
+    if (db.isServer())
+        throw DbError(
+            QStringLiteral("数据库在服务器 %1 上，本程序不能%2它。请在服务器上用 pg_dump / pg_restore 做这一步。")
+                .arg(db.shownName(), what));
+}
+} // namespace
+
+void MaintenanceCommands::backupToChosenFile() {
+    refuseOnServer(m_db, QStringLiteral("备份"));
+    QString name = Prompter::get().saveFileName(m_window, QStringLiteral("备份数据库"), kFilter);
+    if (name.isEmpty())
+        return;
+    name = Maintenance::backupName(name);
+    if (QFileInfo::exists(name) && Prompter::get().question(m_window, QStringLiteral("是否覆盖原有文件"),
+                                                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QString db = m_db.filePath();
+    if (runFileStep([&] { Maintenance::backup(db, name); }))
+        Prompter::get().notice(m_window, QStringLiteral("备份完成"));
+}
+
+void MaintenanceCommands::btnReClick() {
+    guarded(m_window, [this] { restoreFromChosenFile(); });
+}
+
+void MaintenanceCommands::restoreFromChosenFile() {
+    refuseOnServer(m_db, QStringLiteral("恢复"));
+    const QString name = Prompter::get().openFileName(m_window, QStringLiteral("恢复数据库"), kFilter);
+    if (name.isEmpty())
+        return;
+    if (Prompter::get().question(m_window, QStringLiteral("确实要恢复回以往数据吗"),
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QString db = m_db.filePath();
+    Maintenance::Restored restored;
+    bool done = false;
+    {
+        ConversionProgress progress(m_pb1);
+        done = runFileStep([&] { restored = Maintenance::restore(db, name, progress.step()); });
+    }
+    if (!done)
+        return;
+    if (restored.converted)
+        Prompter::get().notice(m_window,
+                               convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *restored.converted));
+    m_hooks.showStaffPage();
+    QString text = QStringLiteral("恢复完成");
+    if (!restored.kept.isEmpty())
+        text += QStringLiteral("\n恢复前的数据保留在文件 %1 中。").arg(FileSteps::shown(restored.kept));
+    Prompter::get().notice(m_window, text);
+}
+
+void MaintenanceCommands::btnZipClick() {
+    guarded(m_window, [this] {
+        // On a server the compaction is the server's own: free space back and
+        // fresh statistics for the planner. Other desks keep working meanwhile.
+        if (m_db.isServer()) {
+            {
+                WaitCursor wait;
+                m_db.exec(QStringLiteral("VACUUM ANALYZE"));
+            }
+            Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
+            return;
+        }
+        const QString db = m_db.filePath();
+        if (runFileStep([&] { Maintenance::compact(db); }))
+            Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
+    });
+}
