@@ -106,9 +106,9 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
             add(s.work, q.value(1));
             add(s.basic, q.value(2));
         }
-        q = m_db.exec(QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"), range);
-        while (q.next())
-            addAdjustment(sums[q.value(0).toInt()], q.value(1));
+        QSqlQuery jk = m_db.exec(QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"), range);
+        while (jk.next())
+            addAdjustment(sums[jk.value(0).toInt()], jk.value(1));
     });
     result.rows.reserve(employees.size());
     const Sums none;
