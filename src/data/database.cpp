@@ -26,6 +26,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
     "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
+    // The billing-method choices of the day grid, without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS salary_unt_idx ON salary(unt)",
 };
 
 QString describe(const QSqlError &e) {
@@ -183,7 +185,7 @@ void Database::upgrade() {
     const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
     if (version >= schemaVersion)
         return;
-    // Step 1: the lookup indexes; older files have none.
+    // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
     transaction([this] {
         if (!missingTables(handle()).isEmpty()) {
             for (const char *s : kSchema)
