@@ -38,6 +38,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
     "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
+    // The billing-method choices of the day grid, without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS salary_unt_idx ON salary(unt)",
 };
 
 // Reasons by SQLite's primary result code.
@@ -300,7 +302,7 @@ void Database::upgrade() {
     const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
     if (version >= schemaVersion)
         return;
-    // Step 1: the lookup indexes; older files have none.
+    // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
     transaction([this] {
         for (const char *s : kIndexes)
             exec(QString::fromLatin1(s));
