@@ -247,7 +247,11 @@ private slots:
         QElapsedTimer spent;
         spent.start();
         int tried = 0, refused = 0;
-        while (tried < 300 && spent.elapsed() < 4000) {
+        // tools/attack-maintenance.sh sets a longer run.
+        const qint64 runFor = qEnvironmentVariableIntValue("QUILLFEN_ATTACK_MS") > 0
+                                  ? qEnvironmentVariableIntValue("QUILLFEN_ATTACK_MS")
+                                  : 4000;
+        while ((tried < 300 || runFor > 4000) && spent.elapsed() < runFor) {
             QByteArray bytes = original;
             const int flips = 1 + int(rng.bounded(8));
             for (int i = 0; i < flips; ++i)
