@@ -24,7 +24,7 @@ void DaySheet::load(const QDateTime &picked) {
         list->clear();
     WorkerId.clear();
 
-    const QList<DayStore::Employee> employees = m_store.employees();
+    const QList<DayStore::Employee> employees = m_store.employees(EdDate);
     const QList<DayStore::DayValues> day = m_store.dayRows(EdDate);
     const QHash<int, DayStore::Latest> latest = m_store.latestRows();
 

@@ -53,12 +53,20 @@ QStringList DayStore::jobTypes() {
     return names;
 }
 
-QList<DayStore::Employee> DayStore::employees() {
+QList<DayStore::Employee> DayStore::employees(const QString &dayText) {
     // A job type id written twice in worker_class must not list an employee twice.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
-                                           " FROM worker LEFT JOIN worker_class"
-                                           " ON worker.class_worker = worker_class.class_id"
-                                           " ORDER BY worker.rowid, worker_class.rowid"));
+    const QString select = QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
+                                          " FROM worker LEFT JOIN worker_class"
+                                          " ON worker.class_worker = worker_class.class_id");
+    const QString order = QStringLiteral(" ORDER BY worker.rowid, worker_class.rowid");
+    QSqlQuery q = dayText.isEmpty()
+                      ? m_db.exec(select + order)
+                      : m_db.exec(select +
+                                      QStringLiteral(" WHERE worker.left_day IS NULL OR worker.left_day >= ?"
+                                                     " OR EXISTS (SELECT 1 FROM salary s WHERE s.id = worker.id"
+                                                     " AND s.day = ?)") +
+                                      order,
+                                  {dayText, dayText});
     QList<Employee> list;
     qint64 lastRow = -1;
     while (q.next()) {

@@ -34,8 +34,10 @@ public:
 
     // The job-type names in the order the database returns them.
     QStringList jobTypes();
-    // Every employee once, in the order the database returns them.
-    QList<Employee> employees();
+    // Every employee once, in the order the database returns them. With a day
+    // text, leavers drop out from the day after their last day, unless that day
+    // holds a row of theirs (a save must not lose it).
+    QList<Employee> employees(const QString &dayText = QString());
     // The rows of one day in the order the database returns them.
     QList<DayValues> dayRows(const QString &dayText);
     // Per employee id: billing method and unit price of the row with the greatest

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "data/schemasteps.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -184,15 +186,24 @@ void Database::upgrade() {
     if (version >= schemaVersion)
         return;
     // Step 1: the lookup indexes; older files have none.
-    transaction([this] {
-        if (!missingTables(handle()).isEmpty()) {
-            for (const char *s : kSchema)
+    if (version < 1) {
+        transaction([this] {
+            if (!missingTables(handle()).isEmpty()) {
+                for (const char *s : kSchema)
+                    exec(QString::fromLatin1(s));
+            }
+            for (const char *s : kIndexes)
                 exec(QString::fromLatin1(s));
-        }
-        for (const char *s : kIndexes)
-            exec(QString::fromLatin1(s));
-        exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-    });
+            exec(QStringLiteral("PRAGMA user_version = 1"));
+        });
+    }
+    // Step 2: the day an employee left.
+    if (version < 2) {
+        transaction([this] {
+            SchemaSteps::addLeavers(*this);
+            exec(QStringLiteral("PRAGMA user_version = 2"));
+        });
+    }
 }
 
 void Database::migrateTempFfb() {

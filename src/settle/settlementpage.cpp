@@ -6,6 +6,7 @@
 #include "app/progress.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
+#include "data/numtext.h"
 #include "report/reports.h"
 #include "settle/settlementstore.h"
 
@@ -327,7 +328,17 @@ void SettlementPage::actLoadGzGd() {
     }
     setRows(m_lv3, rows);
     progress.step();
-    m_lblHe1->setText(summary.totalText());
+    QString total = summary.totalText();
+    if (m_node == SettlementStore::allNode()) {
+        // Rows of deleted employees are on no list; say so rather than pay short silently.
+        const UnlistedWages gone = store.unlisted(from, to);
+        if (gone.employees > 0)
+            total += QStringLiteral("  另有已删除员工%1人的工资%2元未列出")
+                         .arg(gone.employees)
+                         .arg(NumText::fixed2(gone.amount));
+    }
+    m_lblHe1->setText(total);
+    m_lblHe1->setToolTip(total);
 }
 
 int SettlementPage::selectedRow() const {

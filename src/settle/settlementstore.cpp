@@ -37,6 +37,11 @@ SettleRow makeRow(const SettleEmployee &e, const Sums &s, double &total) {
     return row;
 }
 
+// A leaver whose last day lies before the range has nothing in it to be paid for.
+bool leftBefore(const SettleEmployee &e, const QString &firstDay) {
+    return !e.leftDay.isEmpty() && e.leftDay < firstDay;
+}
+
 } // namespace
 
 QString SettlementStore::allNode() {
@@ -62,17 +67,19 @@ QStringList SettlementStore::jobTypeNames() {
 QList<SettleEmployee> SettlementStore::employeesOf(const QString &node) {
     QSqlQuery q;
     if (node == allNode())
-        q = m_db.exec(QStringLiteral("select id, name_worker from worker order by rowid"));
+        q = m_db.exec(QStringLiteral("select id, name_worker, left_day from worker order by rowid"));
     else if (node == unclassifiedNode())
-        q = m_db.exec(QStringLiteral("select id, name_worker from worker where class_worker=0 order by rowid"));
+        q = m_db.exec(
+            QStringLiteral("select id, name_worker, left_day from worker where class_worker=0 order by rowid"));
     else
-        q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker from worker left join worker_class"
+        q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.left_day from worker"
+                                     " left join worker_class"
                                      " on worker.class_worker=worker_class.class_id"
                                      " where worker_class.class_name=? order by worker.rowid"),
                       {node});
     QList<SettleEmployee> list;
     while (q.next())
-        list.append({q.value(0).toInt(), q.value(1).toString()});
+        list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return list;
 }
 
@@ -105,6 +112,8 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     result.rows.reserve(employees.size());
     const Sums none;
     for (const SettleEmployee &e : employees) {
+        if (leftBefore(e, range.first().toString()) && !sums.contains(e.id))
+            continue;
         result.rows.append(makeRow(e, sums.value(e.id, none), result.total));
         if (step)
             step();
@@ -132,9 +141,32 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
     pass(QStringLiteral("select sum(money) from JK where id=? and jkdate>=? and jkdate<=? and money<0"),
          &Sums::penalties);
     SettleSummary result;
-    for (int i = 0; i < employees.size(); ++i)
-        result.rows.append(makeRow(employees[i], sums[i], result.total));
+    for (int i = 0; i < employees.size(); ++i) {
+        const Sums &s = sums[i];
+        const bool none = s.work.isNull() && s.basic.isNull() && s.rewards.isNull() && s.penalties.isNull();
+        if (leftBefore(employees[i], start) && none)
+            continue;
+        result.rows.append(makeRow(employees[i], s, result.total));
+    }
     return result;
+}
+
+UnlistedWages SettlementStore::unlisted(const QDate &from, const QDate &to) {
+    const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
+    QHash<int, double> byEmployee;
+    for (const QString &sql : {QStringLiteral("select id, sum(salary_day) from salary where day>=? and day<=?"
+                                              " and id not in (select id from worker) group by id"),
+                               QStringLiteral("select id, sum(money) from JK where jkdate>=? and jkdate<=?"
+                                              " and id not in (select id from worker) group by id")}) {
+        QSqlQuery q = m_db.exec(sql, range);
+        while (q.next())
+            byEmployee[q.value(0).toInt()] += q.value(1).toDouble();
+    }
+    UnlistedWages out;
+    out.employees = int(byEmployee.size());
+    for (double v : std::as_const(byEmployee))
+        out.amount += v;
+    return out;
 }
 
 QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const QDate &to) {

@@ -12,6 +12,13 @@ class Database;
 struct SettleEmployee {
     int id = 0;
     QString name;
+    QString leftDay; // day text of a leaver's last day, empty while employed
+};
+
+// Wages in a range that belong to no employee of the register (deleted ones).
+struct UnlistedWages {
+    int employees = 0;
+    double amount = 0.0;
 };
 
 // One summary row as the list shows it: every number already in its shown text,
@@ -65,6 +72,10 @@ public:
     // The same result the slow way: the listing, then one single-sum statement per
     // employee and column (1 + 4N statements). Kept to check the grouped form against.
     SettleSummary summaryStatementwise(const QString &node, const QDate &from, const QDate &to);
+
+    // The sums of the rows in the range whose employee is gone from the register:
+    // no list shows them, so the page says how much is missing.
+    UnlistedWages unlisted(const QDate &from, const QDate &to);
 
     // The days of one employee in date order, then the rewards and penalties in date order.
     QList<DetailRow> detail(int workerId, const QDate &from, const QDate &to);

@@ -1,6 +1,7 @@
 #include "staff/staffstore.h"
 
 #include "data/database.h"
+#include "data/datetext.h"
 #include "data/idalloc.h"
 
 QString jobTypesFullText() {
@@ -17,11 +18,13 @@ QList<JobType> StaffStore::jobTypes() {
 
 QList<StaffMember> StaffStore::staff() {
     QList<StaffMember> out;
-    QSqlQuery q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.class_worker,"
-                                           " worker_class.class_name from worker left join worker_class"
-                                           " on worker.class_worker=worker_class.class_id order by worker.rowid"));
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.class_worker,"
+                                 " worker_class.class_name, worker.left_day from worker left join worker_class"
+                                 " on worker.class_worker=worker_class.class_id order by worker.rowid"));
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString()});
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                    DateText::fromDayText(q.value(4).toString())});
     return out;
 }
 
@@ -48,6 +51,21 @@ void StaffStore::deleteWorkers(const QList<int> &ids) {
         for (int id : ids)
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
     });
+}
+
+void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
+    const QVariant day =
+        lastDay.isValid() ? QVariant(DateText::dayText(lastDay)) : QVariant(QMetaType(QMetaType::QString));
+    m_db.transaction([&] {
+        for (int id : ids)
+            m_db.exec(QStringLiteral("update worker set left_day = ? where id = ?"), {day, id});
+    });
+}
+
+double StaffStore::unpaidWages(int id) {
+    const double days = m_db.scalar(QStringLiteral("select sum(salary_day) from salary where id = ?"), {id}).toDouble();
+    const double extras = m_db.scalar(QStringLiteral("select sum(money) from JK where id = ?"), {id}).toDouble();
+    return days + extras;
 }
 
 std::optional<QList<int>> StaffStore::planJobTypeIds(const QList<JobTypeRow> &rows, const QList<int> &deletedIds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -18,6 +19,8 @@ struct StaffMember {
     QString name;
     int classId = 0;
     QString className;
+    QDate leftDay; // the last day a leaver worked; invalid while employed
+    bool hasLeft() const { return leftDay.isValid(); }
 };
 
 // One row of the job-type dialog: id 0 means added in the dialog and not yet stored.
@@ -42,6 +45,12 @@ public:
     void updateWorker(int id, const QString &name, std::optional<int> classId);
     // Deletes the employees, all or none.
     void deleteWorkers(const QList<int> &ids);
+    // Marks the employees as having left after `lastDay`, or, with an invalid
+    // date, as employed again. All or none.
+    void setLeftDay(const QList<int> &ids, const QDate &lastDay);
+    // The employee's day wages, rewards and penalties not yet paid out: every row
+    // of his outside the closed periods.
+    double unpaidWages(int id);
 
     // The ids the new rows of a save would get: existing ids minus the deleted ones
     // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows

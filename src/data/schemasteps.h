@@ -1,0 +1,13 @@
+#pragma once
+
+class Database;
+
+// Schema steps added after the first release, each run once by Database::upgrade()
+// inside its own transaction. Each step leaves a file that already has what it adds
+// as it is.
+namespace SchemaSteps {
+
+// worker.left_day: the day text of the last day a leaver worked; NULL while employed.
+void addLeavers(Database &db);
+
+} // namespace SchemaSteps
