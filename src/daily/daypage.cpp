@@ -767,12 +767,14 @@ void DayPage::btnClearClick() {
         takeFocus(m_btnClear);
         const QList<QTreeWidgetItem *> rows = rowsToWorkOn(QStringLiteral("未选择，是否清除\"%1\"的工资数据"));
         QList<int> indexes;
-        for (QTreeWidgetItem *row : std::as_const(rows)) {
+        for (QTreeWidgetItem *row : std::as_const(rows))
             indexes.append(sheetIndex(row));
+        // The sheet first: a closed day refuses and the grid keeps its texts.
+        m_sheet.clearRows(indexes);
+        for (QTreeWidgetItem *row : std::as_const(rows)) {
             for (int c = ColUnt; c <= ColWage; ++c)
                 row->setText(c, QString());
         }
-        m_sheet.clearRows(indexes);
         ReShowDayHeji();
     });
 }

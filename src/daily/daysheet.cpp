@@ -105,6 +105,8 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         for (auto *list : {&theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
             (*list)[s].clear();
@@ -115,6 +117,8 @@ void DaySheet::clearRows(const QList<int> &indexes) {
 
 QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     QList<int> done;
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
             continue;

@@ -43,7 +43,8 @@ public:
 
     // A commit of the cell editors: the four texts become employee i's values.
     void setDayValues(int i, const QString &unt, const QString &price, const QString &quantity, const QString &wage);
-    // Empties the values and the defaults of the given employees.
+    // Empties the values and the defaults of the given employees. Both this and
+    // calculateRows() throw DbError, changing nothing, on a day of a closed period.
     void clearRows(const QList<int> &indexes);
     // Day wage := unit price x quantity for those of the given employees that have
     // a billing method other than the fixed wage, a unit price and a quantity.

@@ -1,5 +1,6 @@
 #include "daily/daystore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/numtext.h"
 
@@ -126,6 +127,7 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
         QVariant ord, unt, salaryUnt, workNum, salaryDay;
     };
     m_db.transaction([&] {
+        ClosedPeriods::ensureOpen(m_db, dayText);
         QHash<int, QList<Stored>> stored;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
                                                " FROM salary WHERE day = ? ORDER BY rowid"),
@@ -166,4 +168,8 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
                 remove.run({s.rowid});
         }
     });
+}
+
+void DayStore::ensureOpen(const QString &dayText) {
+    ClosedPeriods::ensureOpen(m_db, dayText);
 }

@@ -47,7 +47,10 @@ public:
     QStringList billingMethods();
     // Makes the rows of dayText exactly `rows` (one per entry), in one transaction:
     // on failure the day keeps the rows it had and the error is thrown on.
+    // A day of a closed period is refused with DbError before anything is written.
     void saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows);
+    // Throws DbError naming the period when the day lies in a closed one.
+    void ensureOpen(const QString &dayText);
 
 private:
     Database &m_db;

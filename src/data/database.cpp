@@ -204,6 +204,13 @@ void Database::upgrade() {
             exec(QStringLiteral("PRAGMA user_version = 2"));
         });
     }
+    // Step 3: closed (paid) periods.
+    if (version < 3) {
+        transaction([this] {
+            SchemaSteps::addClosedPeriods(*this);
+            exec(QStringLiteral("PRAGMA user_version = 3"));
+        });
+    }
 }
 
 void Database::migrateTempFfb() {

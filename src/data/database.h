@@ -46,7 +46,7 @@ public:
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
     static QStringList missingTables(QSqlDatabase db);
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
 private:
     void createSchema();

@@ -21,4 +21,11 @@ void addLeavers(Database &db) {
         db.exec(QStringLiteral("alter table worker add column left_day TEXT"));
 }
 
+void addClosedPeriods(Database &db) {
+    db.exec(QStringLiteral("create table if not exists closed_period (period_id INTEGER, day_from TEXT, day_to TEXT,"
+                           " closed_on TEXT)"));
+    db.exec(QStringLiteral("create table if not exists closed_pay (period_id INTEGER, xu INTEGER, id INTEGER,"
+                           " workername TEXT, worknum REAL, bsc REAL, jl REAL, kf REAL, \"real\" REAL)"));
+}
+
 } // namespace SchemaSteps

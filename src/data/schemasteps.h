@@ -9,5 +9,8 @@ namespace SchemaSteps {
 
 // worker.left_day: the day text of the last day a leaver worked; NULL while employed.
 void addLeavers(Database &db);
+// closed_period: the closed ranges; closed_pay: each employee's settlement as
+// recorded when his range was closed.
+void addClosedPeriods(Database &db);
 
 } // namespace SchemaSteps

@@ -9,6 +9,7 @@
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -30,6 +31,13 @@ public:
     void clearCurrentItem();
     // The employees of the summary, one per row of lv3 in row order.
     const QList<int> &workerIds() const { return m_workerIds; }
+    // The summary's context menu: closing and reopening the range.
+    QMenu *summaryMenu() const { return m_pmSummary; }
+
+public slots:
+    // 结账: records the range and its amounts as paid; 反结账 undoes it.
+    void closeRange();
+    void reopenRange();
 
 private slots:
     void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -50,6 +58,8 @@ private:
     // actLoadGzMx: the detail of the employee selected in lv3.
     void actLoadGzMx();
     int selectedRow() const;
+    void buildSummaryMenu();
+    void summaryMenuPopup();
 
     AppContext &m_ctx;
     ToolStrip *m_pnl6 = nullptr;
@@ -66,6 +76,9 @@ private:
     QLabel *m_lblMxName = nullptr;
     QPushButton *m_btnPr2 = nullptr;
     QTableWidget *m_lv4 = nullptr;
+    QMenu *m_pmSummary = nullptr;
+    QAction *m_actClose = nullptr;
+    QAction *m_actReopen = nullptr;
 
     // The settlement job-type node: the text of the node whose employees lv3 shows;
     // none until the tree is first built.

@@ -378,6 +378,8 @@ void StaffPage::DelWorderExecute() {
                 ids << itemId(item);
         if (ids.isEmpty())
             return;
+        // Refused at once rather than after the questions.
+        StaffStore(*m_ctx.db).ensureDeletable(ids);
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(), QStringLiteral("删除员工是不可复原的，是否继续？"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QStringLiteral("删除员工"));

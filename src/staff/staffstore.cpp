@@ -1,5 +1,6 @@
 #include "staff/staffstore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "data/idalloc.h"
@@ -48,9 +49,16 @@ void StaffStore::updateWorker(int id, const QString &name, std::optional<int> cl
 
 void StaffStore::deleteWorkers(const QList<int> &ids) {
     m_db.transaction([&] {
+        ensureDeletable(ids);
         for (int id : ids)
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
     });
+}
+
+void StaffStore::ensureDeletable(const QList<int> &ids) {
+    for (int id : ids)
+        if (const auto closed = ClosedPeriods::touchingWorker(m_db, id))
+            throw DbError(ClosedPeriods::refusalText(*closed));
 }
 
 void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
@@ -63,8 +71,16 @@ void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
 }
 
 double StaffStore::unpaidWages(int id) {
-    const double days = m_db.scalar(QStringLiteral("select sum(salary_day) from salary where id = ?"), {id}).toDouble();
-    const double extras = m_db.scalar(QStringLiteral("select sum(money) from JK where id = ?"), {id}).toDouble();
+    const double days = m_db.scalar(QStringLiteral("select sum(salary_day) from salary s where id = ? and not exists"
+                                                   " (select 1 from closed_period p"
+                                                   " where s.day >= p.day_from and s.day <= p.day_to)"),
+                                    {id})
+                            .toDouble();
+    const double extras = m_db.scalar(QStringLiteral("select sum(money) from JK j where id = ? and not exists"
+                                                     " (select 1 from closed_period p"
+                                                     " where j.jkdate >= p.day_from and j.jkdate <= p.day_to)"),
+                                      {id})
+                              .toDouble();
     return days + extras;
 }
 

@@ -43,8 +43,11 @@ public:
     int addWorker(const QString &name, int classId);
     // Renames an employee; with a class id also moves it to that job type (0 = none).
     void updateWorker(int id, const QString &name, std::optional<int> classId);
-    // Deletes the employees, all or none.
+    // Deletes the employees, all or none; none when one of them has a row in a
+    // closed period (DbError naming it).
     void deleteWorkers(const QList<int> &ids);
+    // Throws that DbError when one of the employees has a row in a closed period.
+    void ensureDeletable(const QList<int> &ids);
     // Marks the employees as having left after `lastDay`, or, with an invalid
     // date, as employed again. All or none.
     void setLeftDay(const QList<int> &ids, const QDate &lastDay);

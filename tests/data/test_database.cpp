@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 4);
     }
 
-    void addsLeaversToAVersionOneFile() {
+    void bringsAVersionOneFileUpToDate() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
         // A file as the previous version left it: the five tables, the indexes, version 1.
@@ -118,6 +118,11 @@ private slots:
                      .toString(),
                  QStringLiteral("老王3-"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+        // The closed periods come with the next step.
+        QCOMPARE(columns(db, QStringLiteral("closed_period")),
+                 (QStringList{"period_id", "day_from", "day_to", "closed_on"}));
+        QCOMPARE(columns(db, QStringLiteral("closed_pay")),
+                 (QStringList{"period_id", "xu", "id", "workername", "worknum", "bsc", "jl", "kf", "real"}));
         db.close();
         db.open();
         QCOMPARE(columns(db, QStringLiteral("worker")).count(QStringLiteral("left_day")), 1);

@@ -100,5 +100,21 @@ struct PaydayUi {
         }
         return out;
     }
+    // The summary's context menu, as the clerk uses it over the range shown.
+    void summaryAction(const char *action) const {
+        QMenu *m = w->settlementPage()->summaryMenu();
+        emit m->aboutToShow();
+        auto *a = m->findChild<QAction *>(QLatin1String(action));
+        QVERIFY2(a && a->isEnabled(), action);
+        a->trigger();
+    }
+    // Every row of the wage tables, for "nothing was written".
+    QStringList dump() const {
+        QStringList out;
+        for (const char *sql : {"select * from worker order by rowid", "select * from salary order by rowid",
+                                "select * from JK order by rowid"})
+            out << rows(QString::fromLatin1(sql));
+        return out;
+    }
     QString totalLabel() const { return w->settlementPage()->findChild<QLabel *>(QStringLiteral("lblHe1"))->text(); }
 };
