@@ -162,24 +162,18 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
     ops.push_back({"detail_month", [db, monthStart, last] { SettlementStore(*db).detail(17, monthStart, last); }, {}});
 
     // The payroll sheet of all employees for the month: temp_ffb refilled, read back, all pages laid out.
-    auto payroll = std::make_shared<std::pair<QList<int>, QList<QStringList>>>();
+    auto payroll = std::make_shared<QList<SettleRow>>();
     ops.push_back({"payroll_sheet",
                    [db, payroll, monthStart, last] {
-                       PayrollSheet::fillTempFfb(*db, payroll->first, payroll->second);
-                       const auto lines = PayrollSheet::readTempFfb(*db, payroll->second);
-                       PayrollSheet::build(lines, PayrollSheet::totalsText(PayrollSheet::totals(payroll->second)),
+                       PayrollSheet::fillTempFfb(*db, *payroll);
+                       const auto lines = PayrollSheet::readTempFfb(*db, *payroll);
+                       PayrollSheet::build(lines, PayrollSheet::totalsText(PayrollSheet::totals(*payroll)),
                                            PayrollSheet::titleText(monthStart, last), QDate::currentDate());
                    },
                    {},
                    0,
                    [db, payroll, all, monthStart, last] {
-                       const SettleSummary s = SettlementStore(*db).summary(all, monthStart, last);
-                       int i = 0;
-                       for (const SettleRow &r : s.rows) {
-                           payroll->first << r.id;
-                           payroll->second << QStringList{QString::number(++i), r.name, r.workNum, r.basic,
-                                                          r.rewards, r.penalties, r.pay};
-                       }
+                       *payroll = SettlementStore(*db).summary(all, monthStart, last).rows;
                    }});
     addMaintenanceOps(ops, ctx, db);
     return ops;

@@ -19,8 +19,8 @@ struct BenchOp {
     std::function<void()> ours;
     std::function<void()> literal; // empty: no statement plan to compare with
     int literalRuns = 0;           // 0: as many as ours
-    std::function<void()> setup;
-    std::function<void()> teardown;
+    std::function<void()> setup = {};
+    std::function<void()> teardown = {};
 };
 
 class Database;

@@ -35,8 +35,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Besides the libraries dpkg-shlibdeps finds: the SQLite driver and the SVG
 # plugins are loaded at run time (Debian 12 ships the SVG plugins in libqt6svg6,
-# later releases in qt6-svg-plugins), and the fonts carry the Chinese texts.
+# later releases in qt6-svg-plugins), the fonts carry the Chinese texts and Qt's
+# catalogue the Chinese captions of its standard buttons, menus and file dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-svg-plugins | libqt6svg6, fonts-wqy-microhei, fonts-arphic-uming, fonts-liberation")
+    "libqt6sql6-sqlite, qt6-svg-plugins | libqt6svg6, fonts-wqy-microhei, fonts-arphic-uming, fonts-liberation, qt6-translations-l10n")
 set(CPACK_GENERATOR DEB)
 include(CPack)

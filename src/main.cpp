@@ -1,4 +1,9 @@
 #include "app/formmain.h"
+<<<<<<< HEAD
+#include "app/translations.h"
+=======
+#include "app/singleinstance.h"
+>>>>>>> safety
 #include "data/datapaths.h"
 #include "data/fonts.h"
 
@@ -28,7 +33,16 @@ int main(int argc, char *argv[]) {
         DataPaths::setDataDir(parser.value(dataDir));
 
     Fonts::install();
+<<<<<<< HEAD
+    Translations::install();
+=======
+    // One program per data directory: a second one would write over the first's saves.
+    SingleInstance instance(DataPaths::dataDir());
+    if (!instance.acquire())
+        return instance.refuse();
+>>>>>>> safety
     TFormMain w;
+    instance.raiseOnRequest(&w);
     w.show();
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);

@@ -15,15 +15,9 @@ const QString kNameLead = QStringLiteral("姓名:");
 } // namespace
 
 TFormJK::TFormJK(AppContext &ctx, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                              Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_ctx(ctx), m_main(mainWindow), m_ui(std::make_unique<Ui::TFormJK>()) {
+    : QDialog(mainWindow), m_ctx(ctx), m_main(mainWindow), m_ui(std::make_unique<Ui::TFormJK>()) {
+    // Window flags, fixed size and font come from the .ui file.
     m_ui->setupUi(this);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
-    setFixedSize(429, 158);
-    setModal(false);
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TFormJK::btnOkClick);
     connect(m_ui->btn2, &QPushButton::clicked, this, &TFormJK::btn2Click);
 }

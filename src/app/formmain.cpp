@@ -1,19 +1,21 @@
 #include "app/formmain.h"
 
 #include "app/errorguard.h"
+#include "app/helpwindow.h"
 #include "app/icons.h"
+#include "app/maintcommands.h"
 #include "app/prompter.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
+#include "maint/maintenance.h"
+#include "maint/stagedfile.h"
 #include "settle/settlementpage.h"
 #include "staff/staffpage.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +27,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +101,14 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
 
     m_db = std::make_unique<Database>(DataPaths::databaseFile());
 
+    m_pb1 = new QProgressBar(this);
+    m_pb1->setObjectName(QStringLiteral("pb1"));
+    m_pb1->setRange(0, 100);
+    m_pb1->setTextVisible(false);
+    m_pb1->hide();
+    m_maint = new MaintenanceCommands(this, *m_db, m_pb1,
+                                      {[this] { return openDatabase(); }, [this] { SpeedButton1Click(); }});
+
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -137,12 +146,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     m_statusLabel = new QLabel(m_statusBar);
     m_statusBar->addWidget(m_statusLabel, 1);
     outer->addWidget(m_statusBar);
-
-    m_pb1 = new QProgressBar(this);
-    m_pb1->setObjectName(QStringLiteral("pb1"));
-    m_pb1->setRange(0, 100);
-    m_pb1->setTextVisible(false);
-    m_pb1->hide();
+    m_pb1->raise();
 
     m_ctx.db = m_db.get();
     m_ctx.mainWindow = this;
@@ -182,9 +186,9 @@ void TFormMain::buildTitleBand(QWidget *band) {
     separator(band, "bvl2", 444);
     connect(btn3, &QToolButton::clicked, this, &TFormMain::btn3Click);
     connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
-    connect(btnZip, &QToolButton::clicked, this, &TFormMain::btnZipClick);
-    connect(btnBack, &QToolButton::clicked, this, &TFormMain::btnBackClick);
-    connect(btnRe, &QToolButton::clicked, this, &TFormMain::btnReClick);
+    connect(btnZip, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnZipClick);
+    connect(btnBack, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnBackClick);
+    connect(btnRe, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnReClick);
 }
 
 QWidget *TFormMain::buildNavigation() {
@@ -234,7 +238,8 @@ QWidget *TFormMain::buildNavigation() {
 }
 
 void TFormMain::FormCreate() {
-    openDatabase();
+    if (checkDataFolder())
+        openDatabase();
     const QDateTime now = QDateTime::currentDateTime();
     m_day->dtp1()->setDateTime(now);
     const QDate first(now.date().year(), now.date().month(), 1);
@@ -242,8 +247,37 @@ void TFormMain::FormCreate() {
     m_settle->dtp3()->setDateTime(now);
 }
 
+bool TFormMain::checkDataFolder() {
+    const QString db = m_db->filePath();
+    const QString dir = QFileInfo(db).absolutePath();
+    const bool fileLocked = QFileInfo::exists(db) && !QFileInfo(db).isWritable();
+    if (!QFileInfo(dir).isWritable() || fileLocked) {
+        m_db->setReadOnly(true);
+        Prompter::get().notice(this, QStringLiteral("数据文件夹 %1 不能写入（没有写入权限，或者是只读的文件系统）。\n"
+                                                    "程序以只读方式打开数据库：可以查看和打印，不能保存任何修改。")
+                                         .arg(FileSteps::shown(fileLocked ? db : dir)));
+        return true;
+    }
+    Maintenance::sweepLeftovers(db);
+    const Database::FileKind kind = Database::inspect(db);
+    if (kind != Database::FileKind::Missing && kind != Database::FileKind::Empty)
+        return true;
+    const QStringList traces = Maintenance::earlierTraces(db);
+    if (traces.isEmpty())
+        return true;
+    const auto answer = Prompter::get().question(
+        this,
+        QStringLiteral("数据库文件 %1 %2，但数据文件夹中还有以前的数据：\n%3\n\n"
+                       "是否新建一个空的数据库？选“否”则不打开数据库，可以用“恢复”找回以前的数据。")
+            .arg(FileSteps::shown(db),
+                 kind == Database::FileKind::Missing ? QStringLiteral("不存在") : QStringLiteral("是空的"),
+                 traces.mid(0, 5).join(QLatin1Char('\n')) + (traces.size() > 5 ? QStringLiteral("\n……") : QString())),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
 bool TFormMain::openDatabase() {
-    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !convertJetDatabase())
+    if (Database::inspect(m_db->filePath()) == Database::FileKind::Jet && !m_maint->convertJetDatabase())
         return false;
     return guarded(this, [this] {
         m_db->open();
@@ -315,13 +349,16 @@ void TFormMain::SpeedButton2Click() {
         m_speed[1]->setChecked(true);
         return;
     }
-    guarded(this, [this] {
+    const bool entered = guarded(this, [this] {
         m_staff->clearCurrentItem();
         m_settle->clearCurrentItem();
         m_day->clearCurrentItem();
-        showPage(Page::Day);
+        // Loaded before it shows: a loader that fails leaves the page shown before.
         m_day->enterPage();
+        showPage(Page::Day);
     });
+    if (!entered)
+        showPage(m_page);
 }
 
 void TFormMain::SpeedButton3Click() {
@@ -329,21 +366,19 @@ void TFormMain::SpeedButton3Click() {
         m_speed[2]->setChecked(true);
         return;
     }
-    guarded(this, [this] {
+    const bool entered = guarded(this, [this] {
         if (!leaveDayPage())
             return;
+        m_settle->enterPage();
         showPage(Page::Settlement);
         setStatus(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
-        m_settle->enterPage();
     });
+    if (!entered)
+        showPage(m_page);
 }
 
 void TFormMain::btn3Click() {
-    const QString help = QDir(DataPaths::programDir()).filePath(QStringLiteral("help.chm"));
-    bool opened = false;
-    if (QFileInfo(help).isFile())
-        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-    if (!opened)
+    if (!HelpWindow::reopen(this))
         Prompter::get().notice(this, QStringLiteral(" help.chm 无法找到帮助"));
 }
 

@@ -3,7 +3,6 @@
 #include "app/appcontext.h"
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class Database;
@@ -16,6 +15,7 @@ class QStatusBar;
 class QToolButton;
 class StaffPage;
 class DayPage;
+class MaintenanceCommands;
 class SettlementPage;
 
 // The main window: title band with the tool bar, navigation panel with the three
@@ -36,6 +36,7 @@ public:
     SettlementPage *settlementPage() const { return m_settle; }
     QString statusText() const;
     QProgressBar *progressBar() const { return m_pb1; }
+    MaintenanceCommands *maintenance() const { return m_maint; }
 
 public slots:
     void SpeedButton1Click();
@@ -43,9 +44,6 @@ public slots:
     void SpeedButton3Click();
     void btn3Click();
     void btnCloseClick();
-    void btnBackClick();
-    void btnReClick();
-    void btnZipClick();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -58,13 +56,11 @@ private:
     // Opens the connection; on success the staff list is reloaded. Failures show
     // the error box and leave the window without data.
     bool openDatabase();
-    // Closes the connection, runs one file step of the maintenance commands
-    // (failures shown in the error box), opens the connection again.
-    bool runFileStep(const std::function<void()> &step);
-    // db.mdb in the old Jet format: offers to convert it; true when converted.
-    bool convertJetDatabase();
-    void backupToChosenFile();
-    void restoreFromChosenFile();
+    // Before the first opening: sweeps what a killed step left, announces a
+    // folder that cannot be written (the connection is then read-only), and
+    // asks before a missing db.mdb is made anew beside traces of earlier data.
+    // False when the database is to stay closed.
+    bool checkDataFolder();
     // The steps shared by the staff and settlement buttons; false when cancelled.
     bool leaveDayPage();
     void showPage(Page page);
@@ -87,4 +83,5 @@ private:
     StaffPage *m_staff = nullptr;
     DayPage *m_day = nullptr;
     SettlementPage *m_settle = nullptr;
+    MaintenanceCommands *m_maint = nullptr;
 };

@@ -14,12 +14,17 @@ Prompter *g_prompter = nullptr;
 
 QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox box(icon, WidgetPrompter::shownTitle(title), text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace
+
+QString WidgetPrompter::shownTitle(const QString &title) {
+    // X11 puts the application's name in place of an empty title; one blank shows nothing.
+    return title.isEmpty() ? QStringLiteral(" ") : title;
+}
 
 Prompter &Prompter::get() {
     return g_prompter ? *g_prompter : g_widgetPrompter;

@@ -45,4 +45,7 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
+
+    // The title a box is given for the title asked for.
+    static QString shownTitle(const QString &title);
 };

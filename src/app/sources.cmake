@@ -1,7 +1,10 @@
 list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/formmain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/formmain_maint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/maintcommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prompter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/translations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/helpwindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/singleinstance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errorguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp

@@ -23,8 +23,14 @@ class RowColorDelegate : public QStyledItemDelegate {
 public:
     RowColorDelegate(bool striped, QObject *parent, bool gridLines = false);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
+    // Places the row picture (painted when a painter is given) and sizes the
+    // type of a figure that would not fit; leaves the text's place in opt.
+    void layout(QStyleOptionViewItem &opt, QPainter *painter) const;
+
     bool m_striped;
     bool m_gridLines;
 };

@@ -6,29 +6,26 @@
 #include <QWidget>
 
 class AdjustPanel;
-class QComboBox;
+class CellEditors;
+class DayGrid;
+class DayGridModel;
 class QDateTimeEdit;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
-class NumberEdit;
 class ToolStrip;
-class DayGrid;
 
 // The day page: the tool strip pnl2 and the body pnl3 with the job-type tree tv1,
-// the day grid lv2 with its four cell editors, and the reward area below the grid.
+// the day grid lv2 (a view of the day sheet) with its cell editors, and the
+// reward area below the grid.
 class DayPage : public QWidget {
     Q_OBJECT
 public:
-    // The parts of a grid row a left press can hit; the value zones carry the
-    // numbers of their columns.
-    enum class HitZone { None = 0, Unt = 2, Price = 3, Quantity = 4, Wage = 5, Beyond = 6 };
-
     DayPage(AppContext &ctx, QWidget *parent = nullptr);
 
     QDateTimeEdit *dtp1() const { return m_dtp1; }
@@ -43,10 +40,9 @@ public:
     void clearCurrentItem();
 
     const DaySheet &sheet() const { return m_sheet; }
-    QTreeWidget *grid() const;
-    QTreeWidgetItem *currentItem() const { return m_current; }
-    // The sheet index a grid row carries.
-    static int sheetIndex(const QTreeWidgetItem *row);
+    QTreeView *grid() const;
+    DayGridModel *gridModel() const { return m_model; }
+    CellEditors *editors() const { return m_editors; }
 
 public slots:
     void actLoadDayArrExecute();
@@ -61,43 +57,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum Column { ColNo, ColName, ColUnt, ColPrice, ColQuantity, ColWage };
-
     void buildToolStrip();
     void buildBody();
-    void buildEditors();
     void buildMenu();
 
     void tv1Changing(QTreeWidgetItem *node);
     void fillGrid(const QString &nodeText);
     void dtp1Change();
-    void lv2MouseDown(Qt::MouseButton button, QPoint pos);
-    void lv2Click();
     void lv2Change();
-    void actShowEdtExecute();
-    void actEdtChangLv2Execute();
-    void actEdtExitFocExecute();
-    void cbbUntChange(const QString &text);
-    bool editorKey(int column, QKeyEvent *event);
-    bool stepRow(int delta);
-    void focusEditor(int column);
-    QWidget *editor(int column) const;
-    int editorColumn(const QObject *o) const;
-    bool editorsOpen() const;
-    void hideEditors();
-    void selectOnly(QTreeWidgetItem *row);
     // The handlers of the tool strip first take the focus, so an open editor
     // commits its row before they work on the sheet.
     void takeFocus(QWidget *button);
     void saveSheet();
-    QList<QTreeWidgetItem *> selectedRows() const;
-    QList<QTreeWidgetItem *> allRows() const;
+    QList<int> selectedRows() const;
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
-    QList<QTreeWidgetItem *> rowsToWorkOn(const QString &question) const;
-    void loadChoices();
+    QList<int> rowsToWorkOn(const QString &question) const;
 
     AppContext &m_ctx;
     DaySheet m_sheet;
+    DayGridModel *m_model = nullptr;
 
     ToolStrip *m_pnl2 = nullptr;
     QDateTimeEdit *m_dtp1 = nullptr;
@@ -111,20 +89,8 @@ private:
     QSplitter *m_spl1 = nullptr;
     QTreeWidget *m_tv1 = nullptr;
     DayGrid *m_lv2 = nullptr;
+    CellEditors *m_editors = nullptr;
     AdjustPanel *m_adjust = nullptr;
     QLabel *m_lblDayHeji = nullptr;
     QMenu *m_pm1 = nullptr;
-
-    QComboBox *m_cbbUnt = nullptr;
-    NumberEdit *m_edtSa = nullptr;
-    NumberEdit *m_edtNum = nullptr;
-    NumberEdit *m_edtSaDay = nullptr;
-    bool m_choicesShown = false;
-
-    QTreeWidgetItem *m_current = nullptr; // the row the editors are bound to
-    HitZone m_hit = HitZone::None;
-    bool m_leftPressed = false;
-    bool m_inExit = false;
-    bool m_laying = false;
-    int m_homeColumn = -1; // the editor the user last put the focus in
 };

@@ -1,13 +1,27 @@
 #include "daily/daysheet.h"
 
+#include "daily/numfilter.h"
 #include "data/datetext.h"
+#include "data/money.h"
 #include "data/numtext.h"
 
 #include <QHash>
+#include <stdexcept>
 
 namespace {
 bool emptyOrZero(const QString &t) {
     return t.isEmpty() || t == QLatin1String("0");
+}
+
+// 单价×工作量 as the exact product of the two decimals typed (0.045 × 1111 is
+// 49.995, 0.1 × 3 is 0.3). Amounts no wage comes near fall back to binary
+// arithmetic rather than fail in the middle of an edit.
+QString dayWage(const QString &price, const QString &quantity) {
+    try {
+        return Money::fromText(price).times(Money::fromText(quantity)).general();
+    } catch (const std::overflow_error &) {
+        return NumText::general(NumText::value(price) * NumText::value(quantity));
+    }
 }
 } // namespace
 
@@ -65,6 +79,7 @@ void DaySheet::load(const QDateTime &picked) {
     Salary_Day = wage;
     DefUnt = defUnt;
     DefSalary = defSalary;
+    m_asWritten = QList<int>(n, 0);
 }
 
 bool DaySheet::listedUnder(int i, const QString &nodeText) const {
@@ -75,11 +90,21 @@ bool DaySheet::listedUnder(int i, const QString &nodeText) const {
     return WorkerClass[i] == nodeText;
 }
 
+void DaySheet::showAsWritten(int i, int cells) {
+    if (m_asWritten.size() < workerNum())
+        m_asWritten.resize(workerNum());
+    m_asWritten[i] |= cells;
+}
+
 QString DaySheet::shownUnt(int i) const {
+    if (m_asWritten.value(i) & UntCell)
+        return theUnt[i];
     return theUnt[i].isEmpty() ? DefUnt[i] : theUnt[i];
 }
 
 QString DaySheet::shownPrice(int i) const {
+    if (m_asWritten.value(i) & PriceCell)
+        return Salary_Unt[i];
     if (!emptyOrZero(Salary_Unt[i]))
         return Salary_Unt[i];
     if (!emptyOrZero(DefSalary[i]))
@@ -88,10 +113,14 @@ QString DaySheet::shownPrice(int i) const {
 }
 
 QString DaySheet::shownQuantity(int i) const {
+    if (m_asWritten.value(i) & QuantityCell)
+        return WorkNum[i];
     return emptyOrZero(WorkNum[i]) ? QString() : WorkNum[i];
 }
 
 QString DaySheet::shownWage(int i) const {
+    if (m_asWritten.value(i) & WageCell)
+        return Salary_Day[i];
     return emptyOrZero(Salary_Day[i]) ? QString() : Salary_Day[i];
 }
 
@@ -102,6 +131,35 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
     WorkNum[i] = quantity;
     Salary_Day[i] = wage;
     m_unsaved = true;
+}
+
+DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
+    const DayTexts shown = shownTexts(i);
+    const struct {
+        const QString &text, &before;
+        const char *column;
+    } numbers[] = {{edited.price, shown.price, "单价"},
+                   {edited.quantity, shown.quantity, "工作量"},
+                   {edited.wage, shown.wage, "今日工资"}};
+    for (const auto &n : numbers) {
+        if (n.text == n.before || NumFilter::isNumberText(n.text))
+            continue;
+        // Stored as 0 it would pay nobody what was typed: refused like any text that is no number.
+        const QString text = n.text.size() > 24 ? n.text.left(24) + QChar(0x2026) : n.text;
+        throw std::runtime_error(
+            QStringLiteral("%1不是有效的数字：%2").arg(QString::fromUtf8(n.column), text).toStdString());
+    }
+    CommitResult result;
+    if (edited != shown) {
+        setDayValues(i, edited.unt, edited.price, edited.quantity, edited.wage);
+        showAsWritten(i, AllCells);
+        result.changed = true;
+    }
+    if (!edited.unt.isEmpty() && !billingChoices().contains(edited.unt)) {
+        addBillingChoice(edited.unt);
+        result.newChoice = true;
+    }
+    return result;
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
@@ -122,7 +180,7 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     for (int s : indexes) {
         if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
             continue;
-        Salary_Day[s] = NumText::general(NumText::value(Salary_Unt[s]) * NumText::value(WorkNum[s]));
+        Salary_Day[s] = dayWage(Salary_Unt[s], WorkNum[s]);
         done.append(s);
     }
     if (!indexes.isEmpty())
@@ -131,10 +189,19 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
 }
 
 QString DaySheet::totalText() const {
-    double total = 0;
-    for (const QString &w : Salary_Day)
-        total += NumText::value(w);
-    return QStringLiteral("当天合计：") + NumText::fixed2(total);
+    QString text;
+    try {
+        Money total;
+        for (const QString &w : Salary_Day)
+            total += Money::fromText(w);
+        text = total.fixed2();
+    } catch (const std::overflow_error &) {
+        double total = 0;
+        for (const QString &w : Salary_Day)
+            total += NumText::value(w);
+        text = NumText::fixed2(total);
+    }
+    return QStringLiteral("当天合计：") + text;
 }
 
 QStringList DaySheet::billingChoices() {

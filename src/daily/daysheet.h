@@ -41,8 +41,31 @@ public:
     QString shownQuantity(int i) const;
     QString shownWage(int i) const;
 
-    // A commit of the cell editors: the four texts become employee i's values.
+    // The four texts of one row: billing method, unit price, quantity, day wage.
+    struct DayTexts {
+        QString unt, price, quantity, wage;
+        bool operator==(const DayTexts &) const = default;
+    };
+    DayTexts shownTexts(int i) const { return {shownUnt(i), shownPrice(i), shownQuantity(i), shownWage(i)}; }
+
+    // The four texts become employee i's values.
     void setDayValues(int i, const QString &unt, const QString &price, const QString &quantity, const QString &wage);
+    struct CommitResult {
+        bool changed = false;   // the row's values were written and the flag set
+        bool newChoice = false; // the billing method joined the choices
+    };
+    // The commit of the cell editors on employee i: when any text differs from
+    // what the grid shows, all four become the row's own values (so shown
+    // defaults are taken over) and the flag is set; a new billing method joins
+    // the choices either way. A number text that cannot be read is refused with
+    // DbError before anything is written.
+    CommitResult commitEdits(int i, const DayTexts &edited);
+    // Cells that show the sheet's text as written by a commit or a calculation
+    // rather than in the loaded forms (defaults standing in, zeros hidden), until
+    // the next load.
+    enum WrittenCell { UntCell = 1, PriceCell = 2, QuantityCell = 4, WageCell = 8, AllCells = 15 };
+    void showAsWritten(int i, int cells);
+
     // Empties the values and the defaults of the given employees. Both this and
     // calculateRows() throw DbError, changing nothing, on a day of a closed period.
     void clearRows(const QList<int> &indexes);
@@ -79,4 +102,5 @@ private:
     QDateTime m_loadedDate;
     bool m_unsaved = false;
     std::optional<QStringList> m_choices;
+    QList<int> m_asWritten; // WrittenCell flags per employee
 };

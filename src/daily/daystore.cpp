@@ -5,7 +5,6 @@
 #include "data/numtext.h"
 
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -18,31 +17,6 @@ bool isNumeric(const QVariant &v) {
     const int t = v.metaType().id();
     return t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int;
 }
-
-// A statement prepared once and run for many rows (a save runs hundreds).
-class Prepared {
-public:
-    Prepared(Database &db, const QString &sql) : m_query(db.handle()), m_sql(sql) {
-        if (!m_query.prepare(sql))
-            fail();
-    }
-    void run(const QVariantList &params) {
-        for (int i = 0; i < params.size(); ++i)
-            m_query.bindValue(i, params[i]);
-        if (!m_query.exec())
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail() {
-        QString text = m_query.lastError().databaseText().trimmed();
-        if (text.isEmpty())
-            text = m_query.lastError().text().trimmed();
-        throw DbError(QStringLiteral("%1\n%2").arg(text, m_sql));
-    }
-    QSqlQuery m_query;
-    QString m_sql;
-};
 
 } // namespace
 
@@ -63,7 +37,8 @@ QList<DayStore::Employee> DayStore::employees(const QString &dayText) {
     QSqlQuery q = dayText.isEmpty()
                       ? m_db.exec(select + order)
                       : m_db.exec(select +
-                                      QStringLiteral(" WHERE worker.left_day IS NULL OR worker.left_day >= ?"
+                                      QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM worker_leave l"
+                                                     " WHERE l.id = worker.id AND l.left_day < ?)"
                                                      " OR EXISTS (SELECT 1 FROM salary s WHERE s.id = worker.id"
                                                      " AND s.day = ?)") +
                                       order,
@@ -137,11 +112,13 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
                 {q.value(0).toLongLong(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
         q.finish();
 
-        Prepared update(m_db, QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
-                                             " WHERE rowid = ?"));
-        Prepared insert(m_db, QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
-                                             " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        Prepared remove(m_db, QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+        Database::Prepared update =
+            m_db.prepare(QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
+                                        " WHERE rowid = ?"));
+        Database::Prepared insert =
+            m_db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Database::Prepared remove = m_db.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
         const auto sameNumber = [](const QVariant &v, double x) { return isNumeric(v) && v.toDouble() == x; };
         for (SalaryRow r : rows) {
             // An empty billing method is stored as empty text, never as NULL.

@@ -1,5 +1,7 @@
 #include "daily/numfilter.h"
 
+#include <cmath>
+
 namespace NumFilter {
 
 bool isNum(const QString &text, int selStart, int selLength, QChar k) {
@@ -39,6 +41,24 @@ QString filteredInsert(const QString &text, int selStart, int selLength, const Q
     if (caret)
         *caret = pos;
     return t;
+}
+
+bool isNumberText(const QString &text) {
+    int points = 0;
+    for (QChar k : text) {
+        if (k == QLatin1Char('.'))
+            ++points;
+        else if (k < QLatin1Char('0') || k > QLatin1Char('9'))
+            return false;
+    }
+    if (points > 1)
+        return false;
+    // Hundreds of digits pass the filter one by one but are no number a double can hold.
+    if (text.isEmpty() || text == QLatin1String("."))
+        return true;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v);
 }
 
 } // namespace NumFilter

@@ -12,4 +12,7 @@ bool isNum(const QString &text, int selStart, int selLength, QChar k);
 // What typing `insert` character by character at the caret gives, each character
 // through isNum (used for pasted text). Returns the new text and caret position.
 QString filteredInsert(const QString &text, int selStart, int selLength, const QString &insert, int *caret);
+// Is text one the filter could have produced: digits with at most one point
+// (empty and a lone point included) denoting a finite number?
+bool isNumberText(const QString &text);
 } // namespace NumFilter

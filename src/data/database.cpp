@@ -21,6 +21,18 @@ const char *const kSchema[] = {
     " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
 };
 
+// The columns of each table, in their order.
+const struct {
+    const char *table;
+    std::initializer_list<const char *> columns;
+} kColumns[] = {
+    {"worker_class", {"class_id", "class_name"}},
+    {"worker", {"id", "name_worker", "class_worker"}},
+    {"salary", {"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}},
+    {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
+    {"temp_ffb", {"xu", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
+};
+
 // The lookups the program makes most: one day's rows, an employee's latest row,
 // the rewards of a few employees, the employee join.
 const char *const kIndexes[] = {
@@ -30,13 +42,58 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
 };
 
-QString describe(const QSqlError &e) {
+// Reasons by SQLite's primary result code.
+QString reasonOf(int code) {
+    switch (code & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("数据库正被另一个程序使用");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("数据库是只读的，不能写入");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("读写磁盘时出错");
+    case 11: // SQLITE_CORRUPT
+        return QStringLiteral("数据库文件已损坏");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("磁盘空间不足");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("无法打开数据库文件");
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("不是数据库文件");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+QString Database::errorText(const QSqlError &e) {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
-    return text;
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    const QString reason = ok ? reasonOf(code) : QString();
+    return reason.isEmpty() ? text : QStringLiteral("%1（%2）").arg(reason, text);
 }
-} // namespace
+
+Database::Prepared::Prepared(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql) {
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+}
+
+void Database::Prepared::run(const QVariantList &params) {
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, params[i]);
+    if (!m_query.exec())
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+}
+
+Database::Prepared Database::prepare(const QString &sql) {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有打开。"));
+    return Prepared(handle(), sql);
+}
 
 Database::Database(QString filePath)
     : m_path(std::move(filePath)),
@@ -81,6 +138,51 @@ QStringList Database::missingTables(QSqlDatabase db) {
     return missing;
 }
 
+QString Database::schemaProblem(QSqlDatabase db) {
+    const QStringList missing = missingTables(db);
+    if (!missing.isEmpty())
+        return QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral("、")));
+    for (const auto &spec : kColumns) {
+        const QString table = QString::fromLatin1(spec.table);
+        QStringList expected, found;
+        for (const char *c : spec.columns)
+            expected << QString::fromLatin1(c);
+        const QSqlRecord rec = db.record(table);
+        for (int i = 0; i < rec.count(); ++i)
+            found << rec.fieldName(i);
+        if (table == QLatin1String("temp_ffb")) {
+            const QString late = QStringLiteral("worknum");
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < found.size() && at < 0; ++i)
+                at = found[i].compare(late, Qt::CaseInsensitive) == 0 ? i : -1;
+            if (at < 0 || at == 3 || at == found.size() - 1) {
+                expected.removeAll(late);
+                if (at >= 0)
+                    found.removeAt(at);
+            }
+        }
+        for (int i = 0; i < std::max(expected.size(), found.size()); ++i) {
+            if (i >= found.size())
+                return QStringLiteral("数据表 %1 缺少列 %2").arg(table, expected[i]);
+            if (i >= expected.size())
+                return QStringLiteral("数据表 %1 多出了列 %2").arg(table, found[i]);
+            // SQLite matches column names without regard to case.
+            if (expected[i].compare(found[i], Qt::CaseInsensitive) != 0) {
+                return found.contains(expected[i], Qt::CaseInsensitive)
+                           ? QStringLiteral("数据表 %1 的第 %2 列应为 %3，文件中是 %4")
+                                 .arg(table)
+                                 .arg(i + 1)
+                                 .arg(expected[i], found[i])
+                           : QStringLiteral("数据表 %1 缺少列 %2（第 %3 列是 %4）")
+                                 .arg(table, expected[i])
+                                 .arg(i + 1)
+                                 .arg(found[i]);
+            }
+        }
+    }
+    return QString();
+}
+
 void Database::open() {
     if (isOpen())
         return;
@@ -92,20 +194,35 @@ void Database::open() {
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件，程序没有改动它。")
                           .arg(QFileInfo(m_path).absoluteFilePath()));
 
+    if (m_readOnly && kind != FileKind::Sqlite)
+        throw DbError(QStringLiteral("数据库文件 %1 不存在或是空的，而数据文件夹不能写入，无法新建数据库。")
+                          .arg(QFileInfo(m_path).absoluteFilePath()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    if (m_readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open()) {
-        const QString text = describe(db.lastError());
+        const QString text = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(m_path, text));
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        if (kind != FileKind::Sqlite || db.tables().isEmpty())
+        if (kind != FileKind::Sqlite || db.tables().isEmpty()) {
             createSchema();
-        upgrade();
-        migrateTempFfb();
+        } else {
+            // A file whose tables are not ours is never changed: recreating a
+            // lost table empty would hide the loss until the wages are missed.
+            const QString problem = schemaProblem(db);
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("数据库文件 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
+                                  .arg(QFileInfo(m_path).absoluteFilePath(), problem));
+        }
+        if (!m_readOnly) {
+            upgrade();
+            migrateTempFfb();
+        }
     } catch (...) {
         close();
         throw;
@@ -138,11 +255,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(QStringLiteral("%1\n%2").arg(describe(q.lastError()), sql));
+        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
     return q;
 }
 
@@ -188,10 +305,6 @@ void Database::upgrade() {
     // Step 1: the lookup indexes; older files have none.
     if (version < 1) {
         transaction([this] {
-            if (!missingTables(handle()).isEmpty()) {
-                for (const char *s : kSchema)
-                    exec(QString::fromLatin1(s));
-            }
             for (const char *s : kIndexes)
                 exec(QString::fromLatin1(s));
             exec(QStringLiteral("PRAGMA user_version = 1"));

@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,19 @@
 // Every value reaches SQL as a bound parameter; a failed statement throws DbError.
 class Database {
 public:
+    // A statement prepared once and run many times (a save runs hundreds).
+    class Prepared {
+    public:
+        Prepared(const QSqlDatabase &db, const QString &sql);
+        // Binds params by position and runs the statement; throws DbError.
+        void run(const QVariantList &params);
+        QSqlQuery &query() { return m_query; }
+
+    private:
+        QSqlQuery m_query;
+        QString m_sql;
+    };
+
     enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
 
     explicit Database(QString filePath);
@@ -26,12 +40,17 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // A read-only connection (a data folder that cannot be written): the file
+    // is neither created nor brought up to date, and every write fails.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_path; }
     QSqlDatabase handle() const;
 
     // Runs one statement with positional parameters ("?"). The returned query is
     // positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    Prepared prepare(const QString &sql);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -43,9 +62,18 @@ public:
     // The start-up step that adds temp_ffb.worknum to files that lack it.
     void migrateTempFfb();
 
+    // The engine's text of a failure, led by its reason in the user's words
+    // where the engine names one ("磁盘空间不足" for a full disk).
+    static QString errorText(const QSqlError &e);
+
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
     static QStringList missingTables(QSqlDatabase db);
+    // The first way the tables of db differ from the program's (a missing
+    // table, a missing, extra or misplaced column), in words naming the table
+    // and column; empty when they match. temp_ffb may lack worknum or have it
+    // last, as files from before it was added do.
+    static QString schemaProblem(QSqlDatabase db);
     static constexpr int schemaVersion = 3;
 
 private:
@@ -55,4 +83,5 @@ private:
     QString m_path;
     QString m_connection;
     int m_txDepth = 0;
+    bool m_readOnly = false;
 };

@@ -7,7 +7,8 @@ class Database;
 // as it is.
 namespace SchemaSteps {
 
-// worker.left_day: the day text of the last day a leaver worked; NULL while employed.
+// worker_leave: the day text of the last day a leaver worked, one row per leaver.
+// A table of its own leaves the five tables of older versions as they were.
 void addLeavers(Database &db);
 // closed_period: the closed ranges; closed_pay: each employee's settlement as
 // recorded when his range was closed.

@@ -299,16 +299,14 @@ private:
         }
         const QString sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
                                 .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        QSqlQuery insert(out.handle());
-        if (!insert.prepare(sql))
-            throw DbError(QStringLiteral("%1\n%2").arg(insert.lastError().text(), sql));
+        Database::Prepared insert = out.prepare(sql);
         mdb_rewind_table(t.def.get());
         qint64 rows = 0;
+        QVariantList values(qsizetype(t.columns.size()));
         while (mdb_fetch_row(t.def.get())) {
             for (int i = 0; i < int(t.columns.size()); ++i)
-                insert.bindValue(i, value(t, i, rows));
-            if (!insert.exec())
-                throw DbError(QStringLiteral("写入数据表 %1 时出错：%2").arg(t.name, insert.lastError().text()));
+                values[i] = value(t, i, rows);
+            insert.run(values);
             ++rows;
             if (m_step && ++m_sinceStep >= m_every) {
                 m_sinceStep = 0;

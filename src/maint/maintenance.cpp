@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,19 +22,25 @@ QAtomicInt scratchCounter;
 using FileSteps::shown;
 
 QString sqlText(const QSqlError &e) {
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
+    return Database::errorText(e);
 }
 
-// A short-lived read-only connection of its own to one file, apart from the
-// program's connection.
+// How long a snapshot waits for another connection's commit to end.
+constexpr int kSnapshotWaitMs = 2000;
+
+// A short-lived connection of its own to one file, apart from the program's
+// connection: read-only unless asked otherwise.
 class ScratchConnection {
 public:
-    explicit ScratchConnection(const QString &file)
+    enum Mode { ReadOnly, Writable };
+    explicit ScratchConnection(const QString &file, Mode mode = ReadOnly, int busyWaitMs = kSnapshotWaitMs)
         : m_name(QStringLiteral("quillfen-maint-%1").arg(scratchCounter.fetchAndAddRelaxed(1))) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWaitMs);
+        if (mode == ReadOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
         m_ok = db.open();
         if (!m_ok)
             m_error = sqlText(db.lastError());
@@ -93,10 +100,9 @@ void checkCopy(const QString &file, const QString &source) {
     ScratchConnection c(file);
     if (!c.isOpen())
         throw DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(source), c.error()));
-    const QStringList missing = Database::missingTables(c.db());
-    if (!missing.isEmpty())
-        throw DbError(QStringLiteral("文件 %1 缺少数据表 %2，不是本程序的数据库备份。")
-                          .arg(shown(source), missing.join(QStringLiteral("、"))));
+    const QString problem = Database::schemaProblem(c.db());
+    if (!problem.isEmpty())
+        throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份：%2。").arg(shown(source), problem));
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
     QString verdict;
@@ -111,6 +117,56 @@ void checkCopy(const QString &file, const QString &source) {
 [[noreturn]] void rethrowWith(const QString &what, const DbError &e) {
     throw DbError(QStringLiteral("%1\n%2").arg(what, e.message()));
 }
+
+// Writes a consistent snapshot of the connection's database into target, a
+// new or empty file: VACUUM INTO reads inside one read transaction.
+QString vacuumInto(QSqlDatabase db, const QString &target) {
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+        return sqlText(q.lastError());
+    q.addBindValue(target);
+    if (!q.exec())
+        return sqlText(q.lastError());
+    return QString();
+}
+
+// Holds db.mdb so that no other connection reads or writes it, from the
+// snapshot of a compaction or restore to the rename that replaces the file:
+// a commit made in between would land in the replaced file and be lost.
+class ExclusiveHold {
+public:
+    ExclusiveHold(const QString &dbFile, const QString &refused)
+        : m_file(dbFile), m_conn(dbFile, ScratchConnection::Writable, 0) {
+        // A journal means another program is writing, or a write was cut
+        // short; either way the file alone is not the whole truth.
+        for (const char *suffix : {"-journal", "-wal"}) {
+            const QFileInfo journal(dbFile + QLatin1String(suffix));
+            if (journal.exists() && journal.size() > 0)
+                throw DbError(
+                    QStringLiteral("数据库 %1 的日志文件 %2 还在：另一个程序正在写入数据库，或者上次的写入被中断了。"
+                                   "请关闭其他使用数据库的程序，重新启动本程序后再试。\n%3")
+                        .arg(shown(dbFile), journal.fileName(), refused));
+        }
+        if (!m_conn.isOpen())
+            throw DbError(QStringLiteral("无法打开数据库 %1：%2\n%3").arg(shown(dbFile), m_conn.error(), refused));
+        // In exclusive locking mode the lock taken by BEGIN EXCLUSIVE stays
+        // after the (empty) transaction ends, until the connection closes.
+        QSqlQuery q(m_conn.db());
+        if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+            !q.exec(QStringLiteral("COMMIT"))) {
+            const QString why = sqlText(q.lastError());
+            throw DbError(
+                QStringLiteral(
+                    "数据库 %1 正被另一个程序使用（%2），现在不能替换它。请关闭其他使用数据库的程序后再试。\n%3")
+                    .arg(shown(dbFile), why, refused));
+        }
+    }
+    QString vacuumInto(const QString &target) { return ::vacuumInto(m_conn.db(), target); }
+
+private:
+    QString m_file;
+    ScratchConnection m_conn;
+};
 
 } // namespace
 
@@ -127,8 +183,16 @@ void backup(const QString &dbFile, const QString &target) {
         throw DbError(QStringLiteral("找不到数据库文件 %1，没有备份。").arg(shown(dbFile)));
     const bool older = QFileInfo::exists(target);
     try {
+        if (Database::inspect(dbFile) != Database::FileKind::Sqlite)
+            throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件。").arg(shown(dbFile)));
         StagedFile staged(target);
-        staged.copyFrom(dbFile);
+        QString failure;
+        {
+            ScratchConnection c(dbFile);
+            failure = c.isOpen() ? vacuumInto(c.db(), staged.path()) : c.error();
+        }
+        if (!failure.isEmpty())
+            throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), failure));
         staged.commit();
     } catch (const DbError &e) {
         rethrowWith(older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
@@ -141,51 +205,72 @@ void checkDatabaseFile(const QString &file) {
     checkCopy(file, file);
 }
 
-QString beforeRestoreName(const QString &dbFile) {
-    return dbFile + QStringLiteral(".before-restore");
+QString beforeRestoreName(const QString &dbFile, const QDateTime &when) {
+    const QString base =
+        QStringLiteral("%1.before-restore-%2").arg(dbFile, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = QStringLiteral("%1-%2").arg(base).arg(n);
+    return name;
 }
 
-std::optional<RowCounts> restore(const QString &dbFile, const QString &source, const ProgressStep &step) {
-    const QString unchanged = QStringLiteral("没有恢复，数据库 %1 保持原样。").arg(shown(dbFile));
+Restored restore(const QString &dbFileGiven, const QString &source, const ProgressStep &step) {
+    const QString dbFile = FileSteps::resolved(dbFileGiven);
+    const QString unchanged = QStringLiteral("没有恢复，数据库 %1 保持原样。").arg(shown(dbFileGiven));
     const Database::FileKind kind = Database::inspect(source);
     if (kind == Database::FileKind::Missing)
         throw DbError(QStringLiteral("找不到文件 %1。\n%2").arg(shown(source), unchanged));
     if (kind != Database::FileKind::Sqlite && kind != Database::FileKind::Jet)
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份（不是 SQLite 数据库文件）。\n%2")
                           .arg(shown(source), unchanged));
-    std::optional<RowCounts> converted;
+    Restored result;
     try {
         // What becomes db.mdb is made and checked beside it first.
         StagedFile staged(dbFile);
         if (kind == Database::FileKind::Jet) {
-            converted = JetImport::convert(source, staged.path(), step);
+            result.converted = JetImport::convert(source, staged.path(), step);
         } else {
             staged.copyFrom(source);
             checkCopy(staged.path(), source);
         }
+        std::optional<ExclusiveHold> hold;
+        if (Database::inspect(dbFile) == Database::FileKind::Sqlite)
+            hold.emplace(dbFile, unchanged);
         if (QFileInfo::exists(dbFile)) {
-            StagedFile keep(beforeRestoreName(dbFile));
-            keep.copyFrom(dbFile);
-            keep.commit();
+            // A second name for the replaced file needs no room on the disk.
+            const QString kept = beforeRestoreName(dbFile, QDateTime::currentDateTime());
+            if (!FileSteps::hardLink(dbFile, kept)) {
+                StagedFile keep(kept);
+                const QString failure = hold ? hold->vacuumInto(keep.path()) : QString();
+                if (!failure.isEmpty())
+                    throw DbError(QStringLiteral("无法保留原来的数据 %1：%2").arg(shown(kept), failure));
+                if (!hold)
+                    keep.copyFrom(dbFile);
+                if (QFileInfo::exists(kept))
+                    throw DbError(QStringLiteral("文件 %1 已经存在。").arg(shown(kept)));
+                keep.commit();
+            }
+            result.kept = kept;
         }
         staged.commit();
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
     }
-    return converted;
+    return result;
 }
 
 QString compactTempName(const QString &dbFile) {
     return QFileInfo(dbFile).absoluteDir().filePath(QStringLiteral("db_temp.mdb"));
 }
 
-void compact(const QString &dbFile) {
-    const QString unchanged = QStringLiteral("数据库 %1 保持原样。").arg(shown(dbFile));
+void compact(const QString &dbFileGiven) {
+    const QString dbFile = FileSteps::resolved(dbFileGiven);
+    const QString unchanged = QStringLiteral("数据库 %1 保持原样。").arg(shown(dbFileGiven));
     const Database::FileKind kind = Database::inspect(dbFile);
     if (kind == Database::FileKind::Missing)
-        throw DbError(QStringLiteral("找不到数据库文件 %1，没有压缩。").arg(shown(dbFile)));
+        throw DbError(QStringLiteral("找不到数据库文件 %1，没有压缩。").arg(shown(dbFileGiven)));
     if (kind != Database::FileKind::Sqlite)
-        throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件，没有压缩。").arg(shown(dbFile)));
+        throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件，没有压缩。").arg(shown(dbFileGiven)));
 
     const QString temp = compactTempName(dbFile);
     try {
@@ -193,34 +278,54 @@ void compact(const QString &dbFile) {
     } catch (const DbError &e) {
         rethrowWith(QStringLiteral("无法删除上次压缩留下的临时文件，没有压缩。%1").arg(unchanged), e);
     }
-    QString failure;
-    {
-        ScratchConnection c(dbFile);
-        if (!c.isOpen()) {
-            failure = c.error();
-        } else {
-            QSqlQuery q(c.db());
-            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-                failure = sqlText(q.lastError());
-            else {
-                q.addBindValue(temp);
-                if (!q.exec())
-                    failure = sqlText(q.lastError());
-            }
-        }
-    }
+    ExclusiveHold hold(dbFile, QStringLiteral("没有压缩，%1").arg(unchanged));
+    QString failure = hold.vacuumInto(temp);
     if (failure.isEmpty() && Database::inspect(temp) != Database::FileKind::Sqlite)
         failure = QStringLiteral("压缩后的文件没有写成。");
     if (!failure.isEmpty()) {
         QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("压缩数据库失败：%1\n%2").arg(failure, unchanged));
     }
     try {
-        FileSteps::replace(temp, dbFile);
+        FileSteps::publish(temp, dbFile);
     } catch (const DbError &e) {
         QFile::remove(temp);
         rethrowWith(QStringLiteral("无法用压缩后的文件替换数据库。%1").arg(unchanged), e);
     }
+}
+
+QStringList sweepLeftovers(const QString &dbFile) {
+    QStringList removed;
+    QStringList places{dbFile};
+    const QString real = FileSteps::resolved(dbFile);
+    if (real != QFileInfo(dbFile).absoluteFilePath())
+        places << real;
+    for (const QString &place : places) {
+        const QFileInfo info(place);
+        QDir dir = info.absoluteDir();
+        const QString temp = QFileInfo(compactTempName(place)).fileName();
+        // StagedFile names: "." + the destination's name + "." + six letters.
+        const QRegularExpression staged(
+            QStringLiteral("^\\.%1(\\.before-restore-[0-9-]+)?\\.[A-Za-z0-9]{6}(-journal)?$")
+                .arg(QRegularExpression::escape(info.fileName())));
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            if (name == temp || name == temp + QStringLiteral("-journal") || staged.match(name).hasMatch()) {
+                if (dir.remove(name))
+                    removed << dir.filePath(name);
+            }
+        }
+    }
+    return removed;
+}
+
+QStringList earlierTraces(const QString &dbFile) {
+    const QFileInfo info(dbFile);
+    const QString name = info.fileName();
+    return info.absoluteDir().entryList({name + QStringLiteral(".before-restore*"), name + QStringLiteral(".jet*"),
+                                         QStringLiteral("*.gzbk"), QStringLiteral("db_temp.mdb")},
+                                        QDir::Files, QDir::Name);
 }
 
 } // namespace Maintenance

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 // Backup, restore and compaction of db.mdb as a whole file. The caller closes
 // the connection before and opens it again afterwards. Every step that fails
 // throws DbError with a message naming what failed; db.mdb is then as it was.
+// What is copied out of db.mdb is a snapshot taken through SQLite, so a
+// transaction another connection has not committed never reaches a copy.
 namespace Maintenance {
 
 // Called now and then during a long step, to move the progress bar.
@@ -20,27 +24,45 @@ using RowCounts = QList<QPair<QString, qint64>>;
 // unless the name already ends in exactly ".gzbk".
 QString backupName(const QString &chosen);
 
-// Writes a byte copy of dbFile to target; an older target stays intact until
+// Writes a snapshot of dbFile to target; an older target stays intact until
 // the new copy is complete.
 void backup(const QString &dbFile, const QString &target);
 
 // Throws unless file is an SQLite database, complete and undamaged, holding
-// the five tables.
+// the five tables with their columns.
 void checkDatabaseFile(const QString &file);
 
-// The name beside dbFile that keeps the data a restore replaced.
-QString beforeRestoreName(const QString &dbFile);
+// The first free name beside dbFile that keeps the data a restore at `when`
+// replaced: db.mdb.before-restore-YYYYMMDD-HHMMSS.
+QString beforeRestoreName(const QString &dbFile, const QDateTime &when);
+
+struct Restored {
+    std::optional<RowCounts> converted; // the rows of a Jet backup
+    QString kept;                       // where the replaced data is, empty when there was none
+};
 
 // Replaces dbFile by the backup source. An SQLite backup is checked first; a
-// Jet (.mdb) backup is converted. The current dbFile is kept as
-// beforeRestoreName(dbFile). Returns the converted rows for a Jet backup.
-std::optional<RowCounts> restore(const QString &dbFile, const QString &source, const ProgressStep &step = {});
+// Jet (.mdb) backup is converted. The current dbFile is kept under
+// beforeRestoreName (a second name of the same file where the file system
+// allows). Refused while another connection uses dbFile.
+Restored restore(const QString &dbFile, const QString &source, const ProgressStep &step = {});
 
 // The temporary file of the compaction, beside dbFile.
 QString compactTempName(const QString &dbFile);
 
 // Rewrites dbFile without its free space: VACUUM INTO db_temp.mdb, then one
-// rename over dbFile.
+// rename over dbFile, holding dbFile exclusively from the one to the other.
+// Refused while another connection uses dbFile.
 void compact(const QString &dbFile);
+
+// Removes what a killed compaction, restore or conversion left beside dbFile
+// (db_temp.mdb, hidden staged files and their journals). Run at start-up,
+// while no other program uses the folder. Returns the names removed.
+QStringList sweepLeftovers(const QString &dbFile);
+
+// Files beside dbFile that show the folder held wage data before (a backup,
+// a file kept by a restore or a conversion); a missing db.mdb among them is
+// more likely lost than new.
+QStringList earlierTraces(const QString &dbFile);
 
 } // namespace Maintenance

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,15 +23,49 @@ std::filesystem::path fsPath(const QString &p) {
     return std::filesystem::path(QDir::toNativeSeparators(p).toStdU16String());
 }
 
+#ifdef Q_OS_UNIX
+// A file descriptor closed with its scope.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool closeChecked() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// The rename must not reach the disk before the folder's entry for it.
+void syncFolder(const QString &dir) {
+    Fd fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+#endif
+
 } // namespace
 
-StagedFile::StagedFile(QString destination) : m_dest(std::move(destination)) {
+StagedFile::StagedFile(QString destination) : m_dest(FileSteps::resolved(destination)) {
     const QFileInfo info(m_dest);
-    QTemporaryFile tmp(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    QTemporaryFile tmp(tempPrefix(m_dest) + QStringLiteral("XXXXXX"));
     tmp.setAutoRemove(false);
-    if (!tmp.open())
-        throw DbError(QStringLiteral("无法在文件夹 %1 中写入文件：%2")
-                          .arg(QDir::toNativeSeparators(info.absolutePath()), tmp.errorString()));
+    errno = 0;
+    if (!tmp.open()) {
+        const int err = errno;
+        throw DbError(
+            QStringLiteral("无法在文件夹 %1 中写入文件：%2")
+                .arg(QDir::toNativeSeparators(info.absolutePath()), err ? FileSteps::reason(err) : tmp.errorString()));
+    }
     m_temp = tmp.fileName();
 }
 
@@ -36,39 +74,51 @@ StagedFile::~StagedFile() {
         QFile::remove(m_temp);
 }
 
+QString StagedFile::tempPrefix(const QString &dest) {
+    const QFileInfo info(dest);
+    return info.absoluteDir().filePath(QStringLiteral(".%1.").arg(info.fileName()));
+}
+
 void StagedFile::copyFrom(const QString &source) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(FileSteps::shown(source), in.errorString()));
-    QFile out(m_temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(FileSteps::shown(m_dest), out.errorString()));
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw DbError(QStringLiteral("读取文件 %1 时出错：%2").arg(FileSteps::shown(source), in.errorString()));
-        if (out.write(chunk) != chunk.size())
-            throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), out.errorString()));
-    }
-    if (!out.flush())
-        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), out.errorString()));
 #ifdef Q_OS_UNIX
-    // The rename must not reach the disk before the bytes it publishes.
-    if (::fsync(out.handle()) != 0)
-        throw DbError(QStringLiteral("写入文件 %1 时出错：无法写到磁盘上。").arg(FileSteps::shown(m_dest)));
+    // Plain system calls, so that a failure names the system's reason.
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
+    Fd out(::open(QFile::encodeName(m_temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0)
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in.get(), chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw DbError(
+                QStringLiteral("读取文件 %1 时出错：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.get(), chunk.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                throw DbError(
+                    QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+            done += w;
+        }
+    }
+    if (!out.closeChecked())
+        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+#else
+    QFile::remove(m_temp);
+    if (!QFile::copy(source, m_temp))
+        throw DbError(QStringLiteral("无法写入文件 %1。").arg(FileSteps::shown(m_dest)));
 #endif
-    out.close();
 }
 
 void StagedFile::commit() {
-    // Keep the permissions the destination had; a new file gets the usual ones.
-    const QFileDevice::Permissions perms =
-        QFileInfo::exists(m_dest) ? QFile::permissions(m_dest)
-                                  : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QFile::setPermissions(m_temp, perms);
-    FileSteps::replace(m_temp, m_dest);
+    FileSteps::publish(m_temp, m_dest);
     m_committed = true;
 }
 
@@ -76,6 +126,44 @@ namespace FileSteps {
 
 QString shown(const QString &path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString reason(int errorNumber) {
+    QString said;
+    switch (errorNumber) {
+    case ENOSPC:
+        said = QStringLiteral("磁盘空间不足");
+        break;
+#ifdef EDQUOT
+    case EDQUOT:
+        said = QStringLiteral("超出了磁盘配额");
+        break;
+#endif
+    case EACCES:
+    case EPERM:
+        said = QStringLiteral("没有权限");
+        break;
+    case EROFS:
+        said = QStringLiteral("文件系统是只读的");
+        break;
+    case ENOENT:
+        said = QStringLiteral("文件或文件夹不存在");
+        break;
+    case EIO:
+        said = QStringLiteral("磁盘读写错误");
+        break;
+    default:
+        break;
+    }
+    const QString system = QString::fromLocal8Bit(std::strerror(errorNumber));
+    return said.isEmpty() ? system : QStringLiteral("%1（%2）").arg(said, system);
+}
+
+QString resolved(const QString &path) {
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
 }
 
 bool hardLink(const QString &existing, const QString &newName) {
@@ -88,7 +176,41 @@ void replace(const QString &from, const QString &to) {
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
     if (ec)
-        throw DbError(QStringLiteral("无法把文件保存为 %1：%2").arg(shown(to), QString::fromLocal8Bit(ec.message())));
+        throw DbError(QStringLiteral("无法把文件保存为 %1：%2").arg(shown(to), reason(ec.value())));
+}
+
+void sync(const QString &path, const QString &shownAs) {
+#ifdef Q_OS_UNIX
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(shown(shownAs), reason(errno)));
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(shownAs);
+#endif
+}
+
+void publish(const QString &from, const QString &to) {
+    sync(from, to);
+#ifdef Q_OS_UNIX
+    // Keep the mode and owner the replaced file had; a new file gets the usual ones.
+    struct stat st {};
+    if (::stat(QFile::encodeName(to).constData(), &st) == 0) {
+        ::chmod(QFile::encodeName(from).constData(), st.st_mode & 07777);
+        if (::chown(QFile::encodeName(from).constData(), st.st_uid, st.st_gid) != 0) {
+            // Only root may give a file away; the user's own files keep their owner anyway.
+        }
+    } else {
+        ::chmod(QFile::encodeName(from).constData(), 0644);
+    }
+#else
+    if (QFileInfo::exists(to))
+        QFile::setPermissions(from, QFile::permissions(to));
+#endif
+    replace(from, to);
+#ifdef Q_OS_UNIX
+    syncFolder(QFileInfo(to).absolutePath());
+#endif
 }
 
 void removeIfPresent(const QString &path) {

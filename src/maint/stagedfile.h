@@ -5,6 +5,8 @@
 // A file written beside its destination under a temporary name and moved over
 // the destination by one rename once it is complete: whoever looks at the
 // destination sees either the old file or the whole new one, never a part.
+// A destination that is a symbolic link stays one: the file it points to is
+// the one replaced.
 class StagedFile {
 public:
     // Creates the empty temporary file; throws DbError naming the destination
@@ -22,6 +24,9 @@ public:
     // Renames the temporary file over the destination; throws DbError.
     void commit();
 
+    // The start of the temporary names beside dest, for the start-up sweep.
+    static QString tempPrefix(const QString &dest);
+
 private:
     QString m_dest;
     QString m_temp;
@@ -31,10 +36,21 @@ private:
 namespace FileSteps {
 // The path as the user's system writes it, for messages.
 QString shown(const QString &path);
+// The system's reason for errno in the user's words, with the system's text
+// ("磁盘空间不足（No space left on device）").
+QString reason(int errorNumber);
+// Where path leads after its symbolic links; path itself otherwise.
+QString resolved(const QString &path);
 // Renames from over to in one step (an existing target is replaced); throws
 // DbError with the system's reason.
 void replace(const QString &from, const QString &to);
-// Gives the existing file a second name; false where the file system cannot.
+// Moves the complete file from over to: its data on the disk first, the mode
+// and owner of the file it replaces, then one rename; throws DbError.
+void publish(const QString &from, const QString &to);
+// Writes the file's data to the disk; throws DbError naming shownAs.
+void sync(const QString &path, const QString &shownAs);
+// Gives the existing file a second name; false where the file system cannot
+// or newName exists.
 bool hardLink(const QString &existing, const QString &newName);
 // Removes a file if it exists; throws DbError when it stays.
 void removeIfPresent(const QString &path);

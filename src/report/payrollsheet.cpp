@@ -2,7 +2,6 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -19,15 +18,6 @@ const QColor kEvenRowGrey(242, 242, 242);
 constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 
-QString cell(const QStringList &row, int col) {
-    return col < row.size() ? row[col].trimmed() : QString();
-}
-
-// NULL for an empty text, else the number the text denotes.
-QVariant numberOrNull(const QString &text) {
-    return text.isEmpty() ? QVariant() : QVariant(NumText::value(text));
-}
-
 Box memo(const QString &name, double left, double top, double width, double height, const QString &text,
          const QString &font = QStringLiteral("宋体"), Qt::Alignment align = kCentred, bool frame = true) {
     Box b;
@@ -40,12 +30,14 @@ Box memo(const QString &name, double left, double top, double width, double heig
     return b;
 }
 
-Box moneyCell(const QString &name, double left, double width, const QVariant &v) {
+// A spreadsheet gets the exact value (the double nearest it) under a two-decimal
+// format, so it shows and adds up what the paper shows.
+Box moneyCell(const QString &name, double left, double width, const std::optional<Money> &v) {
     Box b = memo(name, left, 0, width, 7, QString(), QStringLiteral("Arial"), kRightMiddle);
     b.shrinkToFit = true;
-    if (!v.isNull()) {
-        b.text = NumText::grouped2(v.toDouble());
-        b.number = v.toDouble();
+    if (v) {
+        b.text = v->grouped2();
+        b.number = v->toDouble();
         b.numberFormat = QStringLiteral("#,##0.00");
     }
     return b;
@@ -102,12 +94,18 @@ Band dataBand(const Line &l, int lineNo) {
     Box line = memo(QStringLiteral("Line"), 0, 0, 14, 7, QString::number(lineNo));
     line.number = lineNo;
     band.boxes << line;
-    band.boxes << memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
-    band.boxes << memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
-    Box qty = memo(QStringLiteral("Memo17"), 70, 0, 13, 7, l.quantity, QStringLiteral("Arial"), kRightMiddle);
+    // A row is one line high: a long name gets smaller type instead of lines it cannot show.
+    Box name = memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
+    name.shrinkToFit = true;
+    band.boxes << name;
+    Box className = memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
+    className.shrinkToFit = true;
+    band.boxes << className;
+    Box qty =
+        memo(QStringLiteral("Memo17"), 70, 0, 13, 7, moneyText(l.quantity), QStringLiteral("Arial"), kRightMiddle);
     qty.shrinkToFit = true;
-    if (!l.quantity.isEmpty())
-        qty.number = NumText::value(l.quantity);
+    if (l.quantity)
+        qty.number = l.quantity->toDouble();
     band.boxes << qty;
     band.boxes << moneyCell(QStringLiteral("Memo2"), 83, 22, l.base);
     band.boxes << moneyCell(QStringLiteral("Memo3"), 105, 15, l.reward);
@@ -119,29 +117,28 @@ Band dataBand(const Line &l, int lineNo) {
 
 } // namespace
 
-Totals totals(const QList<QStringList> &rows) {
+Totals totals(const QList<SettleRow> &rows) {
     Totals t;
-    for (const QStringList &r : rows) {
-        t.quantity += NumText::value(cell(r, Quantity));
-        t.base += NumText::value(cell(r, Base));
-        t.rewardPenalty += NumText::value(cell(r, Reward)) + NumText::value(cell(r, Penalty));
-        t.paid += NumText::value(cell(r, Paid));
+    const Money none;
+    for (const SettleRow &r : rows) {
+        t.quantity += r.workNum.value_or(none);
+        t.base += r.basic.value_or(none);
+        t.rewardPenalty += r.rewards.value_or(none) + r.penalties.value_or(none);
+        t.paid += r.pay.value_or(none);
     }
     return t;
 }
 
 QString totalsText(const Totals &t) {
     return QStringLiteral("工量合计：%1\n基本合计：%2\n奖扣合计：%3\n实发合计：%4")
-        .arg(NumText::fixed2(t.quantity), NumText::fixed2(t.base), NumText::fixed2(t.rewardPenalty),
-             NumText::fixed2(t.paid));
+        .arg(t.quantity.fixed2(), t.base.fixed2(), t.rewardPenalty.fixed2(), t.paid.fixed2());
 }
 
 QString titleText(const QDate &from, const QDate &to) {
     return DateText::dottedText(from) + QStringLiteral("——") + DateText::dottedText(to) + QStringLiteral("工资发放表");
 }
 
-void fillTempFfb(Database &db, const QList<int> &workerIds, const QList<QStringList> &rows,
-                 const std::function<void()> &onRow) {
+void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function<void()> &onRow) {
     db.transaction([&] {
         db.exec(QStringLiteral("DELETE FROM temp_ffb"));
         QHash<int, QString> classOf;
@@ -150,22 +147,20 @@ void fillTempFfb(Database &db, const QList<int> &workerIds, const QList<QStringL
         while (q.next())
             classOf.insert(q.value(0).toInt(), q.value(1).toString());
         for (int i = 0; i < rows.size(); ++i) {
-            const QStringList &r = rows[i];
-            const QString qty = cell(r, Quantity);
+            const SettleRow &r = rows[i];
             // worknum is a single-precision column: it is written as such.
-            const QVariant worknum = qty.isEmpty() ? QVariant() : QVariant(float(NumText::value(qty)));
-            const QString className = i < workerIds.size() ? classOf.value(workerIds[i]) : QString();
+            const QVariant worknum = r.workNum ? QVariant(float(r.workNum->toDouble())) : QVariant();
             db.exec(QStringLiteral("INSERT INTO temp_ffb (xu, workername, classname, worknum, bsc, jl, kf, \"real\")"
                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {i + 1, cell(r, Name), className, worknum, numberOrNull(cell(r, Base)),
-                     numberOrNull(cell(r, Reward)), numberOrNull(cell(r, Penalty)), numberOrNull(cell(r, Paid))});
+                    {i + 1, r.name, classOf.value(r.id), worknum, Money::toVariant(r.basic),
+                     Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
             if (onRow)
                 onRow();
         }
     });
 }
 
-QList<Line> readTempFfb(Database &db, const QList<QStringList> &rows) {
+QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows) {
     QList<Line> out;
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT xu, workername, classname, worknum, bsc, jl, kf, \"real\" FROM temp_ffb ORDER BY xu, rowid"));
@@ -174,17 +169,12 @@ QList<Line> readTempFfb(Database &db, const QList<QStringList> &rows) {
         const int xu = q.value(0).toInt();
         l.name = q.value(1).toString();
         l.className = q.value(2).toString();
-        if (xu >= 1 && xu <= rows.size()) {
-            const QString qty = cell(rows[xu - 1], Quantity);
-            l.quantity = qty.isEmpty() ? QString() : NumText::general(NumText::value(qty));
-        } else {
-            l.quantity = NumText::general(q.value(3));
-        }
-        QVariant *const money[] = {&l.base, &l.reward, &l.penalty, &l.paid};
-        for (int k = 0; k < 4; ++k) {
-            const QVariant v = q.value(4 + k);
-            *money[k] = v.isNull() ? QVariant() : QVariant(v.toDouble());
-        }
+        l.quantity = xu >= 1 && xu <= rows.size() ? rows[xu - 1].workNum : Money::fromVariant(q.value(3));
+        // A double written from an amount reads back as the same decimal.
+        l.base = Money::fromVariant(q.value(4));
+        l.reward = Money::fromVariant(q.value(5));
+        l.penalty = Money::fromVariant(q.value(6));
+        l.paid = Money::fromVariant(q.value(7));
         out << l;
     }
     return out;

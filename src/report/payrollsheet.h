@@ -1,44 +1,41 @@
 #pragma once
 
+#include "data/money.h"
 #include "report/reportdoc.h"
+#include "settle/settlementstore.h"
 
 #include <QDate>
 #include <QStringList>
-#include <QVariant>
+#include <optional>
 
 class Database;
 
 // The payroll sheet: the settlement summary's rows through temp_ffb onto A4.
 namespace PayrollSheet {
 
-// Columns of a summary row.
-enum Column { Xu, Name, Quantity, Base, Reward, Penalty, Paid };
-
 struct Totals {
-    double quantity = 0, base = 0, rewardPenalty = 0, paid = 0;
+    Money quantity, base, rewardPenalty, paid;
 };
-// The four sums of the summary's columns; empty texts count nothing.
-Totals totals(const QList<QStringList> &rows);
+// The four sums of the summary's columns; empty cells count nothing.
+Totals totals(const QList<SettleRow> &rows);
 // MemoHe's four lines.
 QString totalsText(const Totals &t);
 // biaoti: "2012.5.1——2012.5.31工资发放表".
 QString titleText(const QDate &from, const QDate &to);
 
 // Empties temp_ffb and writes one row per summary row, in one transaction.
-// The job-type name comes from the employee's id; an empty text stores NULL.
+// The job-type name comes from the employee's id; an empty cell stores NULL.
 // onRow runs after each row (the progress bar).
-void fillTempFfb(Database &db, const QList<int> &workerIds, const QList<QStringList> &rows,
-                 const std::function<void()> &onRow = {});
+void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function<void()> &onRow = {});
 
 // A printed line, read back from temp_ffb.
 struct Line {
     QString name, className;
-    QString quantity;                     // as the summary shows it
-    QVariant base, reward, penalty, paid; // NULL: empty cell
+    std::optional<Money> quantity, base, reward, penalty, paid; // none: empty cell
 };
-// temp_ffb in the order written. The quantity is taken from the summary's text
-// of the same row: the table keeps it only in single precision.
-QList<Line> readTempFfb(Database &db, const QList<QStringList> &rows);
+// temp_ffb in the order written. The quantity is taken from the summary row of the
+// same number: the table keeps it only in single precision.
+QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows);
 
 Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
 Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,

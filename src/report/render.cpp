@@ -2,7 +2,6 @@
 
 #include "report/textflow.h"
 
-#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -119,13 +118,28 @@ void writePdf(const Document &doc, const QString &path, const Progress &progress
         throwWriteError(path);
 }
 
+QString endingExtension(const QString &path, const QStringList &extensions) {
+    for (const QString &ext : extensions) {
+        const QString dotted = QLatin1Char('.') + ext;
+        if (path.endsWith(dotted, Qt::CaseInsensitive))
+            return path.right(dotted.size());
+    }
+    return QString();
+}
+
+QString withExtension(const QString &path, const QStringList &extensions) {
+    if (extensions.isEmpty() || !endingExtension(path, extensions).isEmpty())
+        return path;
+    // "pay." means no extension yet, not an empty one.
+    return (path.endsWith(QLatin1Char('.')) ? path : path + QLatin1Char('.')) + extensions.first();
+}
+
 QStringList jpegFileNames(const QString &path, int pages) {
     QStringList names{path};
-    const QFileInfo fi(path);
-    const QString stem = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    const QString ext = endingExtension(path, {QStringLiteral("jpg"), QStringLiteral("jpeg")});
+    const QString stem = path.left(path.size() - ext.size());
     for (int i = 2; i <= pages; ++i)
-        names << QStringLiteral("%1_%2%3").arg(stem).arg(i).arg(suffix);
+        names << stem + QLatin1Char('_') + QString::number(i) + ext; // no arg(): the name may hold "%1"
     return names;
 }
 

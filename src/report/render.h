@@ -27,9 +27,17 @@ QImage pageImage(const Document &doc, int page, int dpi);
 // The files are written over without asking; a failure throws std::runtime_error.
 void writePdf(const Document &doc, const QString &path, const Progress &progress = {});
 // One JPEG per page: the first page under the chosen name, later pages with
-// their number added ("sheet.jpg", "sheet_2.jpg", …). Returns the files written.
+// their number added before the extension ("pay2026.12.jpg", "pay2026.12_2.jpg",
+// …). Returns the files written.
 QStringList writeJpeg(const Document &doc, const QString &path, int dpi = 96, const Progress &progress = {});
 QStringList jpegFileNames(const QString &path, int pages);
+
+// The file name as typed, with the format's first extension added unless it
+// already ends with one of them, in any letter case: "pay2026.12" becomes
+// "pay2026.12.xlsx", "PAY.XLSX" stays. Dots inside the name are not extensions.
+QString withExtension(const QString &path, const QStringList &extensions);
+// The extension (with its dot) the name ends with, out of these; empty if none.
+QString endingExtension(const QString &path, const QStringList &extensions);
 
 // The error thrown when an output file cannot be written.
 [[noreturn]] void throwWriteError(const QString &path);

@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 #include <QPaintDevice>
+#include <algorithm>
 
 namespace Report {
 
@@ -25,6 +26,16 @@ QFont Box::qfont() const {
     return fontFor(font, fontPx);
 }
 
+double Box::fittedFontPx() const {
+    const double inner = rect.width() - 2 * gapX;
+    double widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, textWidthMm(qfont(), line));
+    if (widest <= inner || widest <= 0 || inner <= 0)
+        return fontPx;
+    return fontPx * inner / widest * 0.98;
+}
+
 double textWidthMm(const QFont &font, const QString &text) {
     QPaintDevice *dev = TextFlow::measureDevice();
     TextFlow flow(text, font, dev, 1e9, false, Qt::AlignLeft);
@@ -41,9 +52,12 @@ double textHeightMm(const QFont &font, const QString &text, double widthMm) {
 QPageLayout PageSpec::pageLayout() const {
     const bool landscape = paper.width() > paper.height();
     const QSizeF portrait = landscape ? paper.transposed() : paper;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    // Full page: a printer whose minimum margins exceed the report's would
+    // otherwise refuse the whole layout and keep its own paper.
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
 }
 
 PageSpec PageSpec::fromPageLayout(const QPageLayout &layout) {
@@ -63,12 +77,13 @@ QStringList Document::pageTexts(int page) const {
     return out;
 }
 
-int Document::findPage(const QString &text, int from) const {
+int Document::findPage(const QString &text, int from, bool backward) const {
     if (text.isEmpty() || pages.isEmpty())
         return -1;
     const int n = int(pages.size());
+    const int step = backward ? -1 : 1;
     for (int k = 0; k < n; ++k) {
-        const int p = ((from + k) % n + n) % n;
+        const int p = ((from + step * k) % n + n) % n;
         for (const Box &b : pages[p].boxes)
             if (b.text.contains(text, Qt::CaseInsensitive))
                 return p;

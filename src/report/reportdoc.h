@@ -32,7 +32,7 @@ struct Box {
     bool behind = false; // a shading under the cells: no text, only its fill matters to tables
     bool wordWrap = true;
     bool clip = true;
-    bool shrinkToFit = false;     // a number that must show whole gets smaller type rather than be cut
+    bool shrinkToFit = false;     // one line that must show whole: smaller type rather than wrapped or cut
     double gapX = 2 * kPxToMm;    // inner gap left and right of the text
     double gapY = 1 * kPxToMm;    // inner gap above and below
     std::optional<double> number; // the value of a number cell, for spreadsheets
@@ -40,6 +40,8 @@ struct Box {
     QString pageFormat;           // when set, the pager writes the page number into it (%1)
 
     QFont qfont() const;
+    // The font size at which a shrink-to-fit text fits its box on one line.
+    double fittedFontPx() const;
 };
 
 struct Band {
@@ -53,7 +55,8 @@ struct PageSpec {
 
     double contentWidth() const { return paper.width() - margins.left() - margins.right(); }
     double contentHeight() const { return paper.height() - margins.top() - margins.bottom(); }
-    // The printer's page with no margins of its own: painting starts at the paper's corner.
+    // The page for a printer or dialog: painting starts at the paper's corner
+    // (full page), the margins are the report's and no printer minimum bends them.
     QPageLayout pageLayout() const;
     static PageSpec fromPageLayout(const QPageLayout &layout);
 };
@@ -70,7 +73,8 @@ struct Document {
     // Texts of a page in painting order (tests and the find of the preview).
     QStringList pageTexts(int page) const;
     // First page from `from` on (wrapping around) with a box containing text; -1 if none.
-    int findPage(const QString &text, int from) const;
+    // Backward goes from `from` towards the first page, then on from the last.
+    int findPage(const QString &text, int from, bool backward = false) const;
 };
 
 // Bands put on pages: the title on the first page above the page header, the

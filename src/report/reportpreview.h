@@ -26,18 +26,27 @@ public:
 
     // Asks for the file (through the Prompter) and writes it, overwriting.
     void exportAs(Export kind);
-    // Jumps to the next page holding the text and marks it there.
-    void findText(const QString &text);
+    // Jumps to the next (or previous) page holding the text and marks it there.
+    void findText(const QString &text, bool backward = false);
     // Lays the report out again on another page.
     void applyPageSpec(const Report::PageSpec &spec);
-    // Paints every page on a printer that has been chosen.
+    // A printer as the print dialog receives it: the report's paper and margins,
+    // the report's title as the job's name.
+    void setUpPrinter(QPrinter &printer) const;
+    // Prints on a printer as the print dialog left it: the report laid out again
+    // for the paper, orientation and margins chosen there, only the pages of the
+    // chosen range.
     void printTo(QPrinter &printer);
+    // The pages (from 0) the printer's range asks for, in order.
+    QList<int> pagesToPrint(const QPrinter &printer) const;
 
 private:
     void print();
     void pageSetup();
     void goTo(int page);
     void updatePageLabel();
+    void showView(int index);
+    int pageCount() const { return int(m_doc.pages.size()); }
 
     PreparedReport m_report;
     Report::PageSpec m_spec;

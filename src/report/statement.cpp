@@ -1,7 +1,6 @@
 #include "report/statement.h"
 
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <algorithm>
 
@@ -75,6 +74,10 @@ QString titleText(const QDate &from, const QDate &to, const QString &caption) {
     return DateText::dottedText(from) + QStringLiteral("——") + DateText::dottedText(to) + caption;
 }
 
+QStringList texts(const DetailRow &row) {
+    return {row.date, row.kind, moneyText(row.workNum), moneyText(row.amount), row.note};
+}
+
 QList<double> columnWidths(const QList<QStringList> &rows) {
     const QFont font = Report::fontFor(QStringLiteral("宋体"), kCellFontPx);
     const QStringList heads = headers();
@@ -92,7 +95,7 @@ Report::PageSpec defaultSpec() {
     return Report::PageSpec{{210, 297}, {20, 15, 20, 15}};
 }
 
-Report::Document build(const QList<QStringList> &rows, const QString &title, const QDate &today,
+Report::Document build(const QList<DetailRow> &detail, const QString &title, const QDate &today,
                        const Report::PageSpec &spec) {
     Report::Document doc;
     doc.name = QStringLiteral("明细表");
@@ -131,12 +134,15 @@ Report::Document build(const QList<QStringList> &rows, const QString &title, con
         return doc.pages.last();
     };
 
-    if (rows.isEmpty()) {
+    if (detail.isEmpty()) {
         newPage();
         Report::numberPages(doc);
         return doc;
     }
 
+    QList<QStringList> rows;
+    for (const DetailRow &r : detail)
+        rows << texts(r);
     const QStringList heads = headers();
     const QList<double> widths = columnWidths(rows);
     const double headHeight = rowHeight(heads, widths);
@@ -175,11 +181,12 @@ Report::Document build(const QList<QStringList> &rows, const QString &title, con
             y += headHeight;
             for (int r = chunks[k].first; r < chunks[k].second; ++r) {
                 for (int c = g.first; c < g.second; ++c) {
-                    const QString text = cellText(rows[r], c);
-                    Box b = tableCell(text, QRectF(lefts[c - g.first], y, widths[c], heights[r]), false);
+                    Box b =
+                        tableCell(cellText(rows[r], c), QRectF(lefts[c - g.first], y, widths[c], heights[r]), false);
                     // Quantity and amount go to spreadsheets as numbers.
-                    if ((c == 2 || c == 3) && !text.trimmed().isEmpty() && NumText::isNumber(text.trimmed()))
-                        b.number = NumText::value(text.trimmed());
+                    const std::optional<Money> &number = c == 2 ? detail[r].workNum : detail[r].amount;
+                    if ((c == 2 || c == 3) && number)
+                        b.number = number->toDouble();
                     p.boxes << b;
                 }
                 y += heights[r];

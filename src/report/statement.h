@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/reportdoc.h"
+#include "settle/settlementstore.h"
 
 #include <QDate>
 #include <QStringList>
@@ -19,12 +20,14 @@ constexpr double kMaxColumnMm = 132.29; // 500 units
 constexpr double kGapMm = 0.79;         // 3 units each side of a text
 constexpr double kCellFontPx = 16;
 
-// Column widths (mm, gaps included) for these rows.
+// A detail row's five texts as the list shows them.
+QStringList texts(const DetailRow &row);
+// Column widths (mm, gaps included) for rows of these texts.
 QList<double> columnWidths(const QList<QStringList> &rows);
 
 Report::PageSpec defaultSpec(); // A4 portrait, 20 mm left and right, 15 mm top and bottom
 // Builds the statement afresh from the rows: nothing carries over from an earlier build.
-Report::Document build(const QList<QStringList> &rows, const QString &title, const QDate &today,
+Report::Document build(const QList<DetailRow> &rows, const QString &title, const QDate &today,
                        const Report::PageSpec &spec = defaultSpec());
 
 } // namespace Statement

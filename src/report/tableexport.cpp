@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -32,11 +33,17 @@ QString cssVAlign(Qt::Alignment a) {
     return QStringLiteral("top");
 }
 
+// The family as named in the layout, then the generic family a browser falls back on.
+QString cssFontFamily(const QString &family) {
+    const bool serif = family == QLatin1String("宋体");
+    return QStringLiteral("'%1',%2").arg(family, serif ? QStringLiteral("serif") : QStringLiteral("sans-serif"));
+}
+
 QString htmlCell(const GridCell &c) {
     const Box &b = *c.box;
-    QString style = QStringLiteral("font-family:'%1';font-size:%2px;text-align:%3;vertical-align:%4;")
-                        .arg(b.font)
-                        .arg(b.fontPx)
+    QString style = QStringLiteral("font-family:%1;font-size:%2px;text-align:%3;vertical-align:%4;")
+                        .arg(cssFontFamily(b.font))
+                        .arg(b.shrinkToFit ? b.fittedFontPx() : b.fontPx)
                         .arg(cssAlign(b.align), cssVAlign(b.align));
     if (b.frame)
         style += QStringLiteral("border:1px solid #000;");
@@ -64,14 +71,23 @@ QString htmlText(const Document &doc) {
         colgroup += QStringLiteral("<col style=\"width:%1\">").arg(mm(w));
     colgroup += QStringLiteral("</colgroup>\n");
 
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
-                                 "<style>\n"
+    // Printed from a browser, each report page fills one sheet of the report's
+    // paper with the report's margins; the bottom one gives 2 mm so that the
+    // table's borders never push a page's last row onto a sheet of its own.
+    const QMarginsF &m = doc.spec.margins;
+    const QString page = QStringLiteral("@page{size:%1 %2;margin:%3 %4 %5 %6;}\n")
+                             .arg(mm(doc.spec.paper.width()), mm(doc.spec.paper.height()), mm(m.top()), mm(m.right()),
+                                  mm(std::max(0.0, m.bottom() - 2)), mm(m.left()));
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                 "<title>%1</title>\n"
+                                 "<style>\n%2"
                                  "table{border-collapse:collapse;table-layout:fixed;}\n"
                                  "td{padding:0 2px;overflow:hidden;color:#000;white-space:pre-wrap;}\n"
                                  ".page{page-break-after:always;margin-bottom:8mm;}\n"
                                  ".page:last-child{page-break-after:auto;}\n"
+                                 "@media print{body{margin:0;}.page{margin:0;}}\n"
                                  "</style>\n</head>\n<body>\n")
-                      .arg(doc.name.toHtmlEscaped());
+                      .arg(doc.name.toHtmlEscaped(), page);
     for (const GridPage &p : g.pages) {
         out += QStringLiteral("<div class=\"page\">\n<table style=\"width:%1\">\n").arg(mm(width));
         out += colgroup;
@@ -113,6 +129,20 @@ void writeHtml(const Document &doc, const QString &path, const Progress &progres
 
 namespace {
 
+// A number cell without a format of its own shows the decimals of its text, as
+// the report prints it: a narrow column in the "General" format would round
+// 12358.25 to 12358.
+QString numberFormat(const Box &b) {
+    if (!b.numberFormat.isEmpty())
+        return b.numberFormat;
+    const QString text = b.text.trimmed();
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return QString();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+    return decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
+}
+
 // One spreadsheet format per distinct look, made once.
 class Formats {
 public:
@@ -125,8 +155,8 @@ public:
                                     .arg(b->fontPx)
                                     .arg(int(b->align))
                                     .arg(b->frame)
-                                    .arg(b->wordWrap && !b->shrinkToFit)
-                                    .arg(b->number ? b->numberFormat : QStringLiteral("-"))
+                                    .arg(b->wordWrap + 2 * b->shrinkToFit)
+                                    .arg(b->number ? numberFormat(*b) : QStringLiteral("-"))
                                     .arg(fill.isValid() ? fill.name() : QString())
                               : QStringLiteral("blank|") + (fill.isValid() ? fill.name() : QString());
         if (lxw_format *f = m_cache.value(key))
@@ -150,10 +180,12 @@ public:
                 format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
             if (b->frame)
                 format_set_border(f, LXW_BORDER_THIN);
-            if (b->wordWrap && !b->shrinkToFit)
+            if (b->shrinkToFit)
+                format_set_shrink(f);
+            else if (b->wordWrap)
                 format_set_text_wrap(f);
-            if (b->number && !b->numberFormat.isEmpty()) {
-                const QByteArray nf = b->numberFormat.toUtf8();
+            if (b->number && !numberFormat(*b).isEmpty()) {
+                const QByteArray nf = numberFormat(*b).toUtf8();
                 format_set_num_format(f, nf.constData());
             }
         }
@@ -212,6 +244,9 @@ void writeXlsx(const Document &doc, const QString &path, const Progress &progres
         worksheet_set_portrait(ws);
     const QMarginsF &m = doc.spec.margins;
     worksheet_set_margins(ws, m.left() / 25.4, m.right() / 25.4, m.top() / 25.4, m.bottom() / 25.4);
+    // One page wide, as the report: a spreadsheet program's fonts run a little
+    // wider and would push the last columns onto pages of their own.
+    worksheet_fit_to_pages(ws, 1, 0);
 
     std::vector<lxw_row_t> breaks;
     const int cols = int(g.colWidths.size());

@@ -2,18 +2,10 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-
-namespace {
-// A shown amount as stored: empty text is no value.
-QVariant stored(const QString &text) {
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(NumText::value(text));
-}
-} // namespace
 
 std::optional<ClosedPeriods::Period> ClosingStore::exactly(const QDate &from, const QDate &to) {
     for (const ClosedPeriods::Period &p : overlapping(from, to))
@@ -62,8 +54,8 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         for (const SettleRow &r : summary.rows)
             m_db.exec(QStringLiteral("insert into closed_pay (period_id, xu, id, workername, worknum, bsc, jl, kf,"
                                      " \"real\") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {period.id, ++xu, r.id, r.name, stored(r.workNum), stored(r.basic), stored(r.rewards),
-                       stored(r.penalties), stored(r.pay)});
+                      {period.id, ++xu, r.id, r.name, Money::toVariant(r.workNum), Money::toVariant(r.basic),
+                       Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
     });
     return period;
 }
@@ -96,12 +88,12 @@ SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &
         SettleRow r;
         r.id = id;
         r.name = q.value(1).toString();
-        r.workNum = NumText::general(q.value(2));
-        r.basic = NumText::general(q.value(3));
-        r.rewards = NumText::general(q.value(4));
-        r.penalties = NumText::general(q.value(5));
-        r.pay = NumText::general(q.value(6));
-        out.total += q.value(6).toDouble();
+        r.workNum = Money::fromVariant(q.value(2));
+        r.basic = Money::fromVariant(q.value(3));
+        r.rewards = Money::fromVariant(q.value(4));
+        r.penalties = Money::fromVariant(q.value(5));
+        r.pay = Money::fromVariant(q.value(6));
+        out.total += r.pay.value_or(Money());
         out.rows << r;
     }
     return out;

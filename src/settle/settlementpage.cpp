@@ -7,8 +7,8 @@
 #include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
-#include "data/numtext.h"
 #include "report/reports.h"
+#include "report/statement.h"
 #include "settle/closingstore.h"
 #include "settle/settlementstore.h"
 
@@ -91,17 +91,6 @@ void setRows(QTableWidget *list, const QList<QStringList> &rows) {
 QString cellText(const QTableWidget *list, int row, int column) {
     const QTableWidgetItem *item = list->item(row, column);
     return item ? item->text() : QString();
-}
-
-QList<QStringList> allTexts(const QTableWidget *list) {
-    QList<QStringList> rows;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList texts;
-        for (int c = 0; c < list->columnCount(); ++c)
-            texts << cellText(list, r, c);
-        rows << texts;
-    }
-    return rows;
 }
 
 QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
@@ -205,6 +194,10 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
 void SettlementPage::buildSummaryMenu() {
     m_pmSummary = new QMenu(this);
     m_pmSummary->setObjectName(QStringLiteral("pmSummary"));
+    m_actPaySlips = m_pmSummary->addAction(QStringLiteral("工资条(&P)..."));
+    m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
+    connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
+    m_pmSummary->addSeparator();
     m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
     m_actClose->setObjectName(QStringLiteral("actCloseRange"));
     m_actReopen = m_pmSummary->addAction(QStringLiteral("反结账(&R)..."));
@@ -222,6 +215,7 @@ void SettlementPage::summaryMenuPopup() {
         const bool closed = m_hasNode && !ClosingStore(*m_ctx.db).overlapping(m_dtp2->date(), m_dtp3->date()).isEmpty();
         m_actClose->setEnabled(m_hasNode && !closed);
         m_actReopen->setEnabled(closed);
+        m_actPaySlips->setEnabled(!m_summary.isEmpty());
     });
 }
 
@@ -283,13 +277,15 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
     m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
     m_lv3 = makeReportList(half, "lv3",
-                           {{"序号", 40, kLeft},
-                            {"姓名", 60, kLeft},
-                            {"工作量", 60, kRight},
-                            {"基本工资", 68, kRight},
+                           // Together narrower than the list with its scroll bar, so that
+                           // the amount to pay shows whole at the window's first size.
+                           {{"序号", 44, kLeft},
+                            {"姓名", 51, kLeft},
+                            {"工作量", 64, kRight},
+                            {"基本工资", 64, kRight},
                             {"奖励", 45, kRight},
                             {"扣罚", 45, kRight},
-                            {"实发工资", 70, kRight}});
+                            {"实发工资", 64, kRight}});
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -308,7 +304,8 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_btnPr2->setEnabled(false);
     m_lv4 = makeReportList(
         half, "lv4",
-        {{"日期", 100, kLeft}, {"类型", 75, kLeft}, {"工作量", 50, kRight}, {"金额", 60, kRight}, {"说明", 0, kLeft}});
+        // Narrowed to leave the description some room in the page's right half.
+        {{"日期", 92, kLeft}, {"类型", 48, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
     m_lv4->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(m_lv4, 1);
     return half;
@@ -371,7 +368,8 @@ void SettlementPage::actLoadGzGd() {
 
     SettlementStore store(*m_ctx.db);
     const QList<SettleEmployee> employees = store.employeesOf(m_node);
-    m_workerIds.clear();
+    m_summary.clear();
+    m_detail.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
     // The bar moves once per pass: the sums are a few statements now, and a repaint
@@ -387,7 +385,7 @@ void SettlementPage::actLoadGzGd() {
         const SettleSummary recorded = closing.recorded(period->id, employees, m_node == SettlementStore::allNode());
         closedMark = recorded.rows == summary.rows
                          ? QStringLiteral("  已结账")
-                         : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(NumText::fixed2(summary.total));
+                         : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(summary.total.fixed2());
         summary = recorded;
     } else if (closing.whollyClosed(from, to)) {
         closedMark = QStringLiteral("  已结账");
@@ -399,9 +397,10 @@ void SettlementPage::actLoadGzGd() {
     rows.reserve(summary.rows.size());
     for (int i = 0; i < summary.rows.size(); ++i) {
         const SettleRow &r = summary.rows[i];
-        rows.append({QString::number(i + 1), r.name, r.workNum, r.basic, r.rewards, r.penalties, r.pay});
-        m_workerIds.append(r.id);
+        rows.append({QString::number(i + 1), r.name, moneyText(r.workNum), moneyText(r.basic), moneyText(r.rewards),
+                     moneyText(r.penalties), moneyText(r.pay)});
     }
+    m_summary = summary.rows;
     setRows(m_lv3, rows);
     progress.step();
     QString total = summary.totalText() + closedMark;
@@ -409,12 +408,18 @@ void SettlementPage::actLoadGzGd() {
         // Rows of deleted employees are on no list; say so rather than pay short silently.
         const UnlistedWages gone = store.unlisted(from, to);
         if (gone.employees > 0)
-            total += QStringLiteral("  另有已删除员工%1人的工资%2元未列出")
-                         .arg(gone.employees)
-                         .arg(NumText::fixed2(gone.amount));
+            total +=
+                QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
     }
     m_lblHe1->setText(total);
     m_lblHe1->setToolTip(total);
+}
+
+QList<int> SettlementPage::workerIds() const {
+    QList<int> ids;
+    for (const SettleRow &r : m_summary)
+        ids << r.id;
+    return ids;
 }
 
 int SettlementPage::selectedRow() const {
@@ -435,19 +440,21 @@ void SettlementPage::lv3Change() {
 
 void SettlementPage::actLoadGzMx() {
     const int row = selectedRow();
-    if (row < 0 || row >= m_workerIds.size()) {
+    if (row < 0 || row >= m_summary.size()) {
         m_lblMxName->setText(kDetailTitle);
         m_btnPr2->setEnabled(false);
         return;
     }
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
-    m_lblMxName->setText(cellText(m_lv3, row, 1) + QStringLiteral("明细表"));
+    m_lblMxName->setText(m_summary[row].name + QStringLiteral("明细表"));
     m_lv4->setRowCount(0);
+    m_detail.clear();
     SettlementStore store(*m_ctx.db);
+    m_detail = store.detail(m_summary[row].id, m_dtp2->date(), m_dtp3->date());
     QList<QStringList> texts;
-    for (const DetailRow &r : store.detail(m_workerIds[row], m_dtp2->date(), m_dtp3->date()))
-        texts.append({r.date, r.kind, r.workNum, r.amount, r.note});
+    for (const DetailRow &r : std::as_const(m_detail))
+        texts.append(Statement::texts(r));
     setRows(m_lv4, texts);
 }
 
@@ -464,14 +471,19 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx,
-                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_workerIds, allTexts(m_lv3)});
+        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
+    });
+}
+
+void SettlementPage::paySlipsClick() {
+    guarded(this, [this] {
+        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
     });
 }
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
         Reports::showPersonalStatement(
-            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), allTexts(m_lv4)});
+            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), m_detail});
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "settle/settlementstore.h"
 
 #include <QList>
 #include <QString>
@@ -30,13 +31,18 @@ public:
     void enterPage();
     void clearCurrentItem();
     // The employees of the summary, one per row of lv3 in row order.
-    const QList<int> &workerIds() const { return m_workerIds; }
+    QList<int> workerIds() const;
+    // What lv3 and lv4 show, as values: the rows the reports print.
+    const QList<SettleRow> &summaryRows() const { return m_summary; }
+    const QList<DetailRow> &detailRows() const { return m_detail; }
     // The summary's context menu: closing and reopening the range.
     QMenu *summaryMenu() const { return m_pmSummary; }
 
 public slots:
     // 结账: records the range and its amounts as paid; 反结账 undoes it.
     void closeRange();
+    // The payroll sheet's rows as pay slips.
+    void paySlipsClick();
     void reopenRange();
 
 private slots:
@@ -77,6 +83,7 @@ private:
     QPushButton *m_btnPr2 = nullptr;
     QTableWidget *m_lv4 = nullptr;
     QMenu *m_pmSummary = nullptr;
+    QAction *m_actPaySlips = nullptr;
     QAction *m_actClose = nullptr;
     QAction *m_actReopen = nullptr;
 
@@ -85,6 +92,7 @@ private:
     QString m_node;
     bool m_hasNode = false;
     bool m_buildingTree = false;
-    QList<int> m_workerIds;
+    QList<SettleRow> m_summary;
+    QList<DetailRow> m_detail;
     int m_currentRow = -1; // the current list item: the lv3 row under the last press
 };

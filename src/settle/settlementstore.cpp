@@ -2,7 +2,6 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -10,29 +9,37 @@
 
 namespace {
 
-// The four sums of one employee; a null value means the sum ran over no row.
+// The four sums of one employee; none where no value was added (a sum over no row).
 struct Sums {
-    QVariant work, basic, rewards, penalties;
+    std::optional<Money> work, basic, rewards, penalties;
 };
 
-// Turns the sums into the list's texts. The amount to pay is added up from the
-// texts as shown, so the list, the sheet and the total always agree.
-SettleRow makeRow(const SettleEmployee &e, const Sums &s, double &total) {
+// Adds a stored value to a sum; NULL adds nothing, as in a database sum.
+void add(std::optional<Money> &sum, const QVariant &v) {
+    if (const std::optional<Money> m = Money::fromVariant(v))
+        sum = sum.value_or(Money()) + *m;
+}
+
+// A reward or penalty goes to the sum its sign gives; zero and NULL to none.
+void addAdjustment(Sums &s, const QVariant &money) {
+    const double d = money.toDouble();
+    if (money.isNull() || d == 0)
+        return;
+    add(d > 0 ? s.rewards : s.penalties, money);
+}
+
+SettleRow makeRow(const SettleEmployee &e, const Sums &s, Money &total) {
     SettleRow row;
     row.id = e.id;
     row.name = e.name;
-    if (!s.work.isNull() && s.work.toDouble() > 0)
-        row.workNum = NumText::general(s.work.toDouble());
-    row.basic = NumText::general(s.basic);
-    row.rewards = NumText::general(s.rewards);
-    row.penalties = NumText::general(s.penalties);
-    double pay = 0.0;
-    for (const QString *text : {&row.basic, &row.rewards, &row.penalties}) {
-        if (!text->isEmpty())
-            pay += NumText::value(*text);
-    }
-    if (pay != 0.0)
-        row.pay = NumText::general(pay);
+    if (s.work && *s.work > Money())
+        row.workNum = s.work;
+    row.basic = s.basic;
+    row.rewards = s.rewards;
+    row.penalties = s.penalties;
+    const Money pay = s.basic.value_or(Money()) + s.rewards.value_or(Money()) + s.penalties.value_or(Money());
+    if (!pay.isZero())
+        row.pay = pay;
     total += pay;
     return row;
 }
@@ -44,6 +51,10 @@ bool leftBefore(const SettleEmployee &e, const QString &firstDay) {
 
 } // namespace
 
+QString moneyText(const std::optional<Money> &m) {
+    return m ? m->general() : QString();
+}
+
 QString SettlementStore::allNode() {
     return QStringLiteral("全部工种");
 }
@@ -53,7 +64,7 @@ QString SettlementStore::unclassifiedNode() {
 }
 
 QString SettleSummary::totalText() const {
-    return QStringLiteral("实发合计:") + NumText::fixed2(total);
+    return QStringLiteral("实发合计:") + total.fixed2();
 }
 
 QStringList SettlementStore::jobTypeNames() {
@@ -65,17 +76,17 @@ QStringList SettlementStore::jobTypeNames() {
 }
 
 QList<SettleEmployee> SettlementStore::employeesOf(const QString &node) {
+    // A leaver's last day comes along: a range after it does not list him.
+    const QString columns = QStringLiteral("select worker.id, worker.name_worker, (select max(l.left_day) from"
+                                           " worker_leave l where l.id = worker.id) from worker");
     QSqlQuery q;
     if (node == allNode())
-        q = m_db.exec(QStringLiteral("select id, name_worker, left_day from worker order by rowid"));
+        q = m_db.exec(columns + QStringLiteral(" order by worker.rowid"));
     else if (node == unclassifiedNode())
-        q = m_db.exec(
-            QStringLiteral("select id, name_worker, left_day from worker where class_worker=0 order by rowid"));
+        q = m_db.exec(columns + QStringLiteral(" where class_worker=0 order by worker.rowid"));
     else
-        q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.left_day from worker"
-                                     " left join worker_class"
-                                     " on worker.class_worker=worker_class.class_id"
-                                     " where worker_class.class_name=? order by worker.rowid"),
+        q = m_db.exec(columns + QStringLiteral(" left join worker_class on worker.class_worker=worker_class.class_id"
+                                               " where worker_class.class_name=? order by worker.rowid"),
                       {node});
     QList<SettleEmployee> list;
     while (q.next())
@@ -89,26 +100,24 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     if (employees.isEmpty())
         return result;
     const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
-    // Two passes over the range, each grouped by employee; an employee missing from
-    // a result had no row there, which is what the null sums say.
+    // Two passes over the range, the values added up here: a database sum would
+    // add the doubles and drift off the decimals they stand for. An employee
+    // missing from a pass had no row there, which is what the empty sums say.
     QHash<int, Sums> sums;
-    auto collect = [&](const QString &sql, QVariant Sums::*first, QVariant Sums::*second) {
-        QSqlQuery q = m_db.exec(sql, range);
+    {
+        QSqlQuery q =
+            m_db.exec(QStringLiteral("select id, worknum, salary_day from salary where day>=? and day<=?"), range);
         while (q.next()) {
             Sums &s = sums[q.value(0).toInt()];
-            s.*first = q.value(1);
-            s.*second = q.value(2);
+            add(s.work, q.value(1));
+            add(s.basic, q.value(2));
         }
-    };
-    collect(QStringLiteral("select id, sum(worknum), sum(salary_day) from salary"
-                           " where day>=? and day<=? group by id"),
-            &Sums::work, &Sums::basic);
-    // Grouping by +id keeps the planner off JK(id): walking that index fetches
-    // every row on its own, while one scan and one sort take a fraction of it.
-    collect(QStringLiteral("select +id, sum(case when money>0 then money end),"
-                           " sum(case when money<0 then money end) from JK"
-                           " where jkdate>=? and jkdate<=? group by +id"),
-            &Sums::rewards, &Sums::penalties);
+    }
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"), range);
+        while (q.next())
+            addAdjustment(sums[q.value(0).toInt()], q.value(1));
+    }
     result.rows.reserve(employees.size());
     const Sums none;
     for (const SettleEmployee &e : employees) {
@@ -130,20 +139,23 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
     const QString start = DateText::dayText(from);
     const QString end = DateText::dayText(to);
     QList<Sums> sums(employees.size());
-    auto pass = [&](const QString &sql, QVariant Sums::*field) {
-        for (int i = 0; i < employees.size(); ++i)
-            sums[i].*field = m_db.scalar(sql, {employees[i].id, start, end});
+    auto pass = [&](const QString &sql, const std::function<void(Sums &, const QVariant &)> &addTo) {
+        for (int i = 0; i < employees.size(); ++i) {
+            QSqlQuery q = m_db.exec(sql, {employees[i].id, start, end});
+            while (q.next())
+                addTo(sums[i], q.value(0));
+        }
     };
-    pass(QStringLiteral("select sum(worknum) from salary where id=? and day>=? and day<=?"), &Sums::work);
-    pass(QStringLiteral("select sum(salary_day) from salary where id=? and day>=? and day<=?"), &Sums::basic);
-    pass(QStringLiteral("select sum(money) from JK where id=? and jkdate>=? and jkdate<=? and money>0"),
-         &Sums::rewards);
-    pass(QStringLiteral("select sum(money) from JK where id=? and jkdate>=? and jkdate<=? and money<0"),
-         &Sums::penalties);
+    pass(QStringLiteral("select worknum from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v) { add(s.work, v); });
+    pass(QStringLiteral("select salary_day from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v) { add(s.basic, v); });
+    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money>0"), addAdjustment);
+    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money<0"), addAdjustment);
     SettleSummary result;
     for (int i = 0; i < employees.size(); ++i) {
         const Sums &s = sums[i];
-        const bool none = s.work.isNull() && s.basic.isNull() && s.rewards.isNull() && s.penalties.isNull();
+        const bool none = !s.work && !s.basic && !s.rewards && !s.penalties;
         if (leftBefore(employees[i], start) && none)
             continue;
         result.rows.append(makeRow(employees[i], s, result.total));
@@ -153,18 +165,19 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
 
 UnlistedWages SettlementStore::unlisted(const QDate &from, const QDate &to) {
     const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
-    QHash<int, double> byEmployee;
-    for (const QString &sql : {QStringLiteral("select id, sum(salary_day) from salary where day>=? and day<=?"
-                                              " and id not in (select id from worker) group by id"),
-                               QStringLiteral("select id, sum(money) from JK where jkdate>=? and jkdate<=?"
-                                              " and id not in (select id from worker) group by id")}) {
+    QHash<int, Money> byEmployee;
+    // Added up here, exactly, like the list's sums.
+    for (const QString &sql : {QStringLiteral("select id, salary_day from salary where day>=? and day<=?"
+                                              " and id not in (select id from worker)"),
+                               QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"
+                                              " and id not in (select id from worker)")}) {
         QSqlQuery q = m_db.exec(sql, range);
         while (q.next())
-            byEmployee[q.value(0).toInt()] += q.value(1).toDouble();
+            byEmployee[q.value(0).toInt()] += Money::fromVariant(q.value(1)).value_or(Money());
     }
     UnlistedWages out;
     out.employees = int(byEmployee.size());
-    for (double v : std::as_const(byEmployee))
+    for (const Money &v : std::as_const(byEmployee))
         out.amount += v;
     return out;
 }
@@ -192,14 +205,14 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
            [](const QSqlQuery &q, DetailRow &r) {
                r.kind = q.value(1).toString();
                if (q.value(2).toDouble() > 0)
-                   r.workNum = NumText::general(q.value(2).toDouble());
-               r.amount = NumText::general(q.value(3));
+                   r.workNum = Money::fromVariant(q.value(2));
+               r.amount = Money::fromVariant(q.value(3));
            });
     append(QStringLiteral("select jkdate, money, expn from JK"
                           " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
            [](const QSqlQuery &q, DetailRow &r) {
                r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
-               r.amount = NumText::general(q.value(1));
+               r.amount = Money::fromVariant(q.value(1));
                r.note = q.value(2).toString();
            });
     return rows;

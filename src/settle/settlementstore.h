@@ -1,10 +1,13 @@
 #pragma once
 
+#include "data/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Database;
 
@@ -18,33 +21,39 @@ struct SettleEmployee {
 // Wages in a range that belong to no employee of the register (deleted ones).
 struct UnlistedWages {
     int employees = 0;
-    double amount = 0.0;
+    Money amount;
 };
 
-// One summary row as the list shows it: every number already in its shown text,
-// empty where the list leaves the cell empty.
+// One summary row: the employee and the sums over the range, each one missing
+// where the list leaves its cell empty.
 struct SettleRow {
     int id = 0;
     QString name;
-    QString workNum;   // 工作量: only when the sum is above 0
-    QString basic;     // 基本工资: empty when the employee has no day in the range
-    QString rewards;   // 奖励: empty when none
-    QString penalties; // 扣罚: empty when none (negative otherwise)
-    QString pay;       // 实发工资: the three texts above read back and added; empty when exactly 0
+    std::optional<Money> workNum;   // 工作量: only when the sum is above 0
+    std::optional<Money> basic;     // 基本工资: none when the employee has no day in the range
+    std::optional<Money> rewards;   // 奖励: none when there is none
+    std::optional<Money> penalties; // 扣罚: none when there is none (negative otherwise)
+    std::optional<Money> pay;       // 实发工资: basic + rewards + penalties; none when exactly 0
 
     bool operator==(const SettleRow &) const = default;
 };
 
+// A cell's text in the lists: the general decimal form, empty for no value.
+QString moneyText(const std::optional<Money> &m);
+
 struct SettleSummary {
     QList<SettleRow> rows;
-    double total = 0.0; // the sum of the amounts to pay
+    Money total; // the sum of the amounts to pay
     // "实发合计:" and the total with two decimals.
     QString totalText() const;
 };
 
 // One row of the personal detail: 日期, 类型, 工作量, 金额, 说明.
 struct DetailRow {
-    QString date, kind, workNum, amount, note;
+    QString date, kind;
+    std::optional<Money> workNum; // only when above 0
+    std::optional<Money> amount;  // none for a value the file holds as NULL
+    QString note;
     bool operator==(const DetailRow &) const = default;
 };
 
@@ -69,8 +78,9 @@ public:
                             const std::function<void()> &step = {});
     // Listing and grouped sums at once.
     SettleSummary summary(const QString &node, const QDate &from, const QDate &to);
-    // The same result the slow way: the listing, then one single-sum statement per
-    // employee and column (1 + 4N statements). Kept to check the grouped form against.
+    // The same result the slow way: the listing, then one statement per employee
+    // and column (1 + 4N statements), each adding up its values with the same exact
+    // arithmetic. Kept to check the grouped form against.
     SettleSummary summaryStatementwise(const QString &node, const QDate &from, const QDate &to);
 
     // The sums of the rows in the range whose employee is gone from the register:

@@ -7,7 +7,6 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 #include "staff/searchstep.h"
 #include "staff/staffstore.h"
 #include "staff/tfmsetclass.h"
@@ -392,16 +391,7 @@ void StaffPage::DelWorderExecute() {
 }
 
 void StaffPage::BtnSetClassClick() {
-    guarded(window(), [this] {
-        // Disabled before the dialog shows, so the dialog keeps the focus it takes.
-        // Disabling a window disables the windows it owns too; the dialog itself
-        // must stay usable.
-        if (m_ctx.mainWindow) {
-            m_ctx.mainWindow->setEnabled(false);
-            m_fmSetClass->setEnabled(true);
-        }
-        m_fmSetClass->showDialog();
-    });
+    guarded(window(), [this] { m_fmSetClass->showDialog(); });
 }
 
 void StaffPage::N10Click() {
@@ -446,7 +436,7 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     for (QListWidgetItem *item : m_employees) {
         if (!ids.contains(itemId(item)))
             continue;
-        const QString amount = NumText::fixed2(store.unpaidWages(itemId(item)));
+        const QString amount = store.unpaidWages(itemId(item)).fixed2();
         if (amount == QLatin1String("0.00") || amount == QLatin1String("-0.00"))
             continue;
         QString text =

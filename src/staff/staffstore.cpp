@@ -19,10 +19,10 @@ QList<JobType> StaffStore::jobTypes() {
 
 QList<StaffMember> StaffStore::staff() {
     QList<StaffMember> out;
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.class_worker,"
-                                 " worker_class.class_name, worker.left_day from worker left join worker_class"
-                                 " on worker.class_worker=worker_class.class_id order by worker.rowid"));
+    QSqlQuery q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.class_worker,"
+                                           " worker_class.class_name, (select max(l.left_day) from worker_leave l"
+                                           " where l.id = worker.id) from worker left join worker_class"
+                                           " on worker.class_worker=worker_class.class_id order by worker.rowid"));
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
                     DateText::fromDayText(q.value(4).toString())});
@@ -50,8 +50,10 @@ void StaffStore::updateWorker(int id, const QString &name, std::optional<int> cl
 void StaffStore::deleteWorkers(const QList<int> &ids) {
     m_db.transaction([&] {
         ensureDeletable(ids);
-        for (int id : ids)
+        for (int id : ids) {
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
+            m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
+        }
     });
 }
 
@@ -62,26 +64,30 @@ void StaffStore::ensureDeletable(const QList<int> &ids) {
 }
 
 void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
-    const QVariant day =
-        lastDay.isValid() ? QVariant(DateText::dayText(lastDay)) : QVariant(QMetaType(QMetaType::QString));
     m_db.transaction([&] {
-        for (int id : ids)
-            m_db.exec(QStringLiteral("update worker set left_day = ? where id = ?"), {day, id});
+        for (int id : ids) {
+            m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
+            if (lastDay.isValid())
+                m_db.exec(QStringLiteral("insert into worker_leave (id, left_day) values (?, ?)"),
+                          {id, DateText::dayText(lastDay)});
+        }
     });
 }
 
-double StaffStore::unpaidWages(int id) {
-    const double days = m_db.scalar(QStringLiteral("select sum(salary_day) from salary s where id = ? and not exists"
-                                                   " (select 1 from closed_period p"
-                                                   " where s.day >= p.day_from and s.day <= p.day_to)"),
-                                    {id})
-                            .toDouble();
-    const double extras = m_db.scalar(QStringLiteral("select sum(money) from JK j where id = ? and not exists"
-                                                     " (select 1 from closed_period p"
-                                                     " where j.jkdate >= p.day_from and j.jkdate <= p.day_to)"),
-                                      {id})
-                              .toDouble();
-    return days + extras;
+Money StaffStore::unpaidWages(int id) {
+    // Each value added exactly, as the settlement adds them.
+    Money sum;
+    for (const QString &sql : {QStringLiteral("select salary_day from salary s where id = ? and not exists"
+                                              " (select 1 from closed_period p"
+                                              " where s.day >= p.day_from and s.day <= p.day_to)"),
+                               QStringLiteral("select money from JK j where id = ? and not exists"
+                                              " (select 1 from closed_period p"
+                                              " where j.jkdate >= p.day_from and j.jkdate <= p.day_to)")}) {
+        QSqlQuery q = m_db.exec(sql, {id});
+        while (q.next())
+            sum += Money::fromVariant(q.value(0)).value_or(Money());
+    }
+    return sum;
 }
 
 std::optional<QList<int>> StaffStore::planJobTypeIds(const QList<JobTypeRow> &rows, const QList<int> &deletedIds) {

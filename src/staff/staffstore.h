@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -53,7 +55,7 @@ public:
     void setLeftDay(const QList<int> &ids, const QDate &lastDay);
     // The employee's day wages, rewards and penalties not yet paid out: every row
     // of his outside the closed periods.
-    double unpaidWages(int id);
+    Money unpaidWages(int id);
 
     // The ids the new rows of a save would get: existing ids minus the deleted ones
     // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows

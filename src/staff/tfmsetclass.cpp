@@ -17,16 +17,9 @@ constexpr int kIdRole = Qt::UserRole; // on the number cell; 0 for rows added he
 }
 
 TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_ctx(ctx), m_ui(std::make_unique<Ui::TFmSetClass>()) {
+    : QDialog(owner), m_ctx(ctx), m_ui(std::make_unique<Ui::TFmSetClass>()) {
+    // Window flags, fixed size and font come from the .ui file.
     m_ui->setupUi(this);
-    setObjectName(QStringLiteral("FmSetClass"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(12);
-    setFont(f);
-    setFixedSize(324, 249);
-    setModal(false);
 
     QTableWidget *lv1 = m_ui->lv1;
     ListLook::apply(lv1, false);
@@ -82,7 +75,15 @@ QStringList TFmSetClass::names() const {
 }
 
 void TFmSetClass::showDialog() {
+    // The list is read first: when that fails nothing has been disabled yet.
     FormShow();
+    // Disabled before the dialog shows, so the dialog keeps the focus it takes.
+    // Disabling a window disables the windows it owns too; the dialog itself
+    // must stay usable.
+    if (m_ctx.mainWindow) {
+        m_ctx.mainWindow->setEnabled(false);
+        setEnabled(true);
+    }
     show();
     raise();
     activateWindow();
@@ -98,7 +99,7 @@ void TFmSetClass::FormShow() {
     for (const JobType &t : StaffStore(*m_ctx.db).jobTypes()) {
         const int row = lv1->rowCount();
         lv1->insertRow(row);
-        auto *number = new QTableWidgetItem(Icons::il2(1), QString::number(row + 1));
+        auto *number = new QTableWidgetItem(Icons::il2(Icons::RowPencil), QString::number(row + 1));
         number->setData(kIdRole, t.id);
         lv1->setItem(row, 0, number);
         lv1->setItem(row, 1, new QTableWidgetItem(t.name));
@@ -115,7 +116,7 @@ void TFmSetClass::btnAddClick() {
     QTableWidget *lv1 = m_ui->lv1;
     const int row = lv1->rowCount();
     lv1->insertRow(row);
-    auto *number = new QTableWidgetItem(Icons::il2(0), QString::number(row + 1));
+    auto *number = new QTableWidgetItem(Icons::il2(Icons::RowPerson), QString::number(row + 1));
     number->setData(kIdRole, 0);
     lv1->setItem(row, 0, number);
     lv1->setItem(row, 1, new QTableWidgetItem(QString()));

@@ -22,7 +22,8 @@ public:
     TFmSetClass(AppContext &ctx, QWidget *owner);
     ~TFmSetClass() override;
 
-    // Loads the list afresh and shows the dialog.
+    // Loads the list afresh, disables the main window and shows the dialog; a
+    // failed load leaves everything as it was.
     void showDialog();
 
     QTableWidget *list() const;

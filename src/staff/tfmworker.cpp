@@ -15,16 +15,9 @@ constexpr int kClassIdRole = Qt::UserRole;
 }
 
 TFmWorker::TFmWorker(AppContext &ctx, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_ctx(ctx), m_ui(std::make_unique<Ui::TFmWorker>()) {
+    : QDialog(owner), m_ctx(ctx), m_ui(std::make_unique<Ui::TFmWorker>()) {
+    // Window flags, fixed size and font come from the .ui file.
     m_ui->setupUi(this);
-    setObjectName(QStringLiteral("FmWorker"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(12);
-    setFont(f);
-    setFixedSize(257, 247);
-    setModal(false);
 
     QTableWidget *lv1 = m_ui->lv1;
     ListLook::apply(lv1, false);
@@ -54,7 +47,7 @@ void TFmWorker::loadWorkerInfo() {
     auto addEntry = [lv1](const QString &text, int id) {
         const int row = lv1->rowCount();
         lv1->insertRow(row);
-        auto *item = new QTableWidgetItem(Icons::il2(1), text);
+        auto *item = new QTableWidgetItem(Icons::il2(Icons::RowPencil), text);
         item->setData(kClassIdRole, id);
         lv1->setItem(row, 0, item);
     };
@@ -69,7 +62,7 @@ void TFmWorker::lv1Change() {
     QTableWidget *lv1 = m_ui->lv1;
     for (int r = 0; r < lv1->rowCount(); ++r) {
         if (QTableWidgetItem *item = lv1->item(r, 0))
-            item->setIcon(Icons::il2(item->isSelected() ? 2 : 1));
+            item->setIcon(Icons::il2(item->isSelected() ? Icons::RowArrow : Icons::RowPencil));
     }
 }
 

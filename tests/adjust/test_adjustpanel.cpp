@@ -489,7 +489,8 @@ private slots:
         QCOMPARE(d->parentWidget(), &f.main);
         QCOMPARE(d->windowModality(), Qt::NonModal);
         QCOMPARE(d->size(), QSize(429, 158));
-        QCOMPARE(d->font().pixelSize(), 11);
+        QCOMPARE(d->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(QFontInfo(d->font()).pixelSize(), 11);
         QVERIFY(qobject_cast<NumberEdit *>(d->edtMoney()));
         QCOMPARE(d->edtMoney()->geometry(), QRect(37, 62, 87, 21));
         QCOMPARE(d->edtExpn()->geometry(), QRect(38, 97, 383, 21));

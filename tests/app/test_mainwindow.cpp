@@ -1,18 +1,69 @@
+#include "adjust/tformjk.h"
 #include "app/formmain.h"
+#include "app/helpwindow.h"
+#include "app/prompter.h"
+#include "app/translations.h"
 #include "daily/daypage.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "staff/tfmsetclass.h"
+#include "staff/tfmworker.h"
 #include "tempdb.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
+
+namespace {
+QList<QWidget *> helpWindows() {
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == HelpWindow::title())
+            out << w;
+    return out;
+}
+
+// The pictures of the page shown that load; those that do not go into missing.
+int imagesLoaded(QTextBrowser *browser, QStringList &missing) {
+    int n = 0;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl url(f.toImageFormat().name());
+            const QVariant v = browser->loadResource(QTextDocument::ImageResource, url);
+            QImage img;
+            if (v.canConvert<QImage>())
+                img = v.value<QImage>();
+            if (img.isNull())
+                img.loadFromData(v.toByteArray());
+            if (img.isNull())
+                missing << browser->source().fileName() + QLatin1Char(':') + url.toString();
+            else
+                ++n;
+        }
+    return n;
+}
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -102,16 +153,178 @@ private slots:
         QVERIFY(p.shown.isEmpty());
     }
 
-    void helpWithoutFileSaysSo() {
+    void helpWithoutManualSaysSo() {
         TempDb t;
         t.closeDb();
         ScriptedPrompter p;
         TFormMain w;
-        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/help.chm"));
+        QTemporaryDir empty;
+        DataPaths::setProgramDirForTest(empty.path());
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btn3")), Qt::LeftButton);
+        DataPaths::setProgramDirForTest(QString());
         QCOMPARE(p.shown.size(), 1);
         QCOMPARE(p.shown[0].kind, QStringLiteral("notice"));
         QCOMPARE(p.shown[0].text, QStringLiteral(" help.chm 无法找到帮助"));
+        QCOMPARE(helpWindows().size(), 0);
+    }
+
+    // The manual as built beside the program: the window opens on its first page,
+    // every page's pictures load, and a second click replaces the open window.
+    void helpOpensTheManualWithItsPictures() {
+        TempDb t;
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        DataPaths::setProgramDirForTest(QStringLiteral(QF_BUILD_DIR));
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btn3")), Qt::LeftButton);
+        QVERIFY(p.shown.isEmpty());
+        QList<QWidget *> open = helpWindows();
+        QCOMPARE(open.size(), 1);
+        QPointer<QWidget> first = open[0];
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        auto *browser = first->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
+        QVERIFY(browser);
+        QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("使用手册")));
+
+        // Every page the contents link to, each with its pictures.
+        QStringList pages;
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    pages << it.fragment().charFormat().anchorHref();
+        pages.removeDuplicates();
+        QVERIFY2(pages.size() >= 6, qPrintable(pages.join(QLatin1Char(' '))));
+        QStringList missing;
+        int pictures = imagesLoaded(browser, missing);
+        for (const QString &page : std::as_const(pages)) {
+            browser->setSource(QUrl::fromLocalFile(HelpWindow::manualDir() + QLatin1Char('/') + page));
+            QVERIFY2(!browser->toPlainText().trimmed().isEmpty(), qPrintable(page));
+            pictures += imagesLoaded(browser, missing);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        QVERIFY(pictures >= 8);
+
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btn3")), Qt::LeftButton);
+        QTRY_VERIFY(first.isNull());
+        open = helpWindows();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0]->findChild<QTextBrowser *>()->source().fileName(), QStringLiteral("index.html"));
+        open[0]->close();
+        DataPaths::setProgramDirForTest(QString());
+    }
+
+    // A start that could not open the database leaves every command usable: a
+    // command that fails shows why and disables nothing, and no page changes.
+    void failedStartLeavesNoDeadEnds() {
+        QTemporaryDir dir;
+        {
+            QFile f(dir.filePath(QStringLiteral("db.mdb")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database");
+        }
+        DataPaths::setDataDir(dir.path());
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(p.texts(QStringLiteral("error")).size(), 1);
+        for (const char *name : {"BtnSetClass", "btnAddWorker"}) {
+            p.clear();
+            QTest::mouseClick(w.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+            QCOMPARE(p.texts(QStringLiteral("error")).size(), 1);
+            QVERIFY2(w.isEnabled(), name);
+            for (QWidget *top : QApplication::topLevelWidgets())
+                QVERIFY2(!qobject_cast<QDialog *>(top) || !top->isVisible(), name);
+        }
+        for (const char *name : {"SpeedButton2", "SpeedButton3"}) {
+            p.clear();
+            QTest::mouseClick(w.findChild<QToolButton *>(QLatin1String(name)), Qt::LeftButton);
+            QCOMPARE(p.texts(QStringLiteral("error")).size(), 1);
+            QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
+            QVERIFY2(w.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->isChecked(), name);
+            QVERIFY(w.findChild<QWidget *>(QStringLiteral("pnl1"))->isVisible());
+        }
+        // The maintenance commands still answer.
+        QVERIFY(w.findChild<QToolButton *>(QStringLiteral("btnRe"))->isEnabled());
+        DataPaths::setDataDir(QString());
+    }
+
+    // Fixed dialogs: only the close box, and a size that cannot change.
+    void dialogsHaveOnlyTheCloseBox_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("employee") << "FmWorker" << QSize(257, 247) << "MS Sans Serif";
+        QTest::newRow("job types") << "FmSetClass" << QSize(324, 249) << "MS Sans Serif";
+        QTest::newRow("reward") << "FormJK" << QSize(429, 158) << "Tahoma";
+    }
+    void dialogsHaveOnlyTheCloseBox() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QString, font);
+        AppContext ctx;
+        QWidget owner;
+        std::unique_ptr<QDialog> made;
+        if (name == QLatin1String("FmWorker"))
+            made = std::make_unique<TFmWorker>(ctx, &owner);
+        else if (name == QLatin1String("FmSetClass"))
+            made = std::make_unique<TFmSetClass>(ctx, &owner);
+        else
+            made = std::make_unique<TFormJK>(ctx, &owner);
+        QDialog *d = made.get();
+        QCOMPARE(d->objectName(), name);
+        const Qt::WindowFlags f = d->windowFlags();
+        QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(f & Qt::CustomizeWindowHint);
+        QVERIFY(f & Qt::WindowTitleHint);
+        QVERIFY(f & Qt::WindowCloseButtonHint);
+        QVERIFY(f & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(d->minimumSize(), size);
+        QCOMPARE(d->maximumSize(), size);
+        QCOMPARE(d->font().family(), font);
+        QVERIFY(!d->isModal());
+    }
+
+    // Qt's own captions come from its Chinese catalogue; a question box shows no title.
+    void standardBoxesSpeakChinese() {
+        QVERIFY(Translations::install());
+        QString title;
+        QStringList buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->button(QMessageBox::No)->click();
+        });
+        WidgetPrompter widgets;
+        Prompter &real = widgets;
+        const auto answer = real.question(nullptr, QStringLiteral("当前日期工资未保存,是否保存?"),
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(answer, QMessageBox::No);
+        QCOMPARE(title, QStringLiteral(" "));
+        buttons.sort();
+        QStringList expected{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
+        expected.sort();
+        // Mnemonics differ between catalogue versions: compare the words.
+        for (QString &b : buttons)
+            b = b.section(QLatin1Char('('), 0, 0);
+        for (QString &b : expected)
+            b = b.section(QLatin1Char('('), 0, 0);
+        QCOMPARE(buttons, expected);
+
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text();
+        const QString joined = items.join(QLatin1Char('|'));
+        for (const char *word : {"撤", "剪切", "复制", "粘贴"})
+            QVERIFY2(joined.contains(QString::fromUtf8(word)), qPrintable(joined));
     }
 
     void foreignDatabaseFileOpensWithoutData() {

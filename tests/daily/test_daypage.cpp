@@ -1,5 +1,6 @@
 #include "app/formmain.h"
 #include "app/icons.h"
+#include "daily/daygridmodel.h"
 #include "daily/daypage.h"
 #include "data/fonts.h"
 #include "dayrows.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -54,7 +56,7 @@ public:
         QApplication::setActiveWindow(&w);
         active = QTest::qWaitForWindowActive(&w);
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
-        grid = w.findChild<QTreeWidget *>(QStringLiteral("lv2"));
+        grid = w.findChild<QTreeView *>(QStringLiteral("lv2"));
         tree = w.findChild<QTreeWidget *>(QStringLiteral("tv1"));
         cbbUnt = w.findChild<QComboBox *>(QStringLiteral("cbbUnt"));
         edtSa = w.findChild<QLineEdit *>(QStringLiteral("edtSa"));
@@ -74,8 +76,22 @@ public:
             return edtSaDay;
         }
     }
+    QString cell(int row, int col) const { return grid->model()->index(row, col).data().toString(); }
+    int rowCount() const { return grid->model()->rowCount(); }
+    QRect rowRect(int row) const { return grid->visualRect(grid->model()->index(row, 0)); }
+    // The arrow on red marks a selected row; an unselected one shows the person on green.
+    bool arrowOn(int row) const {
+        const QImage image = grid->viewport()->grab(rowRect(row)).toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+            }
+        return red > 20;
+    }
     QPoint cellPoint(int row, int col) const {
-        const QRect r = grid->visualItemRect(grid->topLevelItem(row));
+        const QRect r = rowRect(row);
         QHeaderView *h = grid->header();
         return {h->sectionViewportPosition(col) + h->sectionSize(col) / 2, r.center().y()};
     }
@@ -92,19 +108,19 @@ public:
     QStringList rowTexts(int row) const {
         QStringList texts;
         for (int c = 0; c < 6; ++c)
-            texts << grid->topLevelItem(row)->text(c);
+            texts << cell(row, c);
         return texts;
     }
     QStringList names() const {
         QStringList list;
-        for (int r = 0; r < grid->topLevelItemCount(); ++r)
-            list << grid->topLevelItem(r)->text(No) + grid->topLevelItem(r)->text(Name);
+        for (int r = 0; r < rowCount(); ++r)
+            list << cell(r, No) + cell(r, Name);
         return list;
     }
     QList<int> selectedRows() const {
         QList<int> rows;
-        for (int r = 0; r < grid->topLevelItemCount(); ++r) {
-            if (grid->topLevelItem(r)->isSelected())
+        for (int r = 0; r < rowCount(); ++r) {
+            if (grid->selectionModel()->isRowSelected(r, {}))
                 rows << r;
         }
         return rows;
@@ -116,9 +132,7 @@ public:
         }
         return -1;
     }
-    bool editorsOver(int row) const {
-        return cbbUnt->isVisible() && cbbUnt->geometry().top() == grid->visualItemRect(grid->topLevelItem(row)).top();
-    }
+    bool editorsOver(int row) const { return cbbUnt->isVisible() && cbbUnt->geometry().top() == rowRect(row).top(); }
     QString total() const { return w.findChild<QLabel *>(QStringLiteral("lblDayHeji"))->text(); }
     void clickTreeNode(const QString &text) {
         const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -145,7 +159,7 @@ public:
     ScriptedPrompter p;
     TFormMain w;
     bool active = false;
-    QTreeWidget *grid = nullptr;
+    QTreeView *grid = nullptr;
     QTreeWidget *tree = nullptr;
     QComboBox *cbbUnt = nullptr;
     QLineEdit *edtSa = nullptr;
@@ -175,7 +189,7 @@ private slots:
         ScriptedPrompter &p = d.p;
         QVERIFY(d.active);
         QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"));
-        QTreeWidgetItem *head = d.grid->headerItem();
+        QAbstractItemModel *model = d.grid->model();
         const struct {
             const char *title;
             int width;
@@ -183,16 +197,16 @@ private slots:
         } columns[6] = {{"序号", 50, false}, {"姓名", 60, false},  {"计费方式", 120, false},
                         {"单价", 70, true},  {"工作量", 80, true}, {"今日工资", 80, true}};
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(head->text(c), QString::fromUtf8(columns[c].title));
+            QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(columns[c].title));
             QCOMPARE(d.grid->header()->sectionSize(c), columns[c].width);
-            QCOMPARE(bool(d.grid->topLevelItem(0)->textAlignment(c) & Qt::AlignRight), columns[c].right);
+            QCOMPARE(bool(model->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight), columns[c].right);
         }
         // Defaults of the latest row for 张三, a stored zero quantity shows empty.
         QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "", ""}));
         QCOMPARE(d.rowTexts(1), QStringList({"2", "王五", "米", "3", "", ""}));
         QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "", "", "", ""}));
         QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
-        QCOMPARE(DayPage::sheetIndex(d.grid->topLevelItem(3)), 3);
+        QCOMPARE(model->index(3, 0).data(DayGridModel::SheetIndexRole).toInt(), 3);
         QCOMPARE(d.total(), QStringLiteral("当天合计：100.00"));
         QVERIFY(!d.page()->isUnsaved());
 
@@ -606,13 +620,13 @@ private slots:
         d.clickCell(1, Wage);
         d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();
         QCOMPARE(d.selectedRows(), QList<int>({0, 1, 2, 3}));
-        const QImage arrow = Icons::il2(2).pixmap(16, 20).toImage();
-        QCOMPARE(d.grid->topLevelItem(2)->icon(0).pixmap(16, 20).toImage(), arrow);
+        QVERIFY(d.arrowOn(2));
         // A key in an editor leaves only the edited row selected.
         d.edtSaDay->setFocus();
         d.type(QStringLiteral("5"));
         QCOMPARE(d.selectedRows(), QList<int>({1}));
-        QVERIFY(d.grid->topLevelItem(2)->icon(0).pixmap(16, 20).toImage() != arrow);
+        QVERIFY(!d.arrowOn(2));
+        QVERIFY(d.arrowOn(1));
 
         auto *search = d.w.findChild<QLineEdit *>(QStringLiteral("edtSearch2"));
         search->setFocus();

@@ -118,6 +118,83 @@ private slots:
         QCOMPARE(QStringList({s.shownUnt(0), s.shownPrice(0), s.shownQuantity(0), s.shownWage(0)}), shown);
     }
 
+    void commitEdits_data() {
+        QTest::addColumn<QStringList>("values"); // unt, price, quantity, wage, default unt, default price
+        QTest::addColumn<QStringList>("edited"); // the editors' texts: unt, price, quantity, wage
+        QTest::addColumn<QStringList>("after");  // the row's values after the commit
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("newChoice");
+        QTest::addColumn<bool>("refused");
+        const QString digits400 = QStringLiteral("9").repeated(400);
+        QTest::newRow("defaults left alone") << QStringList{"", "", "", "", "米", "3"} << QStringList{"米", "3", "", ""}
+                                             << QStringList{"", "", "", ""} << false << false << false;
+        QTest::newRow("defaults taken over")
+            << QStringList{"", "", "", "", "米", "3"} << QStringList{"米", "3", "4", ""}
+            << QStringList{"米", "3", "4", ""} << true << false << false;
+        QTest::newRow("stored zeros shown empty")
+            << QStringList{"米", "0", "0", "0", "", ""} << QStringList{"米", "", "", ""}
+            << QStringList{"米", "0", "0", "0"} << false << false << false;
+        QTest::newRow("fixed wage") << QStringList{"米", "2", "5", "10", "", ""}
+                                    << QStringList{"月固定工资", "", "", "10"}
+                                    << QStringList{"月固定工资", "", "", "10"} << true << false << false;
+        // What was committed stays on screen as typed: no default price next to the fixed wage.
+        QTest::newRow("fixed wage over a default price")
+            << QStringList{"", "", "", "", "件", "2.5"} << QStringList{"月固定工资", "", "", "3000"}
+            << QStringList{"月固定工资", "", "", "3000"} << true << false << false;
+        QTest::newRow("typed zero") << QStringList{"米", "2", "5", "", "", ""} << QStringList{"米", "2", "0", ""}
+                                    << QStringList{"米", "2", "0", ""} << true << false << false;
+        QTest::newRow("new method") << QStringList{"米", "2", "5", "10", "", ""} << QStringList{"箱", "2", "5", "10"}
+                                    << QStringList{"箱", "2", "5", "10"} << true << true << false;
+        QTest::newRow("new method, case kept")
+            << QStringList{"米", "2", "", "", "", ""} << QStringList{"Kg", "2", "", ""}
+            << QStringList{"Kg", "2", "", ""} << true << true << false;
+        QTest::newRow("unchanged new method")
+            << QStringList{"", "", "", "", "箱", "1"} << QStringList{"箱", "1", "", ""} << QStringList{"", "", "", ""}
+            << false << true << false;
+        QTest::newRow("empty method") << QStringList{"米", "2", "", "", "", ""} << QStringList{"", "2", "", ""}
+                                      << QStringList{"", "2", "", ""} << true << false << false;
+        QTest::newRow("lone point") << QStringList{"米", "2", "", "", "", ""} << QStringList{"米", "2", ".", ""}
+                                    << QStringList{"米", "2", ".", ""} << true << false << false;
+        // Refused: the row keeps its values and the flag its state.
+        QTest::newRow("400 digits") << QStringList{"米", "2", "5", "", "", ""} << QStringList{"箱", "2", digits400, ""}
+                                    << QStringList{"米", "2", "5", ""} << false << false << true;
+        QTest::newRow("minus") << QStringList{"米", "2", "5", "", "", ""} << QStringList{"箱", "2", "-5", ""}
+                               << QStringList{"米", "2", "5", ""} << false << false << true;
+        QTest::newRow("exponent") << QStringList{"米", "2", "5", "", "", ""} << QStringList{"箱", "1e5", "5", ""}
+                                  << QStringList{"米", "2", "5", ""} << false << false << true;
+        QTest::newRow("letters in the wage")
+            << QStringList{"米", "2", "5", "", "", ""} << QStringList{"箱", "2", "5", "1,5x"}
+            << QStringList{"米", "2", "5", ""} << false << false << true;
+    }
+    void commitEdits() {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, edited);
+        QFETCH(QStringList, after);
+        QFETCH(bool, changed);
+        QFETCH(bool, newChoice);
+        QFETCH(bool, refused);
+        TempDb t;
+        t.addSalary(1, QStringLiteral("2012-05-01"), QStringLiteral("米"), 1, 1, 1);
+        DaySheet s(t.db());
+        oneRow(s, values);
+        const DaySheet::DayTexts texts{edited[0], edited[1], edited[2], edited[3]};
+        DaySheet::CommitResult result;
+        try {
+            result = s.commitEdits(0, texts);
+            QVERIFY(!refused);
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(refused, e.what());
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("不是有效的数字")));
+        }
+        QCOMPARE(result.changed, changed);
+        QCOMPARE(result.newChoice, newChoice);
+        QCOMPARE(s.isUnsaved(), changed);
+        QCOMPARE(QStringList({s.theUnt[0], s.Salary_Unt[0], s.WorkNum[0], s.Salary_Day[0]}), after);
+        QCOMPARE(s.billingChoices().contains(edited[0]), !edited[0].isEmpty() && !refused);
+        if (changed)
+            QCOMPARE(s.shownTexts(0), texts);
+    }
+
     void billingChoicesStartWithTheFixedWage() {
         TempDb t;
         t.addWorker(1, QStringLiteral("甲"));
@@ -195,6 +272,8 @@ private slots:
         QTest::newRow("12.5 x 3") << QStringList{"件", "12.5", "3", ""} << "37.5" << true;
         QTest::newRow("2.5 x 4") << QStringList{"件", "2.5", "4", "1"} << "10" << true;
         QTest::newRow("0.1 x 3") << QStringList{"件", "0.1", "3", ""} << "0.3" << true;
+        QTest::newRow("0.045 x 1111 exactly") << QStringList{"件", "0.045", "1111", ""} << "49.995" << true;
+        QTest::newRow("1.15 x 3 exactly") << QStringList{"件", "1.15", "3", ""} << "3.45" << true;
         QTest::newRow("lone point") << QStringList{"件", ".", "3", "9"} << "0" << true;
         QTest::newRow("fixed wage") << QStringList{"月固定工资", "5", "3", "100"} << "100" << false;
         QTest::newRow("no quantity") << QStringList{"件", "5", "", "7"} << "7" << false;
@@ -228,6 +307,11 @@ private slots:
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：0.00"));
         s.Salary_Day = {"37.5", "", "100", ".", "0.006"};
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：137.51"));
+        // Half up on the exact sum: 49.995 is 50.00, 0.7 + 0.1 - 0.8 no "-0.00".
+        s.Salary_Day = {"49.995"};
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：50.00"));
+        s.Salary_Day = {"1.005", "8.345", "0.1", "0.1", "0.1"};
+        QCOMPARE(s.totalText(), QStringLiteral("当天合计：9.65"));
     }
 
     void failedSaveKeepsTheDay_data() {

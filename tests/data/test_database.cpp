@@ -62,8 +62,7 @@ private slots:
             Database db(path);
             db.open();
             QCOMPARE(columns(db, QStringLiteral("worker_class")), (QStringList{"class_id", "class_name"}));
-            QCOMPARE(columns(db, QStringLiteral("worker")),
-                     (QStringList{"id", "name_worker", "class_worker", "left_day"}));
+            QCOMPARE(columns(db, QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker"}));
             QCOMPARE(columns(db, QStringLiteral("salary")),
                      (QStringList{"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}));
             QCOMPARE(columns(db, QStringLiteral("JK")), (QStringList{"jkid", "id", "money", "jkdate", "expn"}));
@@ -113,10 +112,11 @@ private slots:
                                     "insert into worker values (7, '老王', 3)", "pragma user_version = 1"}));
         Database db(path);
         db.open();
-        QCOMPARE(columns(db, QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker", "left_day"}));
-        QCOMPARE(db.scalar(QStringLiteral("select name_worker || class_worker || coalesce(left_day, '-') from worker"))
-                     .toString(),
-                 QStringLiteral("老王3-"));
+        // The employees' own table stays as it was; the leavers get one beside it.
+        QCOMPARE(columns(db, QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker"}));
+        QCOMPARE(columns(db, QStringLiteral("worker_leave")), (QStringList{"id", "left_day"}));
+        QCOMPARE(db.scalar(QStringLiteral("select name_worker || class_worker from worker")).toString(),
+                 QStringLiteral("老王3"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
         // The closed periods come with the next step.
         QCOMPARE(columns(db, QStringLiteral("closed_period")),
@@ -125,7 +125,72 @@ private slots:
                  (QStringList{"period_id", "xu", "id", "workername", "worknum", "bsc", "jl", "kf", "real"}));
         db.close();
         db.open();
-        QCOMPARE(columns(db, QStringLiteral("worker")).count(QStringLiteral("left_day")), 1);
+        QCOMPARE(columns(db, QStringLiteral("worker_leave")), (QStringList{"id", "left_day"}));
+    }
+
+    // A file whose tables differ from ours is named with its table and column
+    // and left exactly as it was; nothing is recreated empty.
+    void fileWithOtherTablesIsRefusedUntouched_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("salary missing") << "salary" << QString() << "缺少数据表 salary";
+        QTest::newRow("column renamed") << "salary"
+                                        << "create table salary (ord INTEGER, idx INTEGER, unt TEXT, salary_unt REAL,"
+                                           " worknum REAL, salary_day REAL, day TEXT)"
+                                        << "数据表 salary 缺少列 id";
+        QTest::newRow("columns swapped")
+            << "JK"
+            << "create table JK (jkid INTEGER, money REAL, id INTEGER, jkdate TEXT, expn TEXT)"
+            << "数据表 JK 的第 2 列应为 id，文件中是 money";
+        QTest::newRow("column lacking") << "worker"
+                                        << "create table worker (id INTEGER, name_worker TEXT)"
+                                        << "数据表 worker 缺少列 class_worker";
+        QTest::newRow("column added") << "worker_class"
+                                      << "create table worker_class (class_id INTEGER, class_name TEXT, note TEXT)"
+                                      << "数据表 worker_class 多出了列 note";
+    }
+    void fileWithOtherTablesIsRefusedUntouched() {
+        QFETCH(QString, table);
+        QFETCH(QString, create);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("insert into worker values (1, '张三', 0)"));
+            db.exec(QStringLiteral("drop table \"%1\"").arg(table));
+            if (!create.isEmpty())
+                db.exec(create);
+        }
+        const QByteArray before = fileHash(path);
+        Database db(path);
+        QString error;
+        try {
+            db.open();
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(says), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("没有改动")), qPrintable(error));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void temp_ffbMayHaveWorknumLast() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("drop table temp_ffb"));
+            db.exec(QStringLiteral("create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+                                   " bsc REAL, jl REAL, kf REAL, \"real\" REAL, WorkNum SINGLE)"));
+        }
+        Database db(path);
+        db.open();
+        QVERIFY(db.isOpen());
     }
 
     void foreignFileIsNeverWritten() {

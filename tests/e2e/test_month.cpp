@@ -96,6 +96,17 @@ QStringList treeTexts(const QTreeWidget *list) {
     return out;
 }
 
+QStringList modelTexts(const QAbstractItemModel *model) {
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 QTreeWidgetItem *node(QTreeWidget *tree, const QString &text) {
     const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
@@ -121,6 +132,13 @@ QString inRow(const Xlsx &x, const QString &ref, const QString &text) {
         if (rowOf(cell) == rowOf(ref))
             return cell;
     return QString();
+}
+
+// The name a print job from the preview gets in the printer queue.
+QString jobName(const ReportPreview *preview) {
+    QPrinter printer;
+    preview->setUpPrinter(printer);
+    return printer.docName();
 }
 
 } // namespace
@@ -204,9 +222,9 @@ class TestMonth : public QObject {
 
     // ---- day page
     DayPage *day() const { return m_w->dayPage(); }
-    QTreeWidget *grid() const { return find<QTreeWidget>("lv2"); }
+    QTreeView *grid() const { return find<QTreeView>("lv2"); }
     QPoint cellPoint(int row, int col) const {
-        const QRect r = grid()->visualItemRect(grid()->topLevelItem(row));
+        const QRect r = grid()->visualRect(grid()->model()->index(row, 0));
         const QHeaderView *h = grid()->header();
         return {h->sectionViewportPosition(col) + h->sectionSize(col) / 2, r.center().y()};
     }
@@ -216,11 +234,11 @@ class TestMonth : public QObject {
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     static void type(const QString &text) { typeInto(QApplication::focusWidget(), text); }
     QWidget *editor(const char *name) const { return find(name); }
-    QStringList gridRows() const { return treeTexts(grid()); }
+    QStringList gridRows() const { return modelTexts(grid()->model()); }
     QList<int> selectedRows() const {
         QList<int> out;
-        for (int r = 0; r < grid()->topLevelItemCount(); ++r)
-            if (grid()->topLevelItem(r)->isSelected())
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            if (grid()->selectionModel()->isRowSelected(r, {}))
                 out << r;
         return out;
     }
@@ -591,6 +609,7 @@ private slots:
         ReportPreview *preview = m_reports->preview.get();
         QVERIFY(preview && preview->isVisible());
         QCOMPARE(preview->windowTitle(), QStringLiteral("张三明细表"));
+        QCOMPARE(jobName(preview), QStringLiteral("2026.5.1——2026.5.31张三明细表"));
         const QString statementPdf = m_out.filePath(QStringLiteral("张三明细表.pdf"));
         m_p->answerFile(statementPdf);
         trigger(preview, "actExportPdf");
@@ -623,6 +642,7 @@ private slots:
                               "3|王五|包装|135|174|50||224", "4|赵六|||360|||360"}));
         preview = m_reports->preview.get();
         QCOMPARE(preview->windowTitle(), QStringLiteral("工资发放表"));
+        QCOMPARE(jobName(preview), QStringLiteral("2026.5.1——2026.5.31工资发放表"));
         const QString sheetPdf = m_out.filePath(QStringLiteral("五月工资.pdf"));
         m_p->answerFile(sheetPdf);
         trigger(preview, "actExportPdf");

@@ -12,6 +12,8 @@ foreach(f bin/quillfen
           share/icons/hicolor/scalable/apps/quillfen.svg
           share/quillfen/pictures/app_icon.svg
           share/quillfen/pictures/page_staff.svg
+          share/quillfen/help/index.html
+          share/quillfen/help/pictures/day.png
           share/doc/quillfen/copyright)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")

@@ -172,11 +172,12 @@ private slots:
         const QString backup = out.filePath(QStringLiteral("old.gzbk"));
         QVERIFY(QFile::copy(jetFixture("awkward.mdb"), backup));
 
-        const auto counts = Maintenance::restore(t.file(), backup);
+        const Maintenance::Restored restored = Maintenance::restore(t.file(), backup);
+        const auto &counts = restored.converted;
         QVERIFY(counts.has_value());
         QCOMPARE(counts->size(), 5);
         QCOMPARE(dumpFile(t.file()), kAwkward);
-        QCOMPARE(dumpFile(Maintenance::beforeRestoreName(t.file())), current);
+        QCOMPARE(dumpFile(restored.kept), current);
         QCOMPARE(fileBytes(backup), fileBytes(jetFixture("awkward.mdb")));
 
         // A Jet backup that cannot be converted changes nothing.
@@ -187,7 +188,7 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("缺少数据表 JK")) && error.contains(QStringLiteral("保持原样")),
                  qPrintable(error));
         QCOMPARE(fileBytes(t.file()), now);
-        QCOMPARE(filesIn(t.dir()), (QStringList{"db.mdb", "db.mdb.before-restore"}));
+        QCOMPARE(filesIn(t.dir()), (QStringList{"db.mdb", QFileInfo(restored.kept).fileName()}));
     }
 };
 

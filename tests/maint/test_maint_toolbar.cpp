@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(p.shown[0].kind, QStringLiteral("save"));
         QCOMPARE(p.shown[1].kind, QStringLiteral("notice"));
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("monday.gzbk")});
-        QCOMPARE(fileBytes(out.filePath(QStringLiteral("monday.gzbk"))), fileBytes(t.file()));
+        QCOMPARE(dumpFile(out.filePath(QStringLiteral("monday.gzbk"))), saved);
         QVERIFY(w.database().isOpen());
 
         // Later work, then back to the backup from another page.
@@ -78,8 +78,15 @@ private slots:
         p.answerFile(out.filePath(QStringLiteral("monday.gzbk")));
         p.answer(QMessageBox::Yes);
         click(w, "btnRe");
-        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("确实要恢复回以往数据吗"),
-                                         QStringLiteral("恢复完成")}));
+        QCOMPARE(p.texts().size(), 3);
+        QCOMPARE(p.texts().mid(0, 2),
+                 (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("确实要恢复回以往数据吗")}));
+        // The notice names the file that keeps the data from before the restore.
+        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(p.shown[2].kind, QStringLiteral("notice"));
+        QCOMPARE(p.shown[2].text, QStringLiteral("恢复完成\n恢复前的数据保留在文件 %1 中。")
+                                      .arg(QDir::toNativeSeparators(QDir(t.dir()).filePath(kept[0]))));
         QCOMPARE(p.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(p.unexpected, 0);
         QCOMPARE(w.currentPage(), TFormMain::Page::Staff);
@@ -117,7 +124,7 @@ private slots:
             QVERIFY(sameConnection(w));
         } else {
             QCOMPARE(p.texts(QStringLiteral("notice")), QStringList{QStringLiteral("备份完成")});
-            QCOMPARE(fileBytes(target), fileBytes(t.file()));
+            QCOMPARE(dumpFile(target), dumpFile(t.file()));
             QVERIFY(w.database().isOpen());
         }
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("x.gzbk")});
@@ -306,11 +313,13 @@ private slots:
         QCOMPARE(notices.size(), 2);
         QVERIFY2(notices[0].startsWith(QStringLiteral("旧格式的备份已转换")), qPrintable(notices[0]));
         QVERIFY2(notices[0].contains(QStringLiteral("salary：5 条")), qPrintable(notices[0]));
-        QCOMPARE(notices[1], QStringLiteral("恢复完成"));
+        QVERIFY2(notices[1].startsWith(QStringLiteral("恢复完成\n")), qPrintable(notices[1]));
         QVERIFY(moved.count() > 0);
         QVERIFY(!w.progressBar()->isVisible());
         QCOMPARE(w.statusText(), staffStatus(5));
-        QCOMPARE(dumpFile(Maintenance::beforeRestoreName(t.file())), before);
+        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(dumpFile(QDir(t.dir()).filePath(kept[0])), before);
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,29 @@ void addManyDays(TempDb &t, int days) {
                             1.5, i % 13, 1.5 * (i % 13));
     });
 }
+
+// A second connection to the same file, as another program would hold it.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString &file) {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(m_db.open());
+    }
+    ~OtherConnection() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    }
+    bool run(const QString &sql) {
+        QSqlQuery q(m_db);
+        return q.exec(sql);
+    }
+
+private:
+    QSqlDatabase m_db;
+};
 
 } // namespace
 
@@ -51,7 +76,7 @@ private slots:
         QCOMPARE(Maintenance::backupName(chosen), written);
     }
 
-    void backupIsAByteCopyAndRestoreUndoesLaterChanges() {
+    void backupHoldsTheDataAndRestoreUndoesLaterChanges() {
         TempDb t;
         fillSample(t);
         const QStringList before = dumpTables(t.db());
@@ -59,7 +84,7 @@ private slots:
         QTemporaryDir out;
         const QString backup = out.filePath(QStringLiteral("五月.gzbk"));
         Maintenance::backup(t.file(), backup);
-        QCOMPARE(fileBytes(backup), fileBytes(t.file()));
+        QCOMPARE(dumpFile(backup), before);
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("五月.gzbk")});
 
         t.reopen();
@@ -69,15 +94,33 @@ private slots:
         const QStringList changed = dumpTables(t.db());
         t.closeDb();
 
-        QVERIFY(!Maintenance::restore(t.file(), backup).has_value());
+        const Maintenance::Restored first = Maintenance::restore(t.file(), backup);
+        QVERIFY(!first.converted.has_value());
         QCOMPARE(dumpFile(t.file()), before);
-        // The replaced data stays beside it, and restoring that file undoes the restore.
-        const QString kept = Maintenance::beforeRestoreName(t.file());
-        QCOMPARE(dumpFile(kept), changed);
-        Maintenance::restore(t.file(), kept);
+        // The replaced data stays beside it under a name of its own, and
+        // restoring that file undoes the restore without losing anything.
+        QVERIFY2(QFileInfo(first.kept).fileName().startsWith(QStringLiteral("db.mdb.before-restore-")),
+                 qPrintable(first.kept));
+        QCOMPARE(dumpFile(first.kept), changed);
+        const Maintenance::Restored second = Maintenance::restore(t.file(), first.kept);
+        QVERIFY(second.kept != first.kept);
         QCOMPARE(dumpFile(t.file()), changed);
-        QCOMPARE(dumpFile(kept), before);
-        QCOMPARE(filesIn(t.dir()), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("db.mdb.before-restore")}));
+        QCOMPARE(dumpFile(second.kept), before);
+        QCOMPARE(dumpFile(first.kept), changed);
+        QCOMPARE(filesIn(t.dir()).size(), 3);
+    }
+
+    void beforeRestoreNameIsNeverTaken() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.mdb"));
+        const QDateTime when(QDate(2026, 3, 5), QTime(7, 8, 9));
+        const QString first = Maintenance::beforeRestoreName(db, when);
+        QCOMPARE(first, db + QStringLiteral(".before-restore-20260305-070809"));
+        writeFile(first, "older");
+        const QString second = Maintenance::beforeRestoreName(db, when);
+        QCOMPARE(second, first + QStringLiteral("-2"));
+        writeFile(second, "older");
+        QCOMPARE(Maintenance::beforeRestoreName(db, when), first + QStringLiteral("-3"));
     }
 
     void restoreRefusesWhatIsNoBackup_data() {
@@ -91,6 +134,8 @@ private slots:
                                       << "找不到文件";
         QTest::newRow("other tables") << "other tables"
                                       << "缺少数据表 worker_class、worker、salary、JK、temp_ffb";
+        QTest::newRow("wrong columns") << "wrong columns"
+                                       << "数据表 salary 缺少列 id";
         QTest::newRow("cut inside a page") << "cut odd"
                                            << "不完整";
         QTest::newRow("cut at a page end") << "cut page"
@@ -135,6 +180,11 @@ private slots:
             other.close();
             other = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        } else if (damage == QLatin1String("wrong columns")) {
+            QFile::remove(backup);
+            Database other(backup);
+            other.open();
+            other.exec(QStringLiteral("alter table salary rename column id to worker"));
         } else if (damage == QLatin1String("missing"))
             QFile::remove(backup);
         else
@@ -210,6 +260,144 @@ private slots:
         QVERIFY2(error.contains(QDir::toNativeSeparators(out.path())), qPrintable(error));
         QCOMPARE(fileBytes(backup), QByteArray("the older backup"));
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("old.gzbk")});
+    }
+
+    // Another connection's open transaction never reaches a backup, however
+    // far it got: still in its cache, or about to commit.
+    void backupHoldsOnlyCommittedData() {
+        TempDb t;
+        fillSample(t);
+        const QStringList committed = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("b.gzbk"));
+        {
+            OtherConnection other(t.file());
+            QVERIFY(other.run(QStringLiteral("begin immediate")));
+            QVERIFY(other.run(QStringLiteral("update salary set salary_day = -999999")));
+            QVERIFY(other.run(QStringLiteral("insert into worker values (77, '未提交', 0)")));
+            Maintenance::backup(t.file(), backup);
+            QVERIFY(other.run(QStringLiteral("rollback")));
+        }
+        QCOMPARE(dumpFile(backup), committed);
+        QCOMPARE(dumpFile(t.file()), committed);
+    }
+
+    void compactionAndRestoreWaitForNoOtherConnection_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("compaction, other reading") << "compact"
+                                                   << "read";
+        QTest::newRow("compaction, other writing") << "compact"
+                                                   << "write";
+        QTest::newRow("compaction, journal left") << "compact"
+                                                  << "journal";
+        QTest::newRow("restore, other reading") << "restore"
+                                                << "read";
+        QTest::newRow("restore, other writing") << "restore"
+                                                << "write";
+        QTest::newRow("restore, journal left") << "restore"
+                                               << "journal";
+    }
+    void compactionAndRestoreWaitForNoOtherConnection() {
+        QFETCH(QString, step);
+        QFETCH(QString, other);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("b.gzbk"));
+        Maintenance::backup(t.file(), backup);
+        t.reopen();
+        t.addWorker(8, QStringLiteral("备份后"));
+        t.closeDb();
+        const QStringList rows = dumpFile(t.file());
+        QString error;
+        {
+            OtherConnection o(t.file());
+            if (other == QLatin1String("read")) {
+                QVERIFY(o.run(QStringLiteral("begin")));
+                QVERIFY(o.run(QStringLiteral("select count(*) from salary")));
+            } else if (other == QLatin1String("write")) {
+                QVERIFY(o.run(QStringLiteral("begin immediate")));
+                QVERIFY(o.run(QStringLiteral("insert into worker values (78, '写入中', 0)")));
+            } else {
+                writeFile(t.file() + QStringLiteral("-journal"), QByteArray(512, 'j'));
+            }
+            error = errorOf([&] {
+                if (step == QLatin1String("compact"))
+                    Maintenance::compact(t.file());
+                else
+                    Maintenance::restore(t.file(), backup);
+            });
+            if (other == QLatin1String("write"))
+                QVERIFY(o.run(QStringLiteral("commit")));
+        }
+        QFile::remove(t.file() + QStringLiteral("-journal"));
+        QVERIFY2(error.contains(other == QLatin1String("journal") ? QStringLiteral("日志文件")
+                                                                  : QStringLiteral("另一个程序")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("保持原样")), qPrintable(error));
+        QStringList expected = rows;
+        if (other == QLatin1String("write"))
+            expected.insert(expected.indexOf(QStringLiteral("int:8 | text:'备份后' | int:0")) + 1,
+                            QStringLiteral("int:78 | text:'写入中' | int:0"));
+        QCOMPARE(dumpFile(t.file()), expected);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+#ifdef Q_OS_UNIX
+    // A db.mdb that is a link stays one; the file it points to gets the new
+    // contents and keeps its mode.
+    void linkedDatabaseStaysALink() {
+        TempDb t;
+        fillSample(t);
+        const QStringList rows = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath(QStringLiteral("wages.sqlite"));
+        QVERIFY(QFile::rename(t.file(), real));
+        QVERIFY(QFile::link(real, t.file()));
+        QVERIFY(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        const auto perms = QFile::permissions(real);
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("b.gzbk"));
+        Maintenance::backup(t.file(), backup);
+
+        Maintenance::compact(t.file());
+        QVERIFY(QFileInfo(t.file()).isSymLink());
+        QCOMPARE(QFileInfo(t.file()).symLinkTarget(), real);
+        QCOMPARE(QFile::permissions(real), perms);
+        QCOMPARE(dumpFile(t.file()), rows);
+
+        const Maintenance::Restored r = Maintenance::restore(t.file(), backup);
+        QVERIFY(QFileInfo(t.file()).isSymLink());
+        QCOMPARE(QFileInfo(t.file()).symLinkTarget(), real);
+        QCOMPARE(QFile::permissions(real), perms);
+        QCOMPARE(dumpFile(real), rows);
+        QVERIFY2(r.kept.startsWith(real + QStringLiteral(".before-restore-")), qPrintable(r.kept));
+    }
+#endif
+
+    void sweepRemovesOnlyLeftOvers() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("db.mdb"));
+        const QStringList leftOvers{QStringLiteral("db_temp.mdb"), QStringLiteral("db_temp.mdb-journal"),
+                                    QStringLiteral(".db.mdb.aB3dE9"), QStringLiteral(".db.mdb.aB3dE9-journal"),
+                                    QStringLiteral(".db.mdb.before-restore-20260101-101010.Xy12zZ")};
+        const QStringList kept{QStringLiteral("db.mdb"),
+                               QStringLiteral("db.mdb.before-restore-20260101-101010"),
+                               QStringLiteral("db.mdb.jet"),
+                               QStringLiteral("五月.gzbk"),
+                               QStringLiteral(".db.mdb.notes.txt"),
+                               QStringLiteral(".quillfen.lock")};
+        for (const QString &name : leftOvers + kept)
+            writeFile(dir.filePath(name), "x");
+        QCOMPARE(Maintenance::sweepLeftovers(db).size(), leftOvers.size());
+        QStringList expected = kept, left = filesIn(dir.path());
+        expected.sort();
+        left.sort();
+        QCOMPARE(left, expected);
     }
 };
 

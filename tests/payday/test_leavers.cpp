@@ -35,7 +35,8 @@ private slots:
         ui.prompter.answerDate(QDate(2026, 11, 15));
         ui.menu("N11");
         QCOMPARE(ui.prompter.unexpected, 0);
-        QCOMPARE(ui.rows(QStringLiteral("select id, coalesce(left_day, '') from worker order by rowid")),
+        QCOMPARE(ui.rows(QStringLiteral("select w.id, coalesce(l.left_day, '') from worker w"
+                                        " left join worker_leave l on l.id = w.id order by w.rowid")),
                  (QStringList{"1|", "2|2026-11-15", "3|"}));
         // Apart, at the end, under a header of their own.
         QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "王五", "[离职员工]", "李四"}));
@@ -77,7 +78,7 @@ private slots:
         PaydayUi ui;
         ui.selectStaff({QStringLiteral("李四")});
         ui.menu("N11"); // no date given: the picker was cancelled
-        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where left_day is not null")), QStringList{"0"});
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker_leave")), QStringList{"0"});
         QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "李四", "王五"}));
     }
 

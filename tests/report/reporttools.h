@@ -32,6 +32,17 @@ inline QStringList pdfPages(const QString &pdf, bool layout = false) {
     return pages;
 }
 
+// What pdfinfo says of a PDF: "Pages", "Page size" (of the first page), "Title", …
+inline QHash<QString, QString> pdfInfo(const QString &pdf) {
+    QHash<QString, QString> info;
+    for (const QString &line : QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf})).split(QLatin1Char('\n'))) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
 // Lines of a page with runs of blanks folded to one: the row order and the
 // cells' order within a row, whatever the spacing.
 inline QStringList lines(const QString &page) {
@@ -55,7 +66,12 @@ struct XlsxCell {
 struct Xlsx {
     QHash<QString, XlsxCell> cells;
     QList<QString> styleFill;
+    QList<QString> styleNumFmt; // the format code of each style; empty: General
+    QList<bool> styleShrink;
     QList<int> rowBreaks;
+    QHash<QString, QString> pageSetup; // attributes of pageSetup and pageSetUpPr
+    QString numFmtOf(const QString &ref) const { return styleNumFmt.value(cells.value(ref).style); }
+    bool shrinks(const QString &ref) const { return styleShrink.value(cells.value(ref).style); }
     QString fillOf(const QString &ref) const {
         const int s = cells.value(ref).style;
         return s < styleFill.size() ? styleFill[s] : QString();
@@ -88,20 +104,30 @@ inline Xlsx readXlsx(const QString &file) {
     {
         QXmlStreamReader r(part("xl/styles.xml"));
         QStringList fills;
+        QHash<int, QString> numFmts{{2, QStringLiteral("0.00")}, {1, QStringLiteral("0")}};
         QString section;
         while (!r.atEnd()) {
             r.readNext();
             if (!r.isStartElement())
                 continue;
             const auto n = r.name();
+            const auto a = r.attributes();
             if (n == QLatin1String("fills") || n == QLatin1String("cellXfs") || n == QLatin1String("cellStyleXfs"))
                 section = n.toString();
+            else if (n == QLatin1String("numFmt"))
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                               a.value(QLatin1String("formatCode")).toString());
             else if (n == QLatin1String("fill") && section == QLatin1String("fills"))
                 fills << QString();
             else if (n == QLatin1String("fgColor") && section == QLatin1String("fills"))
-                fills.last() = r.attributes().value(QLatin1String("rgb")).toString();
-            else if (n == QLatin1String("xf") && section == QLatin1String("cellXfs"))
-                x.styleFill << fills.value(r.attributes().value(QLatin1String("fillId")).toInt());
+                fills.last() = a.value(QLatin1String("rgb")).toString();
+            else if (n == QLatin1String("xf") && section == QLatin1String("cellXfs")) {
+                x.styleFill << fills.value(a.value(QLatin1String("fillId")).toInt());
+                x.styleNumFmt << numFmts.value(a.value(QLatin1String("numFmtId")).toInt());
+                x.styleShrink << false;
+            } else if (n == QLatin1String("alignment") && section == QLatin1String("cellXfs") &&
+                       !x.styleShrink.isEmpty())
+                x.styleShrink.last() = a.value(QLatin1String("shrinkToFit")) == QLatin1String("1");
         }
     }
     {
@@ -126,6 +152,10 @@ inline Xlsx readXlsx(const QString &file) {
                 x.cells.insert(ref, cell);
             } else if (r.isStartElement() && r.name() == QLatin1String("brk")) {
                 x.rowBreaks << r.attributes().value(QLatin1String("id")).toInt();
+            } else if (r.isStartElement() &&
+                       (r.name() == QLatin1String("pageSetup") || r.name() == QLatin1String("pageSetUpPr"))) {
+                for (const QXmlStreamAttribute &a : r.attributes())
+                    x.pageSetup.insert(a.name().toString(), a.value().toString());
             }
         }
     }

@@ -17,15 +17,24 @@ using namespace ReportTools;
 
 namespace {
 
-QStringList row(int xu, const QString &name, const QString &qty, const QString &base, const QString &reward,
-                const QString &penalty, const QString &paid) {
-    return {QString::number(xu), name, qty, base, reward, penalty, paid};
+std::optional<Money> amount(const QString &text) {
+    return text.isEmpty() ? std::nullopt : Money::parse(text);
+}
+
+// A summary row of employee id, its numbers written as the list shows them.
+SettleRow row(int id, const QString &name, const QString &qty, const QString &base, const QString &reward,
+              const QString &penalty, const QString &paid) {
+    return {id, name, amount(qty), amount(base), amount(reward), amount(penalty), amount(paid)};
 }
 
 const QColor kGrey(242, 242, 242);
+// Longer than the 20 mm name cell holds at 13 px.
+const QString kLongName = QStringLiteral("欧阳司马上官慕容长孙");
 const QColor kYellow(255, 211, 38);
 
 } // namespace
+
+Q_DECLARE_METATYPE(SettleRow)
 
 class TestPayrollSheet : public QObject {
     Q_OBJECT
@@ -48,9 +57,8 @@ class TestPayrollSheet : public QObject {
             ctx.progress = &bar;
             in.from = QDate(2012, 5, 1);
             in.to = QDate(2012, 5, 31);
-            in.workerIds = {7, 3, 9};
-            in.rows = {row(1, "张三", "12.5", "1234.5", "150", "-50", "1334.5"),
-                       row(2, "李四", "30", "3000", "", "", "3000"), row(3, "王五", "", "800", "20", "", "820")};
+            in.rows = {row(7, "张三", "12.5", "1234.5", "150", "-50", "1334.5"),
+                       row(3, "李四", "30", "3000", "", "", "3000"), row(9, "王五", "", "800", "20", "", "820")};
         }
         const Report::Document &show() {
             Reports::showPayrollSheet(ctx, in);
@@ -116,16 +124,15 @@ private slots:
     }
 
     void totals_data() {
-        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QList<SettleRow>>("rows");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QList<QStringList>{}
-                              << "工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00";
+        QTest::newRow("none") << QList<SettleRow>{} << "工量合计：0.00\n基本合计：0.00\n奖扣合计：0.00\n实发合计：0.00";
         QTest::newRow("reward minus penalty")
-            << QList<QStringList>{row(1, "甲", "2.5", "100", "150", "", "250"), row(2, "乙", "", "", "", "-50", "-50")}
+            << QList<SettleRow>{row(1, "甲", "2.5", "100", "150", "", "250"), row(2, "乙", "", "", "", "-50", "-50")}
             << "工量合计：2.50\n基本合计：100.00\n奖扣合计：100.00\n实发合计：200.00";
     }
     void totals() {
-        QFETCH(QList<QStringList>, rows);
+        QFETCH(QList<SettleRow>, rows);
         QFETCH(QString, text);
         QCOMPARE(PayrollSheet::totalsText(PayrollSheet::totals(rows)), text);
     }
@@ -152,8 +159,7 @@ private slots:
 
     void evenRowsAreGreyAndTheHeaderYellow() {
         Fixture f;
-        f.in.rows << row(4, "赵六", "1", "1", "", "", "1");
-        f.in.workerIds << 7;
+        f.in.rows << row(7, "赵六", "1", "1", "", "", "1");
         const QImage img = Report::pageImage(f.show(), 0, 150);
         auto at = [&](double xmm, double ymm) {
             return img.pixelColor(qRound(xmm * 150 / 25.4), qRound(ymm * 150 / 25.4));
@@ -171,11 +177,9 @@ private slots:
     void sixtyEmployeesRunOverPagesWithTheHeaderOnEach() {
         Fixture f;
         f.in.rows.clear();
-        f.in.workerIds.clear();
         for (int i = 1; i <= 60; ++i) {
             f.t.addWorker(100 + i, QStringLiteral("员工%1").arg(i), 1);
-            f.in.workerIds << 100 + i;
-            f.in.rows << row(i, QStringLiteral("员工%1").arg(i), QString::number(i), "100", "", "", "100");
+            f.in.rows << row(100 + i, QStringLiteral("员工%1").arg(i), QString::number(i), "100", "", "", "100");
         }
         const Report::Document &doc = f.show();
         const QStringList pages = pdfPages(pdfOf(doc), true);
@@ -200,7 +204,6 @@ private slots:
     void emptyListPrintsOnePageOfHeaders() {
         Fixture f;
         f.in.rows.clear();
-        f.in.workerIds.clear();
         const QStringList pages = pdfPages(pdfOf(f.show()), true);
         QCOMPARE(pages.size(), 1);
         const QStringList l = lines(pages[0]);
@@ -220,14 +223,15 @@ private slots:
                                   << "12345.8";
         QTest::newRow("millions") << "1234567"
                                   << "1.23457e+06";
-        QTest::newRow("many decimals") << "0.123456789"
-                                       << "0.123457";
+        // Quantities are kept to millionths, the finest the sums carry.
+        QTest::newRow("six decimals") << "1234.123456"
+                                      << "1234.12";
     }
     void workQuantityPrintedExactly() {
         QFETCH(QString, qty);
         QFETCH(QString, wrong);
         Fixture f;
-        f.in.rows[0][PayrollSheet::Quantity] = qty;
+        f.in.rows[0].workNum = Money::parse(qty);
         const QString page = pdfPages(pdfOf(f.show()), true).value(0);
         QVERIFY2(page.contains(QStringLiteral(" %1 ").arg(qty)), qPrintable(page));
         QVERIFY(!page.contains(wrong));
@@ -239,8 +243,7 @@ private slots:
     void spreadsheetHoldsNumbersShadingAndPageBreaks() {
         Fixture f;
         for (int i = 4; i <= 40; ++i) {
-            f.in.rows << row(i, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
-            f.in.workerIds << 0;
+            f.in.rows << row(0, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
         }
         const QString path = m_out.filePath(QStringLiteral("sheet.xlsx"));
         QFile::remove(path);
@@ -284,6 +287,83 @@ private slots:
         QVERIFY(rowOf(find(x, QStringLiteral("第1页"))[0]) <= breakRow);
         QVERIFY(rowOf(find(x, QStringLiteral("实发工资")).value(1)) > breakRow ||
                 rowOf(find(x, QStringLiteral("实发工资")).value(0)) > breakRow);
+    }
+
+    // A spreadsheet program prints the sheet one page wide; the work quantity shows
+    // its decimals, whatever the column's width; a long name shrinks to one line.
+    void spreadsheetPrintsOnePageWideAsTheReportShows() {
+        Fixture f;
+        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString path = m_out.filePath(QStringLiteral("fit.xlsx"));
+        Report::writeXlsx(f.show(), path);
+        const Xlsx x = readXlsx(path);
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToHeight")), QStringLiteral("0"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToWidth"), QStringLiteral("1")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("paperSize")), QStringLiteral("9"));
+
+        const QString qty = find(x, QStringLiteral("12358.25")).value(0);
+        QVERIFY(!qty.isEmpty());
+        QVERIFY(x.cells[qty].isNumber);
+        QCOMPARE(x.numFmtOf(qty), QStringLiteral("0.00"));
+        const int liRow = rowOf(find(x, kLongName).value(0));
+        QString whole;
+        for (const QString &ref : find(x, QStringLiteral("30")))
+            if (rowOf(ref) == liRow)
+                whole = ref;
+        QCOMPARE(x.numFmtOf(whole), QStringLiteral("0"));
+        QCOMPARE(x.numFmtOf(find(x, QStringLiteral("1234.5")).value(0)), QStringLiteral("#,##0.00"));
+        QVERIFY(x.shrinks(find(x, kLongName).value(0)));
+        QVERIFY(!x.shrinks(find(x, QStringLiteral("姓名")).value(0)));
+    }
+
+    // Printed from a browser: A4 with the sheet's margins, Chinese glyph forms,
+    // a long name on one line in smaller type.
+    void htmlPrintsOnA4InChinese() {
+        Fixture f;
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString html = Report::htmlText(f.show());
+        QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
+        QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 13.00mm 15.00mm;}")));
+        const QRegularExpression cell(
+            QStringLiteral("<td style=\"[^\"]*font-size:([0-9.]+)px;[^\"]*\">%1</td>").arg(kLongName));
+        const QRegularExpressionMatch m = cell.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(html));
+        QVERIFY(m.captured(0).contains(QStringLiteral("white-space:nowrap")));
+        const double px = m.captured(1).toDouble();
+        QVERIFY2(px > 6 && px < 13, qPrintable(m.captured(1)));
+        // A short name keeps its size.
+        QVERIFY(
+            html.contains(QStringLiteral("font-size:13px;text-align:center;vertical-align:middle;border:1px solid #000;"
+                                         "white-space:nowrap;\">张三</td>")));
+    }
+
+    void longNamePrintsWholeOnOneLine() {
+        Fixture f;
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        const QString page = pdfPages(pdfOf(f.show(), QStringLiteral("long.pdf")), true).value(0);
+        QVERIFY2(page.contains(kLongName), qPrintable(page));
+    }
+
+    // The three outputs of a sheet of two pages, kept in $QF_SHOTS when it is set,
+    // to be opened in the programs people use.
+    void writesEveryOutputOfATwoPageSheet() {
+        Fixture f;
+        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
+        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        for (int i = 4; i <= 45; ++i) {
+            f.in.rows << row(i, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
+            f.in.workerIds << 0;
+        }
+        const Report::Document &doc = f.show();
+        QCOMPARE(doc.pages.size(), 2);
+        const QString dir = qEnvironmentVariableIsEmpty("QF_SHOTS") ? m_out.path() : qEnvironmentVariable("QF_SHOTS");
+        const QString pdf = dir + QStringLiteral("/payroll.pdf");
+        Report::writePdf(doc, pdf);
+        Report::writeXlsx(doc, dir + QStringLiteral("/payroll.xlsx"));
+        Report::writeHtml(doc, dir + QStringLiteral("/payroll.html"));
+        QCOMPARE(pdfPages(pdf).size(), 2);
     }
 
     void htmlHasFixedColumnsAndNoBackground() {

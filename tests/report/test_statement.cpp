@@ -3,6 +3,7 @@
 #include "report/render.h"
 #include "report/reports.h"
 #include "report/statement.h"
+#include "report/tableexport.h"
 #include "reporttools.h"
 
 #include <QTemporaryDir>
@@ -57,7 +58,12 @@ class TestStatement : public QObject {
     Report::Document show(const QList<QStringList> &rows) {
         RecordingPresenter presenter;
         AppContext ctx;
-        Reports::StatementInput in{QDate(2012, 5, 1), QDate(2012, 5, 31), QStringLiteral("张三明细表"), rows};
+        QList<DetailRow> detail;
+        for (const QStringList &r : rows) {
+            auto number = [](const QString &t) { return t.isEmpty() ? std::nullopt : Money::parse(t); };
+            detail << DetailRow{r[0], r[1], number(r[2]), number(r[3]), r[4]};
+        }
+        Reports::StatementInput in{QDate(2012, 5, 1), QDate(2012, 5, 31), QStringLiteral("张三明细表"), detail};
         Reports::showPersonalStatement(ctx, in);
         return presenter.documents.value(0);
     }
@@ -119,6 +125,25 @@ private slots:
         rows[1][4] = QStringLiteral("很长的说明").repeated(20);
         QCOMPARE(Statement::columnWidths(rows)[4], Statement::kMaxColumnMm);
         QCOMPARE(Statement::columnWidths(rows)[0], narrow[0]);
+    }
+
+    // The outputs of a month's statement, kept in $QF_SHOTS when it is set, to be
+    // opened in the programs people use; the spreadsheet prints one page wide.
+    void writesEveryOutputOfAStatement() {
+        QList<QStringList> rows;
+        for (int d = 1; d <= 26; ++d)
+            rows << QStringList{QStringLiteral("2012/5/%1").arg(d), QStringLiteral("计件"), "617.5", "1673.8", ""};
+        rows << QStringList{"2012/5/3", "奖励", "", "360.5", QStringLiteral("全勤奖励，五月份另有三天加班到晚上十点")};
+        rows << QStringList{"2012/5/9", "扣罚", "", "-50", QStringLiteral("迟到")};
+        const Report::Document doc = show(rows);
+        const QString dir = qEnvironmentVariableIsEmpty("QF_SHOTS") ? m_out.path() : qEnvironmentVariable("QF_SHOTS");
+        Report::writePdf(doc, dir + QStringLiteral("/statement.pdf"));
+        Report::writeXlsx(doc, dir + QStringLiteral("/statement.xlsx"));
+        Report::writeHtml(doc, dir + QStringLiteral("/statement.html"));
+        const Xlsx x = readXlsx(dir + QStringLiteral("/statement.xlsx"));
+        QCOMPARE(x.pageSetup.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
+        QCOMPARE(x.numFmtOf(find(x, QStringLiteral("617.5")).value(0)), QStringLiteral("0.0"));
+        QCOMPARE(x.numFmtOf(find(x, QStringLiteral("-50")).value(0)), QStringLiteral("0"));
     }
 
     void longDescriptionGoesAcrossThenDown() {

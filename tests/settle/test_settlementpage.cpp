@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -137,24 +138,83 @@ private slots:
         QVERIFY(!f.w->progressBar()->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
 
-        const int widths3[] = {40, 60, 60, 68, 45, 45, 70};
         const char *titles3[] = {"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "实发工资"};
         for (int c = 0; c < 7; ++c) {
             QCOMPARE(f.lv3->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles3[c]));
-            QCOMPARE(f.lv3->columnWidth(c), widths3[c]);
             const Qt::Alignment align(f.lv3->item(0, c)->textAlignment());
             QCOMPARE(bool(align & Qt::AlignRight), c >= 2);
         }
-        const int widths4[] = {100, 75, 50, 60};
         const char *titles4[] = {"日期", "类型", "工作量", "金额", "说明"};
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 5; ++c)
             QCOMPARE(f.lv4->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles4[c]));
-            if (c < 4)
-                QCOMPARE(f.lv4->columnWidth(c), widths4[c]);
-        }
         QCOMPARE(f.tv2->width(), 96);
         QCOMPARE(f.lv3->width(), 393);
         QCOMPARE(f.lblMxName->width(), 131);
+    }
+
+    // Forty employees with large sums at the window's first size: the list scrolls
+    // down, and every column with its whole figures and the row numbers is in sight.
+    void everyFigureShowsAtTheWindowSize() {
+        TempDb t;
+        t.db().transaction([&t] {
+            for (int id = 1; id <= 40; ++id) {
+                t.addWorker(id, id == 7 ? QStringLiteral("欧阳娜") : QStringLiteral("张%1").arg(id));
+                // A month of ordinary days adding up to large sums: 12358.25 and 33476.04.
+                for (int day = 1; day <= 20; ++day)
+                    t.addSalary(id, QStringLiteral("2012-05-%1").arg(day + 4, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("计件"), 2.71, 617.5, 1673.8);
+                t.addSalary(id, QStringLiteral("2012-05-30"), QStringLiteral("月固定工资"), 0, 8.25, 0.04);
+                t.addJk(2 * id - 1, id, 360.5, QStringLiteral("2012-05-03"), QStringLiteral("全勤奖励，另有加班"));
+                t.addJk(2 * id, id, -360.5, QStringLiteral("2012-05-04"), QStringLiteral("迟到"));
+            }
+        });
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(916, 604));
+        SettlementPage *page = w.settlementPage();
+        page->dtp2()->setDate(QDate(2012, 5, 1));
+        page->dtp3()->setDate(QDate(2012, 5, 31));
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        auto *lv3 = page->findChild<QTableWidget *>(QStringLiteral("lv3"));
+        auto *lv4 = page->findChild<QTableWidget *>(QStringLiteral("lv4"));
+        QCOMPARE(lv3->rowCount(), 40);
+        QCOMPARE(lv3->item(39, 6)->text(), QStringLiteral("33476.04"));
+        lv3->selectRow(6);
+        QCOMPARE(lv4->rowCount(), 23);
+        QTest::qWait(20);
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+            w.grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-fit.png"));
+        QVERIFY(lv3->verticalScrollBar()->isVisible());
+        QVERIFY(!lv3->horizontalScrollBar()->isVisible());
+
+        // Where the text of a cell starts and ends, as the row delegate lays it out:
+        // the picture two pixels from the edge, the style's margin to the text, the
+        // grid line at the right. A figure fits whole, or in type at most a little smaller.
+        const int margin = lv3->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv3) + 1;
+        auto textRoom = [margin](const QTableWidget *list, int c) {
+            return list->columnWidth(c) - 1 - 2 * margin - (c == 0 ? 2 + 16 + 1 - margin : 0);
+        };
+        auto fits = [&](const QTableWidget *list, int c, const QString &text) {
+            return QFontMetrics(list->font()).horizontalAdvance(text) * 0.85 <= textRoom(list, c);
+        };
+        for (int c = 0; c < lv3->columnCount(); ++c) {
+            QVERIFY2(lv3->columnViewportPosition(c) + lv3->columnWidth(c) <= lv3->viewport()->width(),
+                     qPrintable(QString::number(c)));
+            for (int r = 0; r < lv3->rowCount(); ++r)
+                QVERIFY2(c == 1 || fits(lv3, c, lv3->item(r, c)->text()), qPrintable(lv3->item(r, c)->text()));
+        }
+        QVERIFY(fits(lv3, 0, QStringLiteral("99")));
+        QVERIFY(fits(lv3, 1, QStringLiteral("欧阳娜")));
+        // The detail: the date, the quantity and the amount whole, the description in sight.
+        for (int c : {0, 2, 3}) {
+            QVERIFY(lv4->columnViewportPosition(c) + lv4->columnWidth(c) <= lv4->viewport()->width());
+            for (int r = 0; r < lv4->rowCount(); ++r)
+                QVERIFY2(fits(lv4, c, lv4->item(r, c)->text()), qPrintable(lv4->item(r, c)->text()));
+        }
+        QVERIFY(lv4->columnViewportPosition(4) < lv4->viewport()->width());
     }
 
     void treeNodeListsItsEmployees_data() {

@@ -11,14 +11,20 @@ namespace {
 QStringList texts(const SettleSummary &s) {
     QStringList out;
     for (const SettleRow &r : s.rows)
-        out << QStringList{r.name, r.workNum, r.basic, r.rewards, r.penalties, r.pay}.join(QLatin1Char('|'));
+        out << QStringList{r.name,
+                           moneyText(r.workNum),
+                           moneyText(r.basic),
+                           moneyText(r.rewards),
+                           moneyText(r.penalties),
+                           moneyText(r.pay)}
+                   .join(QLatin1Char('|'));
     return out;
 }
 
 QStringList texts(const QList<DetailRow> &rows) {
     QStringList out;
     for (const DetailRow &r : rows)
-        out << QStringList{r.date, r.kind, r.workNum, r.amount, r.note}.join(QLatin1Char('|'));
+        out << QStringList{r.date, r.kind, moneyText(r.workNum), moneyText(r.amount), r.note}.join(QLatin1Char('|'));
     return out;
 }
 
@@ -110,7 +116,7 @@ private slots:
         t.addWorker(3, QStringLiteral("工3乙"), 2); // same id as another employee
         t.db().exec(QStringLiteral("insert into worker (id, name_worker, class_worker) values (9, '工9', NULL)"));
         const QVariant amounts[] = {0.1, 0.2,      0.3, 1.0 / 3, 2.0 / 3,    1e-7,     -0.1,  123456789.123,
-                                    0.0, 1e15 / 3, 0.7, 33.33,   QVariant(), -2.0 / 3, 1e-12, 0.4};
+                                    0.0, 1e10 / 3, 0.7, 33.33,   QVariant(), -2.0 / 3, 1e-12, 0.4};
         QRandomGenerator rnd(20120531);
         auto pick = [&] { return amounts[rnd.bounded(int(std::size(amounts)))]; };
         t.db().transaction([&] {

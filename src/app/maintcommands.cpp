@@ -1,18 +1,17 @@
+#include "app/maintcommands.h"
+
 #include "app/errorguard.h"
-#include "app/formmain.h"
 #include "app/progress.h"
 #include "app/prompter.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "maint/jetimport.h"
 #include "maint/maintenance.h"
+#include "maint/stagedfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <optional>
-
-// Backup, restore and compaction of db.mdb from the tool bar, and the
-// conversion of wage files in the old Jet format.
 
 namespace {
 
@@ -60,89 +59,96 @@ QString convertedText(const QString &lead, const Maintenance::RowCounts &counts)
 
 } // namespace
 
-bool TFormMain::runFileStep(const std::function<void()> &step) {
-    m_db->close();
+MaintenanceCommands::MaintenanceCommands(QWidget *window, Database &db, QProgressBar *progress, Hooks hooks)
+    : QObject(window), m_window(window), m_db(db), m_pb1(progress), m_hooks(std::move(hooks)) {}
+
+bool MaintenanceCommands::runFileStep(const std::function<void()> &step) {
+    m_db.close();
     bool done = false;
     {
         WaitCursor wait;
-        done = guarded(this, step);
+        done = guarded(m_window, step);
     }
-    openDatabase();
+    m_hooks.reopen();
     return done;
 }
 
-bool TFormMain::convertJetDatabase() {
-    const QString db = m_db->filePath();
+bool MaintenanceCommands::convertJetDatabase() {
+    const QString db = m_db.filePath();
     const QString kept = QFileInfo(JetImport::keptName(db)).fileName();
     const auto answer = Prompter::get().question(
-        this,
+        m_window,
         QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库。\n是否把它转换为本程序的数据库？"
                        "原来的文件将改名为 %2 保留，不会被改动。")
             .arg(QFileInfo(db).fileName(), kept),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
-    show(); // the progress bar needs the window
+    m_window->show(); // the progress bar needs the window
     Maintenance::RowCounts counts;
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
         WaitCursor wait;
-        done = guarded(this, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
     }
     if (done)
-        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
-                                         QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
+        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
+                                             QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
     return done;
 }
 
-void TFormMain::btnBackClick() {
-    guarded(this, [this] { backupToChosenFile(); });
+void MaintenanceCommands::btnBackClick() {
+    guarded(m_window, [this] { backupToChosenFile(); });
 }
 
-void TFormMain::backupToChosenFile() {
-    QString name = Prompter::get().saveFileName(this, QStringLiteral("备份数据库"), kFilter);
+void MaintenanceCommands::backupToChosenFile() {
+    QString name = Prompter::get().saveFileName(m_window, QStringLiteral("备份数据库"), kFilter);
     if (name.isEmpty())
         return;
     name = Maintenance::backupName(name);
-    if (QFileInfo::exists(name) && Prompter::get().question(this, QStringLiteral("是否覆盖原有文件"),
+    if (QFileInfo::exists(name) && Prompter::get().question(m_window, QStringLiteral("是否覆盖原有文件"),
                                                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QString db = m_db->filePath();
+    const QString db = m_db.filePath();
     if (runFileStep([&] { Maintenance::backup(db, name); }))
-        Prompter::get().notice(this, QStringLiteral("备份完成"));
+        Prompter::get().notice(m_window, QStringLiteral("备份完成"));
 }
 
-void TFormMain::btnReClick() {
-    guarded(this, [this] { restoreFromChosenFile(); });
+void MaintenanceCommands::btnReClick() {
+    guarded(m_window, [this] { restoreFromChosenFile(); });
 }
 
-void TFormMain::restoreFromChosenFile() {
-    const QString name = Prompter::get().openFileName(this, QStringLiteral("恢复数据库"), kFilter);
+void MaintenanceCommands::restoreFromChosenFile() {
+    const QString name = Prompter::get().openFileName(m_window, QStringLiteral("恢复数据库"), kFilter);
     if (name.isEmpty())
         return;
-    if (Prompter::get().question(this, restoreQuestion(*m_db, name), QMessageBox::Yes | QMessageBox::No) !=
+    if (Prompter::get().question(m_window, restoreQuestion(m_db, name), QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
-    const QString db = m_db->filePath();
-    std::optional<Maintenance::RowCounts> converted;
+    const QString db = m_db.filePath();
+    Maintenance::Restored restored;
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
-        done = runFileStep([&] { converted = Maintenance::restore(db, name, progress.step()); });
+        done = runFileStep([&] { restored = Maintenance::restore(db, name, progress.step()); });
     }
     if (!done)
         return;
-    if (converted)
-        Prompter::get().notice(this, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *converted));
-    SpeedButton1Click();
-    Prompter::get().notice(this, QStringLiteral("恢复完成"));
+    if (restored.converted)
+        Prompter::get().notice(m_window,
+                               convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *restored.converted));
+    m_hooks.showStaffPage();
+    QString text = QStringLiteral("恢复完成");
+    if (!restored.kept.isEmpty())
+        text += QStringLiteral("\n恢复前的数据保留在文件 %1 中。").arg(FileSteps::shown(restored.kept));
+    Prompter::get().notice(m_window, text);
 }
 
-void TFormMain::btnZipClick() {
-    guarded(this, [this] {
-        const QString db = m_db->filePath();
+void MaintenanceCommands::btnZipClick() {
+    guarded(m_window, [this] {
+        const QString db = m_db.filePath();
         if (runFileStep([&] { Maintenance::compact(db); }))
-            Prompter::get().notice(this, QStringLiteral("数据压缩优化完成"));
+            Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
     });
 }

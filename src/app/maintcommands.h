@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class Database;
+class QProgressBar;
+class QWidget;
+
+// The tool bar's database commands (backup, restore, compaction) and the
+// conversion of a db.mdb in the old Jet format. Each closes the main window's
+// connection, works on the file and has the window open it again.
+class MaintenanceCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<bool()> reopen;        // opens the connection, reloads the staff list
+        std::function<void()> showStaffPage; // as the staff page button does
+    };
+    MaintenanceCommands(QWidget *window, Database &db, QProgressBar *progress, Hooks hooks);
+
+    // db.mdb in the old Jet format: offers to convert it; true when converted.
+    bool convertJetDatabase();
+
+public slots:
+    void btnBackClick();
+    void btnReClick();
+    void btnZipClick();
+
+private:
+    // Closes the connection, runs one file step (failures shown in the error
+    // box), opens the connection again.
+    bool runFileStep(const std::function<void()> &step);
+    void backupToChosenFile();
+    void restoreFromChosenFile();
+
+    QWidget *m_window;
+    Database &m_db;
+    QProgressBar *m_pb1;
+    Hooks m_hooks;
+};

@@ -1,0 +1,114 @@
+#include "app/singleinstance.h"
+
+#include "app/prompter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+
+QString canonicalDir(const QString &dir) {
+    const QString c = QFileInfo(dir).canonicalFilePath();
+    return c.isEmpty() ? QDir(dir).absolutePath() : c;
+}
+
+QString dirKey(const QString &dir) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonicalDir(dir).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+const QByteArray kRaise = QByteArrayLiteral("raise\n");
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &dataDir, QObject *parent)
+    : QObject(parent), m_dir(canonicalDir(dataDir)) {
+    // The lock lives in the directory itself so that every user's program sees
+    // it; a directory nobody may write gets one in the temporary folder instead.
+    const QFileInfo dirInfo(m_dir);
+    m_lockPath = dirInfo.isDir() && dirInfo.isWritable()
+                     ? QDir(m_dir).filePath(QStringLiteral(".quillfen.lock"))
+                     : QDir(QDir::tempPath()).filePath(QStringLiteral("quillfen-%1.lock").arg(dirKey(m_dir)));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName(const QString &dataDir) {
+    return QStringLiteral("quillfen-%1").arg(dirKey(dataDir));
+}
+
+QString SingleInstance::refusalText(const QString &dataDir) {
+    return QStringLiteral("另一个 Quillfen 程序正在使用数据文件夹 %1。\n"
+                          "同一个数据文件夹同时只能由一个程序使用，否则已保存的数据会丢失。\n\n"
+                          "是否切换到正在运行的程序窗口？选“否”则退出。")
+        .arg(QDir::toNativeSeparators(canonicalDir(dataDir)));
+}
+
+bool SingleInstance::acquire() {
+    if (m_lock && m_lock->isLocked())
+        return true;
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // A lock whose program died is taken over by tryLock itself; a live owner
+    // keeps its lock through the system lock on the file.
+    if (!m_lock->tryLock(0)) {
+        // Without a place for the lock there is no second program to guard against
+        // that could be told apart; the read-only start-up message covers the rest.
+        if (m_lock->error() == QLockFile::PermissionError || m_lock->error() == QLockFile::UnknownError) {
+            m_lock.reset();
+            return true;
+        }
+        m_lock.reset();
+        return false;
+    }
+    const QString name = serverName(m_dir);
+    QLocalServer::removeServer(name); // a socket file left by a killed program
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(name)) {
+        connect(m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *s = m_server->nextPendingConnection()) {
+                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                    if (s->readAll().startsWith(kRaise.trimmed()))
+                        emit raiseRequested();
+                });
+            }
+        });
+    }
+    return true;
+}
+
+bool SingleInstance::signalRunning() const {
+    QLocalSocket s;
+    s.connectToServer(serverName(m_dir));
+    if (!s.waitForConnected(2000))
+        return false;
+    s.write(kRaise);
+    const bool sent = s.waitForBytesWritten(2000);
+    s.disconnectFromServer();
+    if (s.state() != QLocalSocket::UnconnectedState)
+        s.waitForDisconnected(1000);
+    return sent;
+}
+
+int SingleInstance::refuse(QWidget *parent) {
+    const auto answer =
+        Prompter::get().question(parent, refusalText(m_dir), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes && !signalRunning())
+        Prompter::get().error(parent, QStringLiteral("正在运行的程序没有响应。请在任务栏中找到它的窗口。"));
+    return 1;
+}
+
+void SingleInstance::raiseOnRequest(QWidget *window) {
+    connect(this, &SingleInstance::raiseRequested, window, [window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}

@@ -1,0 +1,370 @@
+#include "daily/celleditors.h"
+
+#include "app/appcontext.h"
+#include "app/errorguard.h"
+#include "app/numberedit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+void DayGrid::mousePressEvent(QMouseEvent *e) {
+    pressed(e);
+    QTreeView::mousePressEvent(e);
+}
+
+void DayGrid::mouseDoubleClickEvent(QMouseEvent *e) {
+    // The second press of a double click opens the cell like a single click.
+    pressed(e);
+    QTreeView::mouseDoubleClickEvent(e);
+}
+
+void DayGrid::mouseReleaseEvent(QMouseEvent *e) {
+    QTreeView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && m_leftDown) {
+        m_leftDown = false;
+        if (onClick)
+            onClick();
+    }
+}
+
+void DayGrid::pressed(QMouseEvent *e) {
+    m_leftDown = e->button() == Qt::LeftButton;
+    if (onMouseDown)
+        onMouseDown(e->button(), e->position().toPoint());
+}
+
+CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QMenu *menu)
+    : QObject(grid), m_ctx(ctx), m_grid(grid), m_model(model) {
+    QWidget *host = grid->viewport();
+    m_cbbUnt = new QComboBox(host);
+    m_cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
+    m_cbbUnt->setEditable(true);
+    m_cbbUnt->setInsertPolicy(QComboBox::NoInsert);
+    m_cbbUnt->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_cbbUnt, &QComboBox::editTextChanged, this, &CellEditors::cbbUntChange);
+    connect(m_cbbUnt->lineEdit(), &QWidget::customContextMenuRequested, this,
+            [this, menu](QPoint p) { menu->popup(m_cbbUnt->lineEdit()->mapToGlobal(p)); });
+    m_edtSa = new NumberEdit(host);
+    m_edtSa->setObjectName(QStringLiteral("edtSa"));
+    m_edtNum = new NumberEdit(host);
+    m_edtNum->setObjectName(QStringLiteral("edtNum"));
+    m_edtSaDay = new NumberEdit(host);
+    m_edtSaDay->setObjectName(QStringLiteral("edtSaDay"));
+    for (NumberEdit *e : {m_edtSa, m_edtNum, m_edtSaDay}) {
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(e, &QWidget::customContextMenuRequested, this, [e, menu](QPoint p) { menu->popup(e->mapToGlobal(p)); });
+    }
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c) {
+        editor(c)->installEventFilter(this);
+        editor(c)->hide();
+    }
+    grid->onMouseDown = [this](Qt::MouseButton b, QPoint p) { lv2MouseDown(b, p); };
+    grid->onClick = [this] { guarded(m_ctx.mainWindow, [this] { lv2Click(); }); };
+    // Keys an editor leaves unused would otherwise reach the grid and move its selection.
+    grid->viewport()->installEventFilter(this);
+}
+
+QWidget *CellEditors::editor(int column) const {
+    switch (column) {
+    case Column::ColUnt:
+        return m_cbbUnt;
+    case Column::ColPrice:
+        return m_edtSa;
+    case Column::ColQuantity:
+        return m_edtNum;
+    case Column::ColWage:
+        return m_edtSaDay;
+    default:
+        return nullptr;
+    }
+}
+
+int CellEditors::editorColumn(const QObject *o) const {
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c) {
+        if (o == editor(c))
+            return c;
+    }
+    // The combo box's edit field and its open choice list count as the combo box.
+    if (o && (o == m_cbbUnt->lineEdit() || o == m_cbbUnt->view()))
+        return Column::ColUnt;
+    return -1;
+}
+
+bool CellEditors::isOpen() const {
+    return !m_cbbUnt->isHidden();
+}
+
+bool CellEditors::hasFocus() const {
+    return editorColumn(QApplication::focusWidget()) >= 0;
+}
+
+void CellEditors::clearCurrent() {
+    m_current = -1;
+    hideEditors();
+}
+
+// ---- opening from the grid -----------------------------------------------------
+
+void CellEditors::lv2MouseDown(Qt::MouseButton button, QPoint pos) {
+    QHeaderView *header = m_grid->header();
+    // The row under the pointer, also right of the last column.
+    m_current = m_grid->indexAt(QPoint(header->sectionViewportPosition(Column::ColNo) + 1, pos.y())).row();
+    if (button != Qt::LeftButton)
+        m_current = -1;
+    if (m_current < 0)
+        return;
+    const int x = pos.x() + header->offset();
+    int edge = 0;
+    int edges[Column::ColumnCount];
+    for (int c = 0; c < Column::ColumnCount; ++c) {
+        edge += header->sectionSize(c);
+        edges[c] = edge;
+    }
+    // A press exactly on a boundary belongs to the column on its left.
+    m_hit = HitZone::None;
+    for (int c = Column::ColWage; c >= Column::ColName; --c) {
+        if (x > edges[c]) {
+            m_hit = HitZone(c + 1);
+            break;
+        }
+    }
+}
+
+void CellEditors::lv2Click() {
+    if (m_current >= 0) {
+        if (m_hit != HitZone::Beyond)
+            actShowEdtExecute();
+        // The value zones are numbered like the columns of their editors.
+        if (m_hit != HitZone::None && m_hit != HitZone::Beyond)
+            focusEditor(int(m_hit));
+    }
+    if ((m_hit == HitZone::None || m_hit == HitZone::Beyond) && isOpen())
+        actEdtExitFocExecute();
+}
+
+void CellEditors::selectOnly(int row) {
+    if (row < 0)
+        return;
+    const QModelIndex idx = m_model->index(row, 0);
+    m_grid->selectionModel()->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+}
+
+// ---- laying and loading ----------------------------------------------------------
+
+void CellEditors::loadChoices() {
+    if (m_choicesShown)
+        return;
+    const QSignalBlocker block(m_cbbUnt);
+    m_cbbUnt->clear();
+    m_cbbUnt->addItems(m_model->sheet().billingChoices());
+    m_cbbUnt->setCurrentIndex(-1);
+    m_choicesShown = true;
+}
+
+void CellEditors::actShowEdtExecute() {
+    if (m_current < 0)
+        return;
+    // Focus that moves because an editor is hidden here is not the user's choice.
+    m_laying = true;
+    const auto done = qScopeGuard([this] { m_laying = false; });
+    loadChoices();
+    const QRect r = m_grid->visualRect(m_model->index(m_current, Column::ColNo));
+    QHeaderView *h = m_grid->header();
+    // Laid from the current column widths, so columns the user resized are followed.
+    int left = h->sectionViewportPosition(Column::ColUnt);
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c) {
+        const int w = h->sectionSize(c);
+        editor(c)->setGeometry(left, r.top(), c == Column::ColUnt ? w : w + 1, 21);
+        left += w;
+    }
+    const auto shown = [this](int column) { return m_model->index(m_current, column).data().toString(); };
+    {
+        const QSignalBlocker block(m_cbbUnt);
+        m_cbbUnt->setEditText(shown(Column::ColUnt));
+    }
+    m_edtSa->setText(shown(Column::ColPrice));
+    m_edtNum->setText(shown(Column::ColQuantity));
+    m_edtSaDay->setText(shown(Column::ColWage));
+    m_cbbUnt->show();
+    showNumberEditors(m_cbbUnt->currentText() != DaySheet::FixedWage);
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
+        editor(c)->raise();
+}
+
+// A fixed monthly wage has no unit price and no quantity: those editors are emptied and hidden.
+void CellEditors::showNumberEditors(bool show) {
+    if (!show) {
+        m_edtSa->clear();
+        m_edtNum->clear();
+    }
+    m_edtSa->setVisible(show);
+    m_edtNum->setVisible(show);
+    m_edtSaDay->show();
+}
+
+void CellEditors::cbbUntChange(const QString &text) {
+    if (isOpen())
+        showNumberEditors(text != DaySheet::FixedWage);
+}
+
+// ---- commit ------------------------------------------------------------------------
+
+void CellEditors::commit() {
+    // Closed editors hold the texts of an earlier opening; only open ones commit.
+    if (m_current < 0 || !isOpen())
+        return;
+    const DaySheet::DayTexts edited{m_cbbUnt->currentText(), m_edtSa->text(), m_edtNum->text(), m_edtSaDay->text()};
+    if (m_model->commitRow(m_current, edited).newChoice) {
+        const QSignalBlocker block(m_cbbUnt);
+        m_cbbUnt->addItem(edited.unt);
+        m_cbbUnt->setEditText(edited.unt);
+    }
+    emit committed();
+}
+
+void CellEditors::actEdtExitFocExecute() {
+    if (m_inExit)
+        return;
+    m_inExit = true;
+    const auto done = qScopeGuard([this] { m_inExit = false; });
+    commit();
+    if (hasFocus())
+        return;
+    hideEditors();
+}
+
+void CellEditors::hideEditors() {
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
+        editor(c)->hide();
+    m_homeColumn = -1;
+}
+
+void CellEditors::commitAndClose() {
+    if (!isOpen())
+        return;
+    commit();
+    const bool hadFocus = hasFocus();
+    m_inExit = true;
+    hideEditors();
+    m_inExit = false;
+    if (hadFocus && m_grid->isVisible())
+        m_grid->setFocus();
+}
+
+// ---- keys and focus ------------------------------------------------------------------
+
+void CellEditors::focusEditor(int column) {
+    QWidget *e = editor(column);
+    if (!e || e->isHidden())
+        return;
+    e->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(e))
+        line->selectAll();
+    else
+        m_cbbUnt->lineEdit()->selectAll();
+}
+
+bool CellEditors::stepRow(int delta) {
+    if (m_current < 0)
+        return false;
+    const int target = m_current + delta;
+    if (target < 0 || target >= m_model->rowCount())
+        return false;
+    commit();
+    selectOnly(target);
+    m_current = target;
+    m_grid->scrollTo(m_model->index(target, 0));
+    actShowEdtExecute();
+    // Typing goes on in the column the user chose, also after a fixed-wage row
+    // had to send the focus elsewhere; its text is ready to be typed over.
+    const int column = editorColumn(QApplication::focusWidget());
+    focusEditor(m_homeColumn >= 0 && !editor(m_homeColumn)->isHidden() ? m_homeColumn : column);
+    return true;
+}
+
+bool CellEditors::editorKey(int column, QKeyEvent *event) {
+    const int key = event->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control)
+        return false;
+    // After any key in an editor exactly the edited row is selected.
+    selectOnly(m_current);
+    switch (key) {
+    case Qt::Key_Left:
+        if (column == Column::ColUnt)
+            return false;
+        focusEditor(column - 1);
+        return true;
+    case Qt::Key_Right:
+        if (column == Column::ColWage)
+            return false;
+        focusEditor(column + 1);
+        return true;
+    case Qt::Key_Up:
+        return stepRow(-1);
+    case Qt::Key_Down:
+        return stepRow(1);
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    // Every character counts as an edit, taken or refused.
+    m_model->sheet().markUnsaved();
+    const char16_t c = text.at(0).unicode();
+    if (c == 27) {
+        if (column != Column::ColWage)
+            m_grid->setFocus();
+        return true;
+    }
+    if (c == '\r' || c == '\n') {
+        stepRow(1);
+        return true;
+    }
+    return false;
+}
+
+bool CellEditors::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_grid->viewport()) {
+        // Keys an editor did not use travel up to the grid; they stop here.
+        return event->type() == QEvent::KeyPress;
+    }
+    const int column = editorColumn(watched);
+    if (column < 0)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        bool consumed = false;
+        guarded(m_ctx.mainWindow, [&] { consumed = editorKey(column, static_cast<QKeyEvent *>(event)); });
+        return consumed;
+    }
+    case QEvent::FocusIn:
+        if (!m_laying)
+            m_homeColumn = column;
+        break;
+    case QEvent::InputMethod:
+        if (!static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+            m_model->sheet().markUnsaved();
+        break;
+    case QEvent::FocusOut: {
+        // A menu or the choice list opening, or another window, is no exit.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *now = QApplication::focusWidget();
+        const bool toPopup = now && now->window()->windowType() == Qt::Popup;
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !toPopup)
+            guarded(m_ctx.mainWindow, [this] { actEdtExitFocExecute(); });
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "daily/daygridmodel.h"
+
+#include <QObject>
+#include <QTreeView>
+#include <functional>
+
+struct AppContext;
+class QComboBox;
+class QKeyEvent;
+class QMenu;
+class NumberEdit;
+
+// The day grid lv2: a report list that tells its cell editors about presses
+// before it selects and about clicks after it has.
+class DayGrid : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void(Qt::MouseButton, QPoint)> onMouseDown;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void pressed(QMouseEvent *e);
+    bool m_leftDown = false;
+};
+
+// The four cell editors of the day grid (cbbUnt, edtSa, edtNum, edtSaDay): laid
+// over the cells of one row, loaded from what the grid shows, moved between by
+// the keys, and committed into the day sheet whenever the focus leaves them.
+class CellEditors : public QObject {
+    Q_OBJECT
+public:
+    using Column = DayGridModel::Column;
+    // The parts of a grid row a left press can hit; the value zones carry the
+    // numbers of their columns.
+    enum class HitZone {
+        None = 0,
+        Unt = Column::ColUnt,
+        Price = Column::ColPrice,
+        Quantity = Column::ColQuantity,
+        Wage = Column::ColWage,
+        Beyond = Column::ColumnCount
+    };
+
+    CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QMenu *menu);
+
+    // The grid row the editors are bound to (-1: none).
+    int currentRow() const { return m_current; }
+    void clearCurrent();
+    bool isOpen() const;
+    bool hasFocus() const;
+    // The sheet was loaded again: its billing-method choices are read at the next opening.
+    void reloadChoices() { m_choicesShown = false; }
+    // actEdtChangLv2: the editors' texts into the current row and the sheet.
+    void commit();
+    // A value still in an open editor goes into the sheet, and the editors close.
+    void commitAndClose();
+
+signals:
+    // After every commit, changed or not: the day total follows.
+    void committed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lv2MouseDown(Qt::MouseButton button, QPoint pos);
+    void lv2Click();
+    void actShowEdtExecute();
+    void actEdtExitFocExecute();
+    void cbbUntChange(const QString &text);
+    void showNumberEditors(bool show);
+    bool editorKey(int column, QKeyEvent *event);
+    bool stepRow(int delta);
+    void focusEditor(int column);
+    QWidget *editor(int column) const;
+    int editorColumn(const QObject *o) const;
+    void hideEditors();
+    void selectOnly(int row);
+    void loadChoices();
+
+    AppContext &m_ctx;
+    DayGrid *m_grid;
+    DayGridModel *m_model;
+
+    QComboBox *m_cbbUnt = nullptr;
+    NumberEdit *m_edtSa = nullptr;
+    NumberEdit *m_edtNum = nullptr;
+    NumberEdit *m_edtSaDay = nullptr;
+    bool m_choicesShown = false;
+
+    int m_current = -1;
+    HitZone m_hit = HitZone::None;
+    bool m_inExit = false;
+    bool m_laying = false;
+    int m_homeColumn = -1; // the editor the user last put the focus in
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "daily/daysheet.h"
+
+#include <QAbstractTableModel>
+
+// The day grid lv2 as a view of the day sheet: one row per employee listed under
+// the chosen job-type node, the texts the grid shows for them, nothing kept
+// besides the sheet indexes of the rows.
+class DayGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColNo, ColName, ColUnt, ColPrice, ColQuantity, ColWage, ColumnCount };
+    // The sheet index of a row, on column 0.
+    static constexpr int SheetIndexRole = Qt::UserRole;
+
+    explicit DayGridModel(DaySheet &sheet, QObject *parent = nullptr);
+
+    // The rows of the employees listed under the tree node with this text, numbered from 1.
+    void showNode(const QString &nodeText);
+    int sheetIndex(int row) const { return m_rows.value(row, -1); }
+    DaySheet &sheet() const { return m_sheet; }
+
+    // The commit of the cell editors on a row (DaySheet::commitEdits).
+    DaySheet::CommitResult commitRow(int row, const DaySheet::DayTexts &edited);
+    // Clear and calculate on rows of the grid; the rows follow the sheet.
+    void clearRows(const QList<int> &rows);
+    void calculateRows(const QList<int> &rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<int> sheetIndexes(const QList<int> &rows) const;
+    void rowsChanged(const QList<int> &rows);
+
+    DaySheet &m_sheet;
+    QList<int> m_rows; // sheet index of each row
+};

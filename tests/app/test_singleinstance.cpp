@@ -1,0 +1,82 @@
+#include "app/singleinstance.h"
+#include "scriptedprompter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void secondProgramOnOneDirectoryIsRefusedAndCanRaiseTheFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("raised");
+        QTest::newRow("bring the running window forward") << int(QMessageBox::Yes) << 1;
+        QTest::newRow("quit") << int(QMessageBox::No) << 0;
+    }
+    void secondProgramOnOneDirectoryIsRefusedAndCanRaiseTheFirst() {
+        QFETCH(int, answer);
+        QFETCH(int, raised);
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QVERIFY(first.acquire());
+        QSignalSpy spy(&first, &SingleInstance::raiseRequested);
+
+        SingleInstance second(dir.path() + QStringLiteral("/."));
+        QVERIFY(!second.acquire());
+        ScriptedPrompter p;
+        p.answer(QMessageBox::StandardButton(answer));
+        QCOMPARE(second.refuse(), 1);
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
+        QVERIFY2(p.shown[0].text.contains(QDir::toNativeSeparators(QFileInfo(dir.path()).canonicalFilePath())),
+                 qPrintable(p.shown[0].text));
+        QVERIFY(p.shown[0].text.contains(QStringLiteral("只能由一个程序使用")));
+        if (raised)
+            QVERIFY(spy.wait(3000));
+        else
+            QTest::qWait(100);
+        QCOMPARE(spy.size(), raised);
+    }
+
+    void anotherDirectoryIsNotHeld() {
+        QTemporaryDir a, b;
+        SingleInstance first(a.path());
+        QVERIFY(first.acquire());
+        SingleInstance other(b.path());
+        QVERIFY(other.acquire());
+        QVERIFY(SingleInstance::serverName(a.path()) != SingleInstance::serverName(b.path()));
+    }
+
+    void lockIsFreeAgainAfterTheProgramEnds() {
+        QTemporaryDir dir;
+        {
+            SingleInstance first(dir.path());
+            QVERIFY(first.acquire());
+        }
+        SingleInstance next(dir.path());
+        QVERIFY(next.acquire());
+    }
+
+    // A program killed with -9 leaves its lock file behind; the next start takes it over.
+    void lockOfAKilledProgramIsTakenOver() {
+        QTemporaryDir dir;
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        SingleInstance next(dir.path());
+        QFile lock(next.lockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(deadPid) + "\nquillfen\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        QVERIFY(next.acquire());
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "test_singleinstance.moc"
