@@ -21,6 +21,7 @@ struct BenchOp {
     int literalRuns = 0;           // 0: as many as ours
     std::function<void()> setup = {};
     std::function<void()> teardown = {};
+    std::function<void()> beforeEach = {}; // run before every timed run of ours, not timed
 };
 
 class Database;

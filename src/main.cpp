@@ -1,17 +1,20 @@
 #include "app/formmain.h"
-<<<<<<< HEAD
-#include "app/translations.h"
-=======
 #include "app/singleinstance.h"
->>>>>>> safety
+#include "app/translations.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
+#include "maint/jetimport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
+    // The Jet reader runs as a child of its own: a damaged file ends only the child.
+    if (argc == 4 && qstrcmp(argv[1], JetImport::kChildOption) == 0) {
+        QCoreApplication child(argc, argv);
+        return JetImport::runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillfen"));
     QApplication::setApplicationDisplayName(QString());
@@ -33,14 +36,11 @@ int main(int argc, char *argv[]) {
         DataPaths::setDataDir(parser.value(dataDir));
 
     Fonts::install();
-<<<<<<< HEAD
     Translations::install();
-=======
     // One program per data directory: a second one would write over the first's saves.
     SingleInstance instance(DataPaths::dataDir());
     if (!instance.acquire())
         return instance.refuse();
->>>>>>> safety
     TFormMain w;
     instance.raiseOnRequest(&w);
     w.show();

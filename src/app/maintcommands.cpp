@@ -53,8 +53,11 @@ private:
     std::optional<ProgressRun> m_run;
 };
 
-QString convertedText(const QString &lead, const Maintenance::RowCounts &counts) {
-    return QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+QString convertedText(const QString &lead, const Maintenance::RowCounts &counts, const QStringList &notes) {
+    QString text = QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+    for (const QString &n : notes)
+        text += QLatin1Char('\n') + n;
+    return text;
 }
 
 } // namespace
@@ -86,15 +89,17 @@ bool MaintenanceCommands::convertJetDatabase() {
         return false;
     m_window->show(); // the progress bar needs the window
     Maintenance::RowCounts counts;
+    QStringList notes;
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
         WaitCursor wait;
-        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step(), &notes); });
     }
     if (done)
-        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
-                                             QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
+        Prompter::get().notice(m_window,
+                               convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts, notes) +
+                                   QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
     return done;
 }
 
@@ -136,8 +141,8 @@ void MaintenanceCommands::restoreFromChosenFile() {
     if (!done)
         return;
     if (restored.converted)
-        Prompter::get().notice(m_window,
-                               convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *restored.converted));
+        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："),
+                                                       *restored.converted, restored.notes));
     m_hooks.showStaffPage();
     QString text = QStringLiteral("恢复完成");
     if (!restored.kept.isEmpty())

@@ -79,8 +79,19 @@ QHash<int, DayStore::Latest> DayStore::latestRows() {
 }
 
 QStringList DayStore::billingMethods() {
-    // Without an index on unt this reads the whole table in the order written.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT unt FROM salary"));
+    // The few distinct methods are found by hopping along the index on unt
+    // (one probe per method) instead of reading every row ever written, and are
+    // put in the order each was first written, as the full scan delivers them.
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("WITH RECURSIVE methods(unt) AS ("
+                                 " SELECT (SELECT min(unt) FROM salary)"
+                                 " UNION ALL SELECT (SELECT min(unt) FROM salary WHERE unt > methods.unt) FROM methods"
+                                 " WHERE methods.unt IS NOT NULL)"
+                                 " SELECT unt, first FROM ("
+                                 " SELECT unt, (SELECT min(rowid) FROM salary s WHERE s.unt = methods.unt) AS first"
+                                 " FROM methods WHERE unt IS NOT NULL"
+                                 " UNION ALL SELECT NULL, (SELECT min(rowid) FROM salary WHERE unt IS NULL))"
+                                 " WHERE first IS NOT NULL ORDER BY first"));
     QStringList list;
     QSet<QString> seen;
     while (q.next()) {

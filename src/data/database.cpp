@@ -40,6 +40,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
     "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
+    // The billing-method choices of the day grid, without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS salary_unt_idx ON salary(unt)",
 };
 
 // Reasons by SQLite's primary result code.
@@ -302,26 +304,26 @@ void Database::upgrade() {
     const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
     if (version >= schemaVersion)
         return;
-    // Step 1: the lookup indexes; older files have none.
-    if (version < 1) {
+    // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
+    if (version < 2) {
         transaction([this] {
             for (const char *s : kIndexes)
                 exec(QString::fromLatin1(s));
-            exec(QStringLiteral("PRAGMA user_version = 1"));
-        });
-    }
-    // Step 2: the day an employee left.
-    if (version < 2) {
-        transaction([this] {
-            SchemaSteps::addLeavers(*this);
             exec(QStringLiteral("PRAGMA user_version = 2"));
         });
     }
-    // Step 3: closed (paid) periods.
+    // Step 3: the day an employee left.
     if (version < 3) {
         transaction([this] {
-            SchemaSteps::addClosedPeriods(*this);
+            SchemaSteps::addLeavers(*this);
             exec(QStringLiteral("PRAGMA user_version = 3"));
+        });
+    }
+    // Step 4: closed (paid) periods.
+    if (version < 4) {
+        transaction([this] {
+            SchemaSteps::addClosedPeriods(*this);
+            exec(QStringLiteral("PRAGMA user_version = 4"));
         });
     }
 }

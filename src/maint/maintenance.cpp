@@ -228,7 +228,7 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
         // What becomes db.mdb is made and checked beside it first.
         StagedFile staged(dbFile);
         if (kind == Database::FileKind::Jet) {
-            result.converted = JetImport::convert(source, staged.path(), step);
+            result.converted = JetImport::convert(source, staged.path(), step, &result.notes);
         } else {
             staged.copyFrom(source);
             checkCopy(staged.path(), source);

@@ -70,8 +70,24 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
             const int indexes =
                 db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
-            QCOMPARE(indexes, 4);
+            QCOMPARE(indexes, 5);
         }
+    }
+
+    void addsTheBillingMethodIndexToVersionOneFiles() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("DROP INDEX salary_unt_idx"));
+            db.exec(QStringLiteral("PRAGMA user_version = 1"));
+        }
+        Database db(path);
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'salary_unt_idx'")).toInt(),
+                 1);
     }
 
     void migratesTempFfbWithoutWorknumOnce() {
@@ -96,7 +112,7 @@ private slots:
         db.close();
         db.open();
         QCOMPARE(columns(db, QStringLiteral("temp_ffb")).count(QStringLiteral("worknum")), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 4);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 5);
     }
 
     void bringsAVersionOneFileUpToDate() {

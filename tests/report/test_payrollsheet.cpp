@@ -224,8 +224,8 @@ private slots:
         QTest::newRow("millions") << "1234567"
                                   << "1.23457e+06";
         // Quantities are kept to millionths, the finest the sums carry.
-        QTest::newRow("six decimals") << "1234.123456"
-                                      << "1234.12";
+        QTest::newRow("six decimals") << "1234.567891"
+                                      << "1234.57";
     }
     void workQuantityPrintedExactly() {
         QFETCH(QString, qty);
