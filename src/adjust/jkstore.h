@@ -25,6 +25,8 @@ public:
     // The entries of the given employees (all dates), in the order the file
     // holds them: the rows "JK left join worker" gives, kept only for these ids.
     QList<JkEntry> listFor(const QList<int> &workerIds);
+    // Every write below refuses, with DbError and nothing written, an entry
+    // dated in a closed period.
     // One entry per employee, all in one transaction: every row or none. Each
     // row takes the lowest jkid still free at that point. Returns the jkids.
     QList<int> addBatch(const QList<int> &workerIds, double money, const QString &dayText, const QString &expn);
@@ -33,6 +35,7 @@ public:
     void remove(const QList<int> &jkids);
 
 private:
+    void ensureOpenEntry(int jkid);
     Database &m_db;
 };
 

@@ -1,7 +1,12 @@
 #include "app/prompter.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 WidgetPrompter g_widgetPrompter;
@@ -54,4 +59,21 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, co
 
 QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QDate WidgetPrompter::pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(text, &dialog));
+    auto *edit = new QDateEdit(initial, &dialog);
+    edit->setObjectName(QStringLiteral("dateEdit"));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted ? edit->date() : QDate();
 }

@@ -38,7 +38,7 @@ void DaySheet::load(const QDateTime &picked) {
         list->clear();
     WorkerId.clear();
 
-    const QList<DayStore::Employee> employees = m_store.employees();
+    const QList<DayStore::Employee> employees = m_store.employees(EdDate);
     const QList<DayStore::DayValues> day = m_store.dayRows(EdDate);
     const QHash<int, DayStore::Latest> latest = m_store.latestRows();
 
@@ -163,6 +163,8 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         for (auto *list : {&theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
             (*list)[s].clear();
@@ -173,6 +175,8 @@ void DaySheet::clearRows(const QList<int> &indexes) {
 
 QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     QList<int> done;
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
             continue;

@@ -66,7 +66,8 @@ public:
     enum WrittenCell { UntCell = 1, PriceCell = 2, QuantityCell = 4, WageCell = 8, AllCells = 15 };
     void showAsWritten(int i, int cells);
 
-    // Empties the values and the defaults of the given employees.
+    // Empties the values and the defaults of the given employees. Both this and
+    // calculateRows() throw DbError, changing nothing, on a day of a closed period.
     void clearRows(const QList<int> &indexes);
     // Day wage := unit price x quantity for those of the given employees that have
     // a billing method other than the fixed wage, a unit price and a quantity.

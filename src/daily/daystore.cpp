@@ -1,5 +1,6 @@
 #include "daily/daystore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/numtext.h"
 
@@ -27,12 +28,21 @@ QStringList DayStore::jobTypes() {
     return names;
 }
 
-QList<DayStore::Employee> DayStore::employees() {
+QList<DayStore::Employee> DayStore::employees(const QString &dayText) {
     // A job type id written twice in worker_class must not list an employee twice.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
-                                           " FROM worker LEFT JOIN worker_class"
-                                           " ON worker.class_worker = worker_class.class_id"
-                                           " ORDER BY worker.rowid, worker_class.rowid"));
+    const QString select = QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
+                                          " FROM worker LEFT JOIN worker_class"
+                                          " ON worker.class_worker = worker_class.class_id");
+    const QString order = QStringLiteral(" ORDER BY worker.rowid, worker_class.rowid");
+    QSqlQuery q = dayText.isEmpty()
+                      ? m_db.exec(select + order)
+                      : m_db.exec(select +
+                                      QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM worker_leave l"
+                                                     " WHERE l.id = worker.id AND l.left_day < ?)"
+                                                     " OR EXISTS (SELECT 1 FROM salary s WHERE s.id = worker.id"
+                                                     " AND s.day = ?)") +
+                                      order,
+                                  {dayText, dayText});
     QList<Employee> list;
     qint64 lastRow = -1;
     while (q.next()) {
@@ -103,6 +113,7 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
         QVariant ord, unt, salaryUnt, workNum, salaryDay;
     };
     m_db.transaction([&] {
+        ClosedPeriods::ensureOpen(m_db, dayText);
         QHash<int, QList<Stored>> stored;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
                                                " FROM salary WHERE day = ? ORDER BY rowid"),
@@ -145,4 +156,8 @@ void DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow
                 remove.run({s.rowid});
         }
     });
+}
+
+void DayStore::ensureOpen(const QString &dayText) {
+    ClosedPeriods::ensureOpen(m_db, dayText);
 }

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "data/schemasteps.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -303,11 +305,27 @@ void Database::upgrade() {
     if (version >= schemaVersion)
         return;
     // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
-    transaction([this] {
-        for (const char *s : kIndexes)
-            exec(QString::fromLatin1(s));
-        exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-    });
+    if (version < 2) {
+        transaction([this] {
+            for (const char *s : kIndexes)
+                exec(QString::fromLatin1(s));
+            exec(QStringLiteral("PRAGMA user_version = 2"));
+        });
+    }
+    // Step 3: the day an employee left.
+    if (version < 3) {
+        transaction([this] {
+            SchemaSteps::addLeavers(*this);
+            exec(QStringLiteral("PRAGMA user_version = 3"));
+        });
+    }
+    // Step 4: closed (paid) periods.
+    if (version < 4) {
+        transaction([this] {
+            SchemaSteps::addClosedPeriods(*this);
+            exec(QStringLiteral("PRAGMA user_version = 4"));
+        });
+    }
 }
 
 void Database::migrateTempFfb() {

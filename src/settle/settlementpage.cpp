@@ -4,10 +4,12 @@
 #include "app/icons.h"
 #include "app/listsearch.h"
 #include "app/progress.h"
+#include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "report/reports.h"
 #include "report/statement.h"
+#include "settle/closingstore.h"
 #include "settle/settlementstore.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -185,6 +188,68 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
     bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
     m_lv3->viewport()->installEventFilter(this);
+    buildSummaryMenu();
+}
+
+void SettlementPage::buildSummaryMenu() {
+    m_pmSummary = new QMenu(this);
+    m_pmSummary->setObjectName(QStringLiteral("pmSummary"));
+    m_actPaySlips = m_pmSummary->addAction(QStringLiteral("工资条(&P)..."));
+    m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
+    connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
+    m_pmSummary->addSeparator();
+    m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
+    m_actClose->setObjectName(QStringLiteral("actCloseRange"));
+    m_actReopen = m_pmSummary->addAction(QStringLiteral("反结账(&R)..."));
+    m_actReopen->setObjectName(QStringLiteral("actReopenRange"));
+    connect(m_actClose, &QAction::triggered, this, &SettlementPage::closeRange);
+    connect(m_actReopen, &QAction::triggered, this, &SettlementPage::reopenRange);
+    connect(m_pmSummary, &QMenu::aboutToShow, this, &SettlementPage::summaryMenuPopup);
+    m_lv3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lv3, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pos) { m_pmSummary->popup(m_lv3->viewport()->mapToGlobal(pos)); });
+}
+
+void SettlementPage::summaryMenuPopup() {
+    guarded(this, [this] {
+        const bool closed = m_hasNode && !ClosingStore(*m_ctx.db).overlapping(m_dtp2->date(), m_dtp3->date()).isEmpty();
+        m_actClose->setEnabled(m_hasNode && !closed);
+        m_actReopen->setEnabled(closed);
+        m_actPaySlips->setEnabled(!m_summary.isEmpty());
+    });
+}
+
+void SettlementPage::closeRange() {
+    guarded(this, [this] {
+        const QDate from = m_dtp2->date();
+        const QDate to = m_dtp3->date();
+        const QString period = ClosedPeriods::name(from, to);
+        const auto answer = Prompter::get().question(
+            m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+            QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？").arg(period),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+        ClosingStore(*m_ctx.db).close(from, to);
+        actLoadGzGd();
+    });
+}
+
+void SettlementPage::reopenRange() {
+    guarded(this, [this] {
+        ClosingStore closing(*m_ctx.db);
+        for (const ClosedPeriods::Period &p : closing.overlapping(m_dtp2->date(), m_dtp3->date())) {
+            const auto answer = Prompter::get().question(
+                m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                QStringLiteral("反结账后%1的工资数据可以再修改，结账时记下的金额将被删除。是否反结账？")
+                    .arg(ClosedPeriods::name(p)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                break;
+            closing.reopen(p.id);
+        }
+        actLoadGzGd();
+    });
 }
 
 void SettlementPage::buildStrip() {
@@ -310,7 +375,23 @@ void SettlementPage::actLoadGzGd() {
     // The bar moves once per pass: the sums are a few statements now, and a repaint
     // per employee would cost many times the computation itself.
     progress.step();
-    const SettleSummary summary = store.summarize(employees, from, to);
+    SettleSummary summary = store.summarize(employees, from, to);
+    // A closed range shows what was recorded as paid, and says so when the rows
+    // have changed since (a restore, a deleted employee).
+    QString closedMark;
+    ClosingStore closing(*m_ctx.db);
+    const auto period = closing.exactly(from, to);
+    if (period) {
+        const SettleSummary recorded = closing.recorded(period->id, employees, m_node == SettlementStore::allNode());
+        closedMark = recorded.rows == summary.rows
+                         ? QStringLiteral("  已结账")
+                         : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(summary.total.fixed2());
+        summary = recorded;
+    } else if (closing.whollyClosed(from, to)) {
+        closedMark = QStringLiteral("  已结账");
+    } else if (!closing.overlapping(from, to).isEmpty()) {
+        closedMark = QStringLiteral("  部分已结账");
+    }
     progress.step();
     QList<QStringList> rows;
     rows.reserve(summary.rows.size());
@@ -322,7 +403,16 @@ void SettlementPage::actLoadGzGd() {
     m_summary = summary.rows;
     setRows(m_lv3, rows);
     progress.step();
-    m_lblHe1->setText(summary.totalText());
+    QString total = summary.totalText() + closedMark;
+    if (m_node == SettlementStore::allNode() && !period) {
+        // Rows of deleted employees are on no list; say so rather than pay short silently.
+        const UnlistedWages gone = store.unlisted(from, to);
+        if (gone.employees > 0)
+            total +=
+                QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
+    }
+    m_lblHe1->setText(total);
+    m_lblHe1->setToolTip(total);
 }
 
 QList<int> SettlementPage::workerIds() const {
@@ -382,6 +472,12 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
         Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
+    });
+}
+
+void SettlementPage::paySlipsClick() {
+    guarded(this, [this] {
+        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
     });
 }
 

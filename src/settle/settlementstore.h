@@ -15,6 +15,13 @@ class Database;
 struct SettleEmployee {
     int id = 0;
     QString name;
+    QString leftDay; // day text of a leaver's last day, empty while employed
+};
+
+// Wages in a range that belong to no employee of the register (deleted ones).
+struct UnlistedWages {
+    int employees = 0;
+    Money amount;
 };
 
 // One summary row: the employee and the sums over the range, each one missing
@@ -75,6 +82,10 @@ public:
     // and column (1 + 4N statements), each adding up its values with the same exact
     // arithmetic. Kept to check the grouped form against.
     SettleSummary summaryStatementwise(const QString &node, const QDate &from, const QDate &to);
+
+    // The sums of the rows in the range whose employee is gone from the register:
+    // no list shows them, so the page says how much is missing.
+    UnlistedWages unlisted(const QDate &from, const QDate &to);
 
     // The days of one employee in date order, then the rewards and penalties in date order.
     QList<DetailRow> detail(int workerId, const QDate &from, const QDate &to);

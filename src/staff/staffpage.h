@@ -44,6 +44,7 @@ public:
     static int itemId(const QListWidgetItem *item);
     static QString itemClassName(const QListWidgetItem *item);
     static bool isHeader(const QListWidgetItem *item);
+    static bool hasLeft(const QListWidgetItem *item);
 
 public slots:
     void btnAddWorkerClick();
@@ -52,6 +53,9 @@ public slots:
     void BtnSetClassClick();
     void N10Click();
     void N5Click();
+    // Marks the selected employees as left on a date asked for; takes them back.
+    void N11Click();
+    void N12Click();
     void btnSearchClick();
 
 protected:
@@ -67,6 +71,9 @@ private:
     void lvWorkerChange();
     void PopupMenu1Popup();
     void selectEmployee(int id);
+    QList<int> selectedIds(bool leavers) const;
+    // Asks about every employee whose unpaid wages would drop off the payroll sheet.
+    bool confirmUnpaid(const QList<int> &ids);
 
     AppContext &m_ctx;
     ToolStrip *m_pnl1 = nullptr;
@@ -81,11 +88,14 @@ private:
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
     QAction *m_N10 = nullptr;
+    QAction *m_N11 = nullptr;
+    QAction *m_N12 = nullptr;
     TFmWorker *m_fmWorker = nullptr;
     TFmSetClass *m_fmSetClass = nullptr;
 
-    QList<QListWidgetItem *> m_employees; // load order
-    QList<QListWidgetItem *> m_headers;   // one per group, "未分类" last
-    QListWidgetItem *m_current = nullptr; // the item under the last press
+    QList<QListWidgetItem *> m_employees;      // load order
+    QList<QListWidgetItem *> m_headers;        // one per group, "未分类" last
+    QListWidgetItem *m_leaverHeader = nullptr; // the leavers' group, after all others
+    QListWidgetItem *m_current = nullptr;      // the item under the last press
     bool m_grouped = true;
 };

@@ -690,7 +690,10 @@ private slots:
         QTest::mouseClick(staffList()->viewport(), Qt::LeftButton, {},
                           staffList()->visualItemRect(staffItem(QStringLiteral("王五"))).center());
         m_p->answer(QMessageBox::Ok);
+        m_p->answer(QMessageBox::Yes); // his May is not closed: deleting him drops it from the sheet
         click("btnDelWorker");
+        QCOMPARE(m_p->lastText(),
+                 QStringLiteral("该员工还有未结账的工资 224.00 元，删除后将不出现在工资发放表上。是否继续？"));
         QCOMPARE(m_w->statusText(), QStringLiteral("进入员工管理界面，共有员工3人。"));
         QCOMPARE(rows(QStringLiteral("select name_worker from worker order by rowid")),
                  (QStringList{"张三", "李四", "赵六"}));
