@@ -11,6 +11,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class RowColorDelegate;
 class TFmSetClass;
 class TFmWorker;
 class ToolStrip;
@@ -64,7 +65,6 @@ private:
     // the employees alone in load order. The selection is kept.
     void arrange();
     void fitHeaders();
-    void lvWorkerChange();
     void PopupMenu1Popup();
     void selectEmployee(int id);
 
@@ -77,6 +77,7 @@ private:
     QLineEdit *m_edtSearch = nullptr;
     QPushButton *m_btnSearch = nullptr;
     QListWidget *m_lvWorker = nullptr;
+    RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected employees
     QMenu *m_popup = nullptr;
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
@@ -85,7 +86,7 @@ private:
     TFmSetClass *m_fmSetClass = nullptr;
 
     QList<QListWidgetItem *> m_employees; // load order
-    QList<QListWidgetItem *> m_headers;   // one per group, "未分类" last
+    QList<QListWidgetItem *> m_headers;   // one per group, the unclassified last
     QListWidgetItem *m_current = nullptr; // the item under the last press
     bool m_grouped = true;
 };
