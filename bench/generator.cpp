@@ -29,7 +29,7 @@ void run(QSqlQuery &q, const QVariantList &values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw DbError(Database::errorText(q.lastError()));
 }
 
 } // namespace

@@ -42,8 +42,10 @@ private:
 namespace JkRules {
 // A positive amount is a reward; zero, negative or missing a penalty.
 bool isReward(const QVariant &money);
+inline const QString RewardText = QStringLiteral("奖励");
+inline const QString PenaltyText = QStringLiteral("扣罚");
 inline QString kindText(const QVariant &money) {
-    return isReward(money) ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+    return isReward(money) ? RewardText : PenaltyText;
 }
 // The amount an edit holds; nothing for empty text, a lone point or anything
 // else that is no finite number.

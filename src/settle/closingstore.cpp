@@ -1,5 +1,7 @@
 #include "settle/closingstore.h"
 
+#include "staff/jobtypenodes.h"
+
 #include "data/database.h"
 #include "data/datetext.h"
 
@@ -49,7 +51,7 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                                  " values (?, ?, ?, ?)"),
                   {period.id, DateText::dayText(from), DateText::dayText(to), DateText::dayText(QDate::currentDate())});
         SettlementStore settle(m_db);
-        const SettleSummary summary = settle.summary(SettlementStore::allNode(), from, to);
+        const SettleSummary summary = settle.summary(JobTypeNodes::All, from, to);
         int xu = 0;
         for (const SettleRow &r : summary.rows)
             m_db.exec(QStringLiteral("insert into closed_pay (period_id, xu, id, workername, worknum, bsc, jl, kf,"

@@ -11,6 +11,7 @@
 #include "report/statement.h"
 #include "settle/closingstore.h"
 #include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -34,9 +35,6 @@ struct Column {
     int width;
     Qt::Alignment align;
 };
-
-enum TreeIcon { ArrowIcon = 0, HouseIcon = 1, FolderIcon = 2 };
-enum RowIcon { PersonIcon = 0, SelectedIcon = 2 };
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
@@ -76,7 +74,7 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
 void setRows(QTableWidget *list, const QList<QStringList> &rows) {
     list->setRowCount(0);
     list->setRowCount(static_cast<int>(rows.size()));
-    const QIcon person = Icons::il2(PersonIcon);
+    const QIcon person = Icons::il2(Icons::RowPerson);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             auto *item = new QTableWidgetItem(rows[r][c]);
@@ -98,13 +96,6 @@ QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRec
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     return label;
-}
-
-QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, QRect geometry) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
 }
 
 // One half of the page body: a 42-pixel strip on top of a list that fills the rest.
@@ -286,6 +277,9 @@ QWidget *SettlementPage::buildSummaryHalf() {
                             {"奖励", 45, kRight},
                             {"扣罚", 45, kRight},
                             {"实发工资", 64, kRight}});
+    // The arrow marks the employee whose detail shows on the right.
+    qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
+        ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -319,13 +313,13 @@ void SettlementPage::enterPage() {
         // Only the final selection of the top node computes the summary.
         const QScopedValueRollback<bool> building(m_buildingTree, true);
         m_tv2->clear();
-        top = new QTreeWidgetItem(m_tv2, {SettlementStore::allNode()});
-        top->setIcon(0, Icons::il1(HouseIcon));
+        top = new QTreeWidgetItem(m_tv2, {JobTypeNodes::All});
+        top->setIcon(0, Icons::il1(Icons::TreeHouse));
         for (const QString &name : names)
             new QTreeWidgetItem(top, {name});
-        new QTreeWidgetItem(top, {SettlementStore::unclassifiedNode()});
+        new QTreeWidgetItem(top, {JobTypeNodes::Unclassified});
         for (int i = 0; i < top->childCount(); ++i)
-            top->child(i)->setIcon(0, Icons::il1(FolderIcon));
+            top->child(i)->setIcon(0, Icons::il1(Icons::TreeFolder));
         m_tv2->expandAll();
     }
     if (m_tv2->currentItem() == top)
@@ -340,9 +334,9 @@ void SettlementPage::clearCurrentItem() {
 
 void SettlementPage::tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous) {
     if (previous)
-        previous->setIcon(0, Icons::il1(previous->parent() ? FolderIcon : HouseIcon));
+        previous->setIcon(0, Icons::il1(previous->parent() ? Icons::TreeFolder : Icons::TreeHouse));
     if (current)
-        current->setIcon(0, Icons::il1(ArrowIcon));
+        current->setIcon(0, Icons::il1(Icons::TreeArrow));
     if (m_buildingTree || !current)
         return;
     guarded(this, [&] {
@@ -382,7 +376,7 @@ void SettlementPage::actLoadGzGd() {
     ClosingStore closing(*m_ctx.db);
     const auto period = closing.exactly(from, to);
     if (period) {
-        const SettleSummary recorded = closing.recorded(period->id, employees, m_node == SettlementStore::allNode());
+        const SettleSummary recorded = closing.recorded(period->id, employees, m_node == JobTypeNodes::All);
         closedMark = recorded.rows == summary.rows
                          ? QStringLiteral("  已结账")
                          : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(summary.total.fixed2());
@@ -404,7 +398,7 @@ void SettlementPage::actLoadGzGd() {
     setRows(m_lv3, rows);
     progress.step();
     QString total = summary.totalText() + closedMark;
-    if (m_node == SettlementStore::allNode() && !period) {
+    if (m_node == JobTypeNodes::All && !period) {
         // Rows of deleted employees are on no list; say so rather than pay short silently.
         const UnlistedWages gone = store.unlisted(from, to);
         if (gone.employees > 0)
@@ -428,14 +422,7 @@ int SettlementPage::selectedRow() const {
 }
 
 void SettlementPage::lv3Change() {
-    guarded(this, [this] {
-        const int selected = selectedRow();
-        for (int r = 0; r < m_lv3->rowCount(); ++r) {
-            if (QTableWidgetItem *item = m_lv3->item(r, 0))
-                item->setIcon(Icons::il2(r == selected ? SelectedIcon : PersonIcon));
-        }
-        actLoadGzMx();
-    });
+    guarded(this, [this] { actLoadGzMx(); });
 }
 
 void SettlementPage::actLoadGzMx() {

@@ -1,7 +1,10 @@
 #include "settle/settlementstore.h"
 
+#include "adjust/jkstore.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "staff/jobtypenodes.h"
+#include "staff/staffstore.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -55,23 +58,14 @@ QString moneyText(const std::optional<Money> &m) {
     return m ? m->general() : QString();
 }
 
-QString SettlementStore::allNode() {
-    return QStringLiteral("全部工种");
-}
-
-QString SettlementStore::unclassifiedNode() {
-    return QStringLiteral("未分类");
-}
-
 QString SettleSummary::totalText() const {
     return QStringLiteral("实发合计:") + total.fixed2();
 }
 
 QStringList SettlementStore::jobTypeNames() {
     QStringList names;
-    QSqlQuery q = m_db.exec(QStringLiteral("select class_name from worker_class order by rowid"));
-    while (q.next())
-        names << q.value(0).toString();
+    for (const JobType &t : StaffStore(m_db).jobTypes())
+        names << t.name;
     return names;
 }
 
@@ -80,9 +74,9 @@ QList<SettleEmployee> SettlementStore::employeesOf(const QString &node) {
     const QString columns = QStringLiteral("select worker.id, worker.name_worker, (select max(l.left_day) from"
                                            " worker_leave l where l.id = worker.id) from worker");
     QSqlQuery q;
-    if (node == allNode())
+    if (node == JobTypeNodes::All)
         q = m_db.exec(columns + QStringLiteral(" order by worker.rowid"));
-    else if (node == unclassifiedNode())
+    else if (node == JobTypeNodes::Unclassified)
         q = m_db.exec(columns + QStringLiteral(" where class_worker=0 order by worker.rowid"));
     else
         q = m_db.exec(columns + QStringLiteral(" left join worker_class on worker.class_worker=worker_class.class_id"
@@ -211,7 +205,7 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
     append(QStringLiteral("select jkdate, money, expn from JK"
                           " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
            [](const QSqlQuery &q, DetailRow &r) {
-               r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+               r.kind = JkRules::kindText(q.value(1));
                r.amount = Money::fromVariant(q.value(1));
                r.note = q.value(2).toString();
            });

@@ -61,9 +61,6 @@ struct DetailRow {
 // node lists, their sums, and the personal detail of one of them.
 class SettlementStore {
 public:
-    static QString allNode();          // "全部工种"
-    static QString unclassifiedNode(); // "未分类"
-
     explicit SettlementStore(Database &db) : m_db(db) {}
 
     // The job-type names in the order the table holds them.

@@ -7,6 +7,7 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/datetext.h"
+#include "staff/jobtypenodes.h"
 #include "staff/searchstep.h"
 #include "staff/staffstore.h"
 #include "staff/tfmsetclass.h"
@@ -26,8 +27,7 @@ constexpr int kIdRole = Qt::UserRole;        // employee id
 constexpr int kClassRole = Qt::UserRole + 1; // job-type name, empty without one
 constexpr int kHeaderRole = Qt::UserRole + 2;
 constexpr int kGroupRole = Qt::UserRole + 3; // group number, -1 for none
-constexpr int kIconRole = Qt::UserRole + 4;  // il3 picture shown
-constexpr int kLeftRole = Qt::UserRole + 5;  // the leaver's last day, invalid while employed
+constexpr int kLeftRole = Qt::UserRole + 4; // the leaver's last day, invalid while employed
 constexpr int kHeaderHeight = 26;
 constexpr int kSpacing = 4;
 
@@ -87,10 +87,11 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
     m_lvWorker->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_lvWorker->setContextMenuPolicy(Qt::CustomContextMenu);
     ListLook::apply(m_lvWorker, false);
-    m_lvWorker->setItemDelegate(new StaffDelegate(false, m_lvWorker));
+    m_rowDelegate = new StaffDelegate(false, m_lvWorker);
+    m_lvWorker->setItemDelegate(m_rowDelegate);
+    m_rowDelegate->markSelectedRows(m_lvWorker, 0, Icons::il3(Icons::StaffPerson), Icons::il3(Icons::StaffSelected));
     m_lvWorker->viewport()->installEventFilter(this);
     layout->addWidget(m_lvWorker);
-    connect(m_lvWorker, &QListWidget::itemSelectionChanged, this, &StaffPage::lvWorkerChange);
 
     buildMenu();
 
@@ -113,20 +114,14 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
 StaffPage::~StaffPage() = default;
 
 void StaffPage::buildStrip() {
-    auto button = [this](const char *name, const QString &caption, QRect place) {
-        auto *b = new QPushButton(caption, m_pnl1);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(place);
-        return b;
-    };
-    m_btnAddWorker = button("btnAddWorker", QStringLiteral("增加员工(&A)"), QRect(8, 8, 97, 25));
-    m_btnDelWorker = button("btnDelWorker", QStringLiteral("删除员工(&D)"), QRect(108, 8, 97, 25));
-    m_btnEdtWorker = button("btnEdtWorker", QStringLiteral("修改信息(&E)"), QRect(208, 8, 97, 25));
-    m_btnSetClass = button("BtnSetClass", QStringLiteral("工种设置"), QRect(328, 8, 81, 25));
+    m_btnAddWorker = placedButton(m_pnl1, "btnAddWorker", QStringLiteral("增加员工(&A)"), QRect(8, 8, 97, 25));
+    m_btnDelWorker = placedButton(m_pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"), QRect(108, 8, 97, 25));
+    m_btnEdtWorker = placedButton(m_pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"), QRect(208, 8, 97, 25));
+    m_btnSetClass = placedButton(m_pnl1, "BtnSetClass", QStringLiteral("工种设置"), QRect(328, 8, 81, 25));
     m_edtSearch = new QLineEdit(m_pnl1);
     m_edtSearch->setObjectName(QStringLiteral("edtSearch"));
     m_edtSearch->setGeometry(511, 10, 86, 21);
-    m_btnSearch = button("btnSearch", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
+    m_btnSearch = placedButton(m_pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 
     connect(m_btnAddWorker, &QPushButton::clicked, this, &StaffPage::btnAddWorkerClick);
     connect(m_btnDelWorker, &QPushButton::clicked, this, &StaffPage::DelWorderExecute);
@@ -208,7 +203,7 @@ void StaffPage::loadWorker() {
     };
     for (const JobType &t : types)
         addHeader(t.name, t.id);
-    addHeader(QStringLiteral("未分类"), 0);
+    addHeader(JobTypeNodes::Unclassified, 0);
     if (std::any_of(staff.cbegin(), staff.cend(), [](const StaffMember &m) { return m.hasLeft(); })) {
         m_leaverHeader = new QListWidgetItem(QStringLiteral("离职员工"));
         m_leaverHeader->setData(kHeaderRole, true);
@@ -216,11 +211,10 @@ void StaffPage::loadWorker() {
     }
 
     for (const StaffMember &m : staff) {
-        auto *item = new QListWidgetItem(Icons::il3(0), m.name);
+        auto *item = new QListWidgetItem(Icons::il3(Icons::StaffPerson), m.name);
         item->setData(kIdRole, m.id);
         item->setData(kClassRole, m.className);
         item->setData(kGroupRole, static_cast<int>(groupIds.indexOf(m.classId)));
-        item->setData(kIconRole, 0);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         item->setSizeHint(QSize(80, 72));
         item->setToolTip(m.hasLeft() ? QStringLiteral("%1（%2离职）").arg(m.name, DateText::shortText(m.leftDay))
@@ -275,7 +269,7 @@ void StaffPage::arrange() {
             item->setSelected(true);
     }
     fitHeaders();
-    lvWorkerChange();
+    m_rowDelegate->updateRowPictures();
 }
 
 void StaffPage::fitHeaders() {
@@ -286,16 +280,6 @@ void StaffPage::fitHeaders() {
             h->setSizeHint(QSize(width, kHeaderHeight));
     if (m_leaverHeader && m_leaverHeader->sizeHint().width() != width)
         m_leaverHeader->setSizeHint(QSize(width, kHeaderHeight));
-}
-
-void StaffPage::lvWorkerChange() {
-    for (QListWidgetItem *item : m_employees) {
-        const int icon = item->isSelected() ? 2 : 0;
-        if (item->data(kIconRole).toInt() != icon) {
-            item->setData(kIconRole, icon);
-            item->setIcon(Icons::il3(icon));
-        }
-    }
 }
 
 QString StaffPage::statusText() const {

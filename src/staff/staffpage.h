@@ -11,6 +11,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class RowColorDelegate;
 class TFmSetClass;
 class TFmWorker;
 class ToolStrip;
@@ -68,7 +69,6 @@ private:
     // the employees alone in load order. The selection is kept.
     void arrange();
     void fitHeaders();
-    void lvWorkerChange();
     void PopupMenu1Popup();
     void selectEmployee(int id);
     QList<int> selectedIds(bool leavers) const;
@@ -84,6 +84,7 @@ private:
     QLineEdit *m_edtSearch = nullptr;
     QPushButton *m_btnSearch = nullptr;
     QListWidget *m_lvWorker = nullptr;
+    RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected employees
     QMenu *m_popup = nullptr;
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
