@@ -683,7 +683,8 @@ private slots:
         m_p->answerFile(m_out.filePath(QStringLiteral("五月")));
         click("btnBack");
         QCOMPARE(m_p->lastText(), QStringLiteral("备份完成"));
-        QCOMPARE(fileBytes(backup), fileBytes(m_t->file()));
+        // A snapshot through SQLite: the same rows, not necessarily the same bytes.
+        QCOMPARE(dumpFile(backup), before);
 
         // Later 王五 leaves the register.
         click("SpeedButton1");
@@ -704,8 +705,9 @@ private slots:
         m_p->answerFile(backup);
         m_p->answer(QMessageBox::Yes);
         click("btnRe");
-        QCOMPARE(m_p->texts().mid(m_p->texts().size() - 3),
-                 (QStringList{"*.gzbk", "确实要恢复回以往数据吗", "恢复完成"}));
+        QCOMPARE(m_p->texts().mid(m_p->texts().size() - 3, 2), (QStringList{"*.gzbk", "确实要恢复回以往数据吗"}));
+        QVERIFY2(m_p->lastText().startsWith(QStringLiteral("恢复完成\n恢复前的数据保留在文件 ")),
+                 qPrintable(m_p->lastText()));
         QCOMPARE(m_w->currentPage(), TFormMain::Page::Staff);
         QVERIFY(find<QToolButton>("SpeedButton1")->isChecked());
         QCOMPARE(m_w->statusText(), QStringLiteral("进入员工管理界面，共有员工4人。"));
