@@ -46,6 +46,13 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
 
+    // What a box shows of a text: a long one is cut to its first lines, with the
+    // whole text behind the box's details button.
+    struct BoxText {
+        QString text;
+        QString details; // empty: nothing cut
+    };
+    static BoxText boxText(const QString &text);
     // The title a box is given for the title asked for.
     static QString shownTitle(const QString &title);
 };
