@@ -10,7 +10,9 @@
 #include "settle/settlementpage.h"
 #include "tempdb.h"
 
+#include <QDateTimeEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
