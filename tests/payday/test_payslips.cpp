@@ -74,8 +74,8 @@ private slots:
         t.closeDb();
         QTemporaryDir out;
         ScriptedPrompter p;
-        OpenPreviews reports;
         TFormMain w;
+        OpenPreviews reports; // its previews go before the window that owns them
         w.show();
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
         SettlementPage *page = w.settlementPage();
