@@ -10,7 +10,7 @@
 #include "paydayui.h"
 
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -25,18 +25,19 @@ void closeNovember(PaydayUi &ui) {
 }
 
 // The day page on 2026-11-02 (张三 100, 李四 80, 王五 nothing).
-QTreeWidget *dayGrid(PaydayUi &ui) {
+QTreeView *dayGrid(PaydayUi &ui) {
     ui.click("SpeedButton2");
     ui.w->dayPage()->dtp1()->setDate(QDate(2026, 11, 2));
-    return ui.w->findChild<QTreeWidget *>(QStringLiteral("lv2"));
+    return ui.w->findChild<QTreeView *>(QStringLiteral("lv2"));
 }
 
-QStringList gridTexts(const QTreeWidget *grid) {
+QStringList gridTexts(const QTreeView *grid) {
     QStringList out;
-    for (int r = 0; r < grid->topLevelItemCount(); ++r) {
+    const QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << grid->topLevelItem(r)->text(c);
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
         out << cells.join(QLatin1Char('|'));
     }
     return out;
@@ -54,11 +55,8 @@ void makeChange(PaydayUi &ui, Change change, bool reopened) {
     };
     switch (change) {
     case Change::TypeAndSave: {
-        QTreeWidget *grid = dayGrid(ui);
-        const QHeaderView *h = grid->header();
-        const QRect row = grid->visualItemRect(grid->topLevelItem(0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(5) + h->sectionSize(5) / 2, row.center().y()));
+        QTreeView *grid = dayGrid(ui);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 5)).center());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("555"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ui.click("btnSave");
@@ -126,7 +124,7 @@ private slots:
         QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList{kRefusal});
         QCOMPARE(ui.dump(), before);
         if (!grid.isEmpty()) { // the grid and the sheet kept the day as it was
-            QCOMPARE(gridTexts(ui.w->findChild<QTreeWidget *>(QStringLiteral("lv2"))), grid);
+            QCOMPARE(gridTexts(ui.w->findChild<QTreeView *>(QStringLiteral("lv2"))), grid);
             QVERIFY(!ui.w->dayPage()->isUnsaved());
         }
         QCOMPARE(ui.prompter.unexpected, 0);

@@ -10,7 +10,9 @@
 #include "settle/settlementpage.h"
 #include "tempdb.h"
 
+#include <QDateTimeEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -72,8 +74,8 @@ private slots:
         t.closeDb();
         QTemporaryDir out;
         ScriptedPrompter p;
-        OpenPreviews reports;
         TFormMain w;
+        OpenPreviews reports; // its previews go before the window that owns them
         w.show();
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
         SettlementPage *page = w.settlementPage();
