@@ -10,6 +10,7 @@
 #include "data/numtext.h"
 #include "report/payrollsheet.h"
 #include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 #include "staff/staffpage.h"
 
 #include <QDateTimeEdit>
@@ -162,7 +163,7 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
     ops.push_back(
         {"reward_list", [db, three] { JkStore(*db).listFor(three); }, [db, three] { literalRewardList(*db, three); }});
 
-    const QString all = SettlementStore::allNode();
+    const QString all = JobTypeNodes::All;
     ops.push_back({"settle_month", [db, all, monthStart, last] { SettlementStore(*db).summary(all, monthStart, last); },
                    [db, all, monthStart, last] { SettlementStore(*db).summaryStatementwise(all, monthStart, last); },
                    1});

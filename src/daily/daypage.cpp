@@ -53,7 +53,7 @@ using Col = DayGridModel::Column;
 class DayRowDelegate : public RowColorDelegate {
 public:
     explicit DayRowDelegate(QAbstractItemView *view)
-        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(0)), m_arrow(Icons::il2(2)) {}
+        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(Icons::RowPerson)), m_arrow(Icons::il2(Icons::RowArrow)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
@@ -256,12 +256,12 @@ void DayPage::actLoadDayArrExecute() {
 
 void DayPage::actLoadDayGzTreeExecute() {
     m_tv1->clear();
-    auto *root = new QTreeWidgetItem(m_tv1, {DaySheet::AllNode});
-    root->setIcon(0, Icons::il1(1));
+    auto *root = new QTreeWidgetItem(m_tv1, {JobTypeNodes::All});
+    root->setIcon(0, Icons::il1(Icons::TreeHouse));
     QStringList names = DayStore(*m_ctx.db).jobTypes();
-    names.append(DaySheet::NoClassNode);
+    names.append(JobTypeNodes::Unclassified);
     for (const QString &name : std::as_const(names))
-        (new QTreeWidgetItem(root, {name}))->setIcon(0, Icons::il1(2));
+        (new QTreeWidgetItem(root, {name}))->setIcon(0, Icons::il1(Icons::TreeFolder));
     root->setExpanded(true);
     m_tv1->setCurrentItem(root);
 }

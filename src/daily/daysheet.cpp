@@ -83,9 +83,9 @@ void DaySheet::load(const QDateTime &picked) {
 }
 
 bool DaySheet::listedUnder(int i, const QString &nodeText) const {
-    if (nodeText == AllNode)
+    if (nodeText == JobTypeNodes::All)
         return true;
-    if (nodeText == NoClassNode && WorkerClass[i].isEmpty())
+    if (nodeText == JobTypeNodes::Unclassified && WorkerClass[i].isEmpty())
         return true;
     return WorkerClass[i] == nodeText;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daily/daystore.h"
+#include "staff/jobtypenodes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,8 +17,6 @@ class Database;
 class DaySheet {
 public:
     static inline const QString FixedWage = QStringLiteral("月固定工资");
-    static inline const QString AllNode = QStringLiteral("全部工种");
-    static inline const QString NoClassNode = QStringLiteral("未分类");
 
     explicit DaySheet(Database &db) : m_store(db) {}
 
