@@ -25,6 +25,9 @@ QList<ClosedPeriods::Period> ClosingStore::overlapping(const QDate &from, const 
 }
 
 bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
+    // A range with no day in it (the start after the end) holds nothing paid.
+    if (!from.isValid() || !to.isValid() || from > to)
+        return false;
     QDate next = from; // the first day not yet known to be closed
     for (const ClosedPeriods::Period &p : overlapping(from, to)) {
         if (p.from > next)
