@@ -12,6 +12,7 @@
 #include "maint/testfiles.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
+#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "staff/sqlrows.h"
@@ -43,18 +44,6 @@ using namespace ReportTools;
 namespace {
 
 enum Col { No, Name, Unt, Price, Quantity, Wage };
-
-// Keeps every report it is given, like the recording presenter, and opens it in
-// the real preview without waiting for it, so that its tool bar can be used.
-class OpenPreviews : public RecordingPresenter {
-public:
-    void present(QWidget *parent, const PreparedReport &report) override {
-        RecordingPresenter::present(parent, report);
-        preview = std::make_unique<ReportPreview>(report, parent);
-        preview->show();
-    }
-    std::unique_ptr<ReportPreview> preview;
-};
 
 // Text as a person enters it: plain keys for ASCII, Chinese as the input
 // method commits it, a word at a time.

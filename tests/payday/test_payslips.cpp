@@ -6,6 +6,7 @@
 #include "data/fonts.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
+#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "tempdb.h"
@@ -22,17 +23,6 @@
 using namespace ReportTools;
 
 namespace {
-
-// Opens each report in the real preview, without waiting, so its tool bar can be used.
-class OpenPreviews : public RecordingPresenter {
-public:
-    void present(QWidget *parent, const PreparedReport &report) override {
-        RecordingPresenter::present(parent, report);
-        preview = std::make_unique<ReportPreview>(report, parent);
-        preview->show();
-    }
-    std::unique_ptr<ReportPreview> preview;
-};
 
 constexpr int kWorkers = 40;
 
