@@ -18,9 +18,11 @@
 
 namespace {
 
-double medianMs(const std::function<void()> &fn, int runs) {
+double medianMs(const std::function<void()> &fn, int runs, const std::function<void()> &beforeEach = {}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (beforeEach)
+            beforeEach();
         QElapsedTimer t;
         t.start();
         fn();
@@ -47,7 +49,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     auto intOption = [&parser](const char *name, const char *def) {
-        QCommandLineOption o{QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("N"), QString::fromLatin1(def)};
+        QCommandLineOption o{QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("N"),
+                             QString::fromLatin1(def)};
         parser.addOption(o);
         return o;
     };
@@ -89,7 +92,7 @@ int main(int argc, char *argv[]) {
     for (const BenchOp &op : benchOps(ctx)) {
         if (op.setup)
             op.setup();
-        const double ours = medianMs(op.ours, n);
+        const double ours = medianMs(op.ours, n, op.beforeEach);
         if (op.literal) {
             const double literal = medianMs(op.literal, op.literalRuns > 0 ? op.literalRuns : n);
             std::printf("%s %.2f %.2f %.1f\n", op.name.c_str(), ours, literal, literal / std::max(ours, 1e-6));

@@ -2,6 +2,7 @@
 
 #include "adjust/jkstore.h"
 #include "app/appcontext.h"
+#include "daily/celleditors.h"
 #include "daily/daypage.h"
 #include "daily/daysheet.h"
 #include "data/database.h"
@@ -9,6 +10,7 @@
 #include "data/numtext.h"
 #include "report/payrollsheet.h"
 #include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 #include "staff/staffpage.h"
 
 #include <QDateTimeEdit>
@@ -114,6 +116,24 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
     ops.push_back({"day_page_enter", [dayPage, dayCtx] { dayPage->enterPage(); },
                    [db, last] { literalDayLoad(*db, DateText::dayText(last)); }, 3});
 
+    // The first cell editor opened on a freshly loaded day waits for the billing-method choices.
+    {
+        BenchOp open{"editor_first_open", [dayPage] { dayPage->editors()->openOn(0, DayGridModel::ColQuantity); },
+                     [db] {
+                         QSqlQuery q = db->exec(QStringLiteral("select distinct unt from salary"));
+                         QStringList methods;
+                         while (q.next())
+                             methods << q.value(0).toString();
+                     },
+                     0};
+        open.setup = [dayPage] { dayPage->enterPage(); };
+        open.beforeEach = [dayPage] {
+            dayPage->commitEditors();
+            dayPage->actLoadDayArrExecute();
+        };
+        ops.push_back(open);
+    }
+
     // A day of all employees written again, every row changed each time.
     auto sheet = std::make_shared<DaySheet>(*db);
     auto round = std::make_shared<int>(0);
@@ -133,30 +153,27 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                        const QList<DayStore::SalaryRow> rows = sheet->rowsToSave();
                        db->exec(QStringLiteral("delete from salary where day=?"), {sheet->dayText()});
                        for (const DayStore::SalaryRow &r : rows)
-                           db->exec(QStringLiteral("insert into salary values (?, ?, ?, ?, ?, ?, ?)"),
-                                    {sheet->dayKey(), r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay,
-                                     sheet->dayText()});
+                           db->exec(
+                               QStringLiteral("insert into salary values (?, ?, ?, ?, ?, ?, ?)"),
+                               {sheet->dayKey(), r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, sheet->dayText()});
                    },
-                   1,
-                   [sheet, last] { sheet->load(QDateTime(last, QTime(9, 0))); }});
+                   1, [sheet, last] { sheet->load(QDateTime(last, QTime(9, 0))); }});
 
     const QList<int> three{3, 17, 42};
-    ops.push_back({"reward_list", [db, three] { JkStore(*db).listFor(three); },
-                   [db, three] { literalRewardList(*db, three); }});
+    ops.push_back(
+        {"reward_list", [db, three] { JkStore(*db).listFor(three); }, [db, three] { literalRewardList(*db, three); }});
 
-    const QString all = SettlementStore::allNode();
+    const QString all = JobTypeNodes::All;
     ops.push_back({"settle_month", [db, all, monthStart, last] { SettlementStore(*db).summary(all, monthStart, last); },
                    [db, all, monthStart, last] { SettlementStore(*db).summaryStatementwise(all, monthStart, last); },
                    1});
     ops.push_back({"settle_year", [db, all, yearStart, last] { SettlementStore(*db).summary(all, yearStart, last); },
-                   [db, all, yearStart, last] { SettlementStore(*db).summaryStatementwise(all, yearStart, last); },
-                   1});
+                   [db, all, yearStart, last] { SettlementStore(*db).summaryStatementwise(all, yearStart, last); }, 1});
     {
         SettlementStore store(*db);
-        const bool same = store.summary(all, monthStart, last).rows ==
-                              store.summaryStatementwise(all, monthStart, last).rows &&
-                          store.summary(all, yearStart, last).rows ==
-                              store.summaryStatementwise(all, yearStart, last).rows;
+        const bool same =
+            store.summary(all, monthStart, last).rows == store.summaryStatementwise(all, monthStart, last).rows &&
+            store.summary(all, yearStart, last).rows == store.summaryStatementwise(all, yearStart, last).rows;
         std::printf("# settlement equals the statement-per-sum plan: %s\n", same ? "yes" : "NO");
     }
     ops.push_back({"detail_month", [db, monthStart, last] { SettlementStore(*db).detail(17, monthStart, last); }, {}});

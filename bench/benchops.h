@@ -16,11 +16,12 @@ struct BenchContext {
 
 struct BenchOp {
     std::string name;
-    std::function<void()> ours;
-    std::function<void()> literal; // empty: no statement plan to compare with
-    int literalRuns = 0;           // 0: as many as ours
-    std::function<void()> setup = {};
-    std::function<void()> teardown = {};
+    std::function<void()> ours{};
+    std::function<void()> literal{}; // empty: no statement plan to compare with
+    int literalRuns = 0;             // 0: as many as ours
+    std::function<void()> setup{};
+    std::function<void()> teardown{};
+    std::function<void()> beforeEach{}; // run before every timed run of ours, not timed
 };
 
 class Database;

@@ -11,12 +11,12 @@
 
 namespace {
 
-const char *const kJobTypes[] = {"车工", "钳工", "焊工", "包装", "质检", "装配", "喷漆", "搬运",
-                                 "缝纫", "熨烫", "裁剪", "木工"};
+const char *const kJobTypes[] = {"车工", "钳工", "焊工", "包装", "质检", "装配",
+                                 "喷漆", "搬运", "缝纫", "熨烫", "裁剪", "木工"};
 const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
                                  "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
-const char *const kGiven[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军",
-                              "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀兰", "霞"};
+const char *const kGiven[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊",   "军",
+                              "洋", "勇", "艳", "杰",   "娟", "涛", "明", "超", "秀兰", "霞"};
 const char *const kUnits[] = {"件", "米", "小时", "个", "箱", "打"};
 const char *const kRewardTexts[] = {"全勤奖", "加班补贴", "质量奖", "节日慰问", "超产奖"};
 const char *const kPenaltyTexts[] = {"迟到", "返工", "损坏工具", "早退", "违反安全规定"};
@@ -29,7 +29,7 @@ void run(QSqlQuery &q, const QVariantList &values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw DbError(Database::errorText(q.lastError()));
 }
 
 } // namespace

@@ -11,9 +11,9 @@ class Database;
 struct WorkshopSpec {
     int employees = 500;
     int jobTypes = 8;
-    int days = 1095;       // working days (Sundays off), ending at lastDay
-    int rewards = 50000;   // JK rows
-    int deleted = -1;      // deleted employees with orphaned rows; -1: about 2 %
+    int days = 1095;     // working days (Sundays off), ending at lastDay
+    int rewards = 50000; // JK rows
+    int deleted = -1;    // deleted employees with orphaned rows; -1: about 2 %
     unsigned seed = 1;
     QDate lastDay = QDate::currentDate();
 };

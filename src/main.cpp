@@ -3,6 +3,7 @@
 #include "app/translations.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
+#include "maint/jetimport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,11 @@
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
+    // The Jet reader runs as a child of its own: a damaged file ends only the child.
+    if (argc == 4 && qstrcmp(argv[1], JetImport::kChildOption) == 0) {
+        QCoreApplication child(argc, argv);
+        return JetImport::runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillfen"));
     QApplication::setApplicationDisplayName(QString());

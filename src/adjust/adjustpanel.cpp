@@ -5,6 +5,7 @@
 #include "app/errorguard.h"
 #include "app/icons.h"
 #include "app/stripedlist.h"
+#include "app/toolstrip.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "data/numtext.h"
@@ -72,7 +73,7 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     header->resizeSection(ColKind, 70);
     header->resizeSection(ColDate, 100);
     header->resizeSection(ColMoney, 50);
-    ListLook::apply(m_lv1, true, true);
+    m_rowDelegate = ListLook::apply(m_lv1, true, true);
     m_lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_lv1, 1);
 
@@ -106,9 +107,7 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
 }
 
 QPushButton *AdjustPanel::stripButton(const char *name, const QString &text, QRect geometry) {
-    auto *b = new QPushButton(text, m_pnl5);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
+    QPushButton *b = placedButton(m_pnl5, name, text, geometry);
     b->setAutoDefault(false);
     b->setEnabled(false);
     return b;
@@ -155,13 +154,14 @@ void AdjustPanel::actReshowJKExecute() {
     // The row picture goes with the first column that shows.
     m_iconColumn = several ? ColName : ColKind;
     m_lv1->clear();
-    guarded(this, [this] {
+    const QIcon pencil = Icons::il2(Icons::RowPencil);
+    m_rowDelegate->markSelectedRows(m_lv1, m_iconColumn, pencil, Icons::il2(Icons::RowArrow));
+    guarded(this, [this, &pencil] {
         if (m_workerIds.isEmpty() || !m_ctx.db)
             return;
         const QList<JkEntry> entries = JkStore(*m_ctx.db).listFor(m_workerIds);
         QList<QTreeWidgetItem *> items;
         items.reserve(entries.size());
-        const QIcon pencil = Icons::il2(1);
         for (const JkEntry &e : entries) {
             auto *item = new QTreeWidgetItem(
                 {e.name, JkRules::kindText(e.money), shortDate(e.jkdate), NumText::general(e.money), e.expn});
@@ -187,16 +187,7 @@ QList<QTreeWidgetItem *> AdjustPanel::selectedRows() const {
 }
 
 void AdjustPanel::lv1Change() {
-    const QIcon pencil = Icons::il2(1);
-    const QIcon arrow = Icons::il2(2);
-    int selected = 0;
-    for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_lv1->topLevelItem(i);
-        const bool on = item->isSelected();
-        selected += on ? 1 : 0;
-        item->setIcon(m_iconColumn, on ? arrow : pencil);
-        item->setIcon(m_iconColumn == ColName ? ColKind : ColName, QIcon());
-    }
+    const qsizetype selected = selectedRows().size();
     m_btnEdJK->setEnabled(selected == 1);
     m_btnDelJK->setEnabled(selected >= 1);
 }

@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class RowColorDelegate;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFormJK;
@@ -77,4 +78,5 @@ private:
     QStringList m_names;
     QString m_dayText;
     int m_iconColumn = 1;
+    RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected rows
 };

@@ -1,5 +1,6 @@
 #include "adjust/jkstore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
 
 #include <QHash>
@@ -91,6 +92,7 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
     if (workerIds.isEmpty())
         return jkids;
     m_db.transaction([&] {
+        ClosedPeriods::ensureOpen(m_db, dayText);
         // Nothing else writes inside the transaction (another desk's batch waits
         // for the lock), so one read of the taken ids gives what a fresh walk
         // before each insert would.
@@ -109,15 +111,26 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
 }
 
 void JkStore::modify(int jkid, double money, const QString &expn) {
-    m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
+    m_db.transaction([&] {
+        ensureOpenEntry(jkid);
+        m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
+    });
+}
+
+void JkStore::ensureOpenEntry(int jkid) {
+    QSqlQuery q = m_db.exec(QStringLiteral("select jkdate from JK where jkid = ?"), {jkid});
+    while (q.next())
+        ClosedPeriods::ensureOpen(m_db, q.value(0).toString());
 }
 
 void JkStore::remove(const QList<int> &jkids) {
     if (jkids.isEmpty())
         return;
     m_db.transaction([&] {
-        for (int jkid : jkids)
+        for (int jkid : jkids) {
+            ensureOpenEntry(jkid);
             m_db.exec(QStringLiteral("delete from JK where jkid = ?"), {jkid});
+        }
     });
 }
 

@@ -25,6 +25,8 @@ public:
     // The entries of the given employees (all dates), in the order the file
     // holds them: the rows "JK left join worker" gives, kept only for these ids.
     QList<JkEntry> listFor(const QList<int> &workerIds);
+    // Every write below refuses, with DbError and nothing written, an entry
+    // dated in a closed period.
     // One entry per employee, all in one transaction: every row or none. Each
     // row takes the lowest jkid still free at that point. Returns the jkids.
     QList<int> addBatch(const QList<int> &workerIds, double money, const QString &dayText, const QString &expn);
@@ -33,14 +35,17 @@ public:
     void remove(const QList<int> &jkids);
 
 private:
+    void ensureOpenEntry(int jkid);
     Database &m_db;
 };
 
 namespace JkRules {
 // A positive amount is a reward; zero, negative or missing a penalty.
 bool isReward(const QVariant &money);
+inline const QString RewardText = QStringLiteral("奖励");
+inline const QString PenaltyText = QStringLiteral("扣罚");
 inline QString kindText(const QVariant &money) {
-    return isReward(money) ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+    return isReward(money) ? RewardText : PenaltyText;
 }
 // The amount an edit holds; nothing for empty text, a lone point or anything
 // else that is no finite number.

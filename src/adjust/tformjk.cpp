@@ -9,8 +9,6 @@
 
 namespace {
 const QString kModify = QStringLiteral("修改");
-const QString kPenalty = QStringLiteral("扣罚");
-const QString kReward = QStringLiteral("奖励");
 const QString kNameLead = QStringLiteral("姓名:");
 } // namespace
 
@@ -51,7 +49,7 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
     m_workerIds = workerIds;
     m_dayText = dayText;
     m_jkid = 0;
-    const QString word = penalty ? kPenalty : kReward;
+    const QString word = penalty ? JkRules::PenaltyText : JkRules::RewardText;
     setWindowTitle(QStringLiteral("添加") + word);
     QString name = kNameLead + names.value(0);
     if (workerIds.size() > 1)
@@ -107,7 +105,7 @@ void TFormJK::btnOkClick() {
             // The sign is kept as the edit shows it.
             store.modify(m_jkid, *amount, m_ui->edtExpn->text());
         } else {
-            const bool penalty = m_ui->lblType->text() == kPenalty;
+            const bool penalty = m_ui->lblType->text() == JkRules::PenaltyText;
             store.addBatch(m_workerIds, JkRules::newEntryAmount(*amount, penalty), m_dayText, m_ui->edtExpn->text());
         }
         accept();

@@ -8,6 +8,8 @@ namespace Icons {
 // Positions in il1 and il2.
 enum TreePicture { TreeArrow = 0, TreeHouse = 1, TreeFolder = 2 };
 enum RowPicture { RowPerson = 0, RowPencil = 1, RowArrow = 2 };
+// Positions in il3.
+enum StaffPicture { StaffPerson = 0, StaffSelected = 2 };
 
 QIcon il1(int index);  // 16 x 24: 0 arrow on red, 1 house, 2 folder (job-type trees)
 QIcon il2(int index);  // 16 x 20: 0 person on green, 1 pencil on blue, 2 arrow on red (list rows)

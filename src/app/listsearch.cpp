@@ -56,6 +56,7 @@ void runListSearch(QLineEdit *edit, QAbstractItemView *view, const std::function
     QItemSelectionModel *sel = view->selectionModel();
     const QModelIndex idx = model->index(match, 0);
     sel->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(idx);
     view->setFocus();
     edit->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "app/errorguard.h"
 #include "app/progress.h"
 #include "app/prompter.h"
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "maint/jetimport.h"
 #include "maint/maintenance.h"
@@ -15,6 +16,23 @@
 namespace {
 
 const QString kFilter = QStringLiteral("*.gzbk");
+
+// The restore question; it names the closed periods the backup would take away.
+QString restoreQuestion(Database &db, const QString &backup) {
+    QString text = QStringLiteral("确实要恢复回以往数据吗");
+    if (!db.isOpen())
+        return text;
+    const QList<ClosedPeriods::Period> kept = ClosedPeriods::inFile(backup);
+    QStringList lost;
+    for (const ClosedPeriods::Period &p : ClosedPeriods::all(db))
+        if (std::none_of(kept.cbegin(), kept.cend(),
+                         [&p](const ClosedPeriods::Period &k) { return k.from == p.from && k.to == p.to; }))
+            lost << ClosedPeriods::name(p);
+    if (!lost.isEmpty())
+        text += QStringLiteral("\n备份文件中没有%1的结账记录，恢复后这些已结账的工资可以再修改。")
+                    .arg(lost.join(QStringLiteral("、")));
+    return text;
+}
 
 // pb1 while a conversion runs: shown at its first step, the window repainted
 // between steps, hidden when this goes out of scope.
@@ -35,8 +53,11 @@ private:
     std::optional<ProgressRun> m_run;
 };
 
-QString convertedText(const QString &lead, const Maintenance::RowCounts &counts) {
-    return QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+QString convertedText(const QString &lead, const Maintenance::RowCounts &counts, const QStringList &notes) {
+    QString text = QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
+    for (const QString &n : notes)
+        text += QLatin1Char('\n') + n;
+    return text;
 }
 
 } // namespace
@@ -68,15 +89,17 @@ bool MaintenanceCommands::convertJetDatabase() {
         return false;
     m_window->show(); // the progress bar needs the window
     Maintenance::RowCounts counts;
+    QStringList notes;
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
         WaitCursor wait;
-        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step()); });
+        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step(), &notes); });
     }
     if (done)
-        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts) +
-                                             QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
+        Prompter::get().notice(m_window,
+                               convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts, notes) +
+                                   QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
     return done;
 }
 
@@ -117,8 +140,8 @@ void MaintenanceCommands::restoreFromChosenFile() {
     const QString name = Prompter::get().openFileName(m_window, QStringLiteral("恢复数据库"), kFilter);
     if (name.isEmpty())
         return;
-    if (Prompter::get().question(m_window, QStringLiteral("确实要恢复回以往数据吗"),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (Prompter::get().question(m_window, restoreQuestion(m_db, name), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     const QString db = m_db.filePath();
     Maintenance::Restored restored;
@@ -130,8 +153,8 @@ void MaintenanceCommands::restoreFromChosenFile() {
     if (!done)
         return;
     if (restored.converted)
-        Prompter::get().notice(m_window,
-                               convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："), *restored.converted));
+        Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："),
+                                                       *restored.converted, restored.notes));
     m_hooks.showStaffPage();
     QString text = QStringLiteral("恢复完成");
     if (!restored.kept.isEmpty())

@@ -1,7 +1,12 @@
 #include "app/prompter.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 WidgetPrompter g_widgetPrompter;
@@ -9,7 +14,11 @@ Prompter *g_prompter = nullptr;
 
 QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, WidgetPrompter::shownTitle(title), text, buttons, parent);
+    const WidgetPrompter::BoxText shown = WidgetPrompter::boxText(text);
+    QMessageBox box(icon, WidgetPrompter::shownTitle(title), shown.text, buttons, parent);
+    // A long report (a file check's findings, say) would push the buttons off the screen.
+    if (!shown.details.isEmpty())
+        box.setDetailedText(shown.details);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -19,6 +28,18 @@ QMessageBox::StandardButton runBox(QWidget *parent, QMessageBox::Icon icon, cons
 QString WidgetPrompter::shownTitle(const QString &title) {
     // X11 puts the application's name in place of an empty title; one blank shows nothing.
     return title.isEmpty() ? QStringLiteral(" ") : title;
+}
+
+WidgetPrompter::BoxText WidgetPrompter::boxText(const QString &text) {
+    constexpr int kMaxLines = 12;
+    constexpr int kMaxChars = 1200;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= kMaxLines && text.size() <= kMaxChars)
+        return {text, QString()};
+    QString head = lines.mid(0, kMaxLines - 2).join(QLatin1Char('\n'));
+    if (head.size() > kMaxChars)
+        head = head.left(kMaxChars) + QStringLiteral("……");
+    return {head + QStringLiteral("\n……（共 %1 行，全文见详细信息）").arg(lines.size()), text};
 }
 
 Prompter &Prompter::get() {
@@ -54,4 +75,21 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, co
 
 QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QDate WidgetPrompter::pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(text, &dialog));
+    auto *edit = new QDateEdit(initial, &dialog);
+    edit->setObjectName(QStringLiteral("dateEdit"));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted ? edit->date() : QDate();
 }

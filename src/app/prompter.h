@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMessageBox>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     // File dialogs; an empty result means cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    // A date asked for with a calendar; an invalid date means cancelled.
+    virtual QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) = 0;
 
     static Prompter &get();
     // Takes no ownership; nullptr puts the real message boxes back.
@@ -41,7 +44,15 @@ public:
     void validation(QWidget *parent, const QString &text) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
 
+    // What a box shows of a text: a long one is cut to its first lines, with the
+    // whole text behind the box's details button.
+    struct BoxText {
+        QString text;
+        QString details; // empty: nothing cut
+    };
+    static BoxText boxText(const QString &text);
     // The title a box is given for the title asked for.
     static QString shownTitle(const QString &title);
 };

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QToolTip>
 
@@ -13,11 +14,13 @@ QColor selectedColor() {
     return QColor(191, 205, 219);
 }
 
-void apply(QAbstractItemView *view, bool striped, bool gridLines) {
-    view->setItemDelegate(new RowColorDelegate(striped, view, gridLines));
+RowColorDelegate *apply(QAbstractItemView *view, bool striped, bool gridLines) {
+    auto *delegate = new RowColorDelegate(striped, view, gridLines);
+    view->setItemDelegate(delegate);
     QPalette pal = view->palette();
     pal.setColor(QPalette::Base, Qt::white);
     view->setPalette(pal);
+    return delegate;
 }
 
 } // namespace ListLook
@@ -117,4 +120,34 @@ bool RowColorDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
         QToolTip::hideText();
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void RowColorDelegate::markSelectedRows(QAbstractItemView *view, int column, const QIcon &normal,
+                                        const QIcon &selected) {
+    if (m_markedView != view) {
+        m_markedView = view;
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &RowColorDelegate::updateRowPictures);
+    }
+    m_markColumn = column;
+    m_normalPicture = normal;
+    m_selectedPicture = selected;
+    updateRowPictures();
+}
+
+void RowColorDelegate::updateRowPictures() {
+    if (!m_markedView || !m_markedView->model() || !m_markedView->selectionModel())
+        return;
+    QAbstractItemModel *model = m_markedView->model();
+    const QItemSelectionModel *selection = m_markedView->selectionModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, m_markColumn);
+        const QIcon shown = index.data(Qt::DecorationRole).value<QIcon>();
+        if (shown.isNull())
+            continue;
+        const QIcon &wanted = selection->isSelected(index) ? m_selectedPicture : m_normalPicture;
+        // Set only what changes: each change lays an icon list out again.
+        if (shown.cacheKey() != wanted.cacheKey())
+            model->setData(index, wanted, Qt::DecorationRole);
+    }
 }

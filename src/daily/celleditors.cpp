@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/errorguard.h"
 #include "app/numberedit.h"
+#include "daily/numfilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,13 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QWheelEvent>
+
+void DayGrid::keyPressEvent(QKeyEvent *e) {
+    if (onKey && onKey(e))
+        return;
+    QTreeView::keyPressEvent(e);
+}
 
 void DayGrid::mousePressEvent(QMouseEvent *e) {
     pressed(e);
@@ -46,6 +54,11 @@ CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QM
     m_cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
     m_cbbUnt->setEditable(true);
     m_cbbUnt->setInsertPolicy(QComboBox::NoInsert);
+    // Inline completion would put a longer method (and its case) in place of what
+    // was typed, and "月" would become the fixed wage at once: the list is the way to choose.
+    m_cbbUnt->setCompleter(nullptr);
+    // The wheel neither takes the focus nor changes the method.
+    m_cbbUnt->setFocusPolicy(Qt::StrongFocus);
     m_cbbUnt->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_cbbUnt, &QComboBox::editTextChanged, this, &CellEditors::cbbUntChange);
     connect(m_cbbUnt->lineEdit(), &QWidget::customContextMenuRequested, this,
@@ -67,6 +80,11 @@ CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QM
     }
     grid->onMouseDown = [this](Qt::MouseButton b, QPoint p) { lv2MouseDown(b, p); };
     grid->onClick = [this] { guarded(m_ctx.mainWindow, [this] { lv2Click(); }); };
+    grid->onKey = [this](QKeyEvent *e) {
+        bool used = false;
+        guarded(m_ctx.mainWindow, [&] { used = gridKey(e); });
+        return used;
+    };
     // Keys an editor leaves unused would otherwise reach the grid and move its selection.
     grid->viewport()->installEventFilter(this);
 }
@@ -107,6 +125,7 @@ bool CellEditors::hasFocus() const {
 
 void CellEditors::clearCurrent() {
     m_current = -1;
+    m_refused = false;
     hideEditors();
 }
 
@@ -149,6 +168,44 @@ void CellEditors::lv2Click() {
         actEdtExitFocExecute();
 }
 
+bool CellEditors::gridKey(QKeyEvent *event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const int key = event->key();
+    const QString typed = NumFilter::asciiDigits(event->text());
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_F2 && !digit)
+        return false;
+    int row = m_grid->currentIndex().row();
+    if (row < 0 || !m_grid->selectionModel()->isRowSelected(row, {})) {
+        const QModelIndexList selected = m_grid->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? -1 : selected.first().row();
+    }
+    if (row < 0)
+        return false;
+    // A digit starts a number; the billing method takes no digits this way.
+    int column = m_lastColumn;
+    if (digit && column == Column::ColUnt)
+        column = Column::ColQuantity;
+    openOn(row, column);
+    if (digit) {
+        QKeyEvent again(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+        QApplication::sendEvent(QApplication::focusWidget(), &again);
+    }
+    return true;
+}
+
+void CellEditors::openOn(int row, int column) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    commit();
+    m_current = row;
+    selectOnly(row);
+    m_grid->scrollTo(m_model->index(row, 0));
+    actShowEdtExecute();
+    focusEditor(editor(column) && !editor(column)->isHidden() ? column : int(Column::ColWage));
+}
+
 void CellEditors::selectOnly(int row) {
     if (row < 0)
         return;
@@ -176,6 +233,7 @@ void CellEditors::actShowEdtExecute() {
     m_laying = true;
     const auto done = qScopeGuard([this] { m_laying = false; });
     loadChoices();
+    m_refused = false;
     const QRect r = m_grid->visualRect(m_model->index(m_current, Column::ColNo));
     QHeaderView *h = m_grid->header();
     // Laid from the current column widths, so columns the user resized are followed.
@@ -222,7 +280,10 @@ void CellEditors::commit() {
     if (m_current < 0 || !isOpen())
         return;
     const DaySheet::DayTexts edited{m_cbbUnt->currentText(), m_edtSa->text(), m_edtNum->text(), m_edtSaDay->text()};
-    if (m_model->commitRow(m_current, edited).newChoice) {
+    m_refused = true;
+    const DaySheet::CommitResult result = m_model->commitRow(m_current, edited);
+    m_refused = false;
+    if (result.newChoice) {
         const QSignalBlocker block(m_cbbUnt);
         m_cbbUnt->addItem(edited.unt);
         m_cbbUnt->setEditText(edited.unt);
@@ -308,9 +369,18 @@ bool CellEditors::editorKey(int column, QKeyEvent *event) {
         focusEditor(column + 1);
         return true;
     case Qt::Key_Up:
-        return stepRow(-1);
     case Qt::Key_Down:
-        return stepRow(1);
+        // Alt+Down opens the choice list, an explicit choice.
+        if (column == Column::ColUnt && key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))
+            return false;
+        // On the first or last row the key is spent all the same: left to the
+        // combo box it would pick another billing method.
+        stepRow(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Not used by the editors; the combo box would pick another billing method.
+        return true;
     default:
         break;
     }
@@ -347,8 +417,27 @@ bool CellEditors::eventFilter(QObject *watched, QEvent *event) {
         return consumed;
     }
     case QEvent::FocusIn:
-        if (!m_laying)
+        if (!m_laying) {
             m_homeColumn = column;
+            m_lastColumn = column;
+        }
+        break;
+    case QEvent::Wheel:
+        // A wheel turn over an editor scrolls the grid instead of choosing another
+        // billing method; the editors stay over their row.
+        if (watched != m_cbbUnt->view()) {
+            const auto *w = static_cast<QWheelEvent *>(event);
+            QWheelEvent scroll(m_grid->viewport()->mapFromGlobal(w->globalPosition()), w->globalPosition(),
+                               w->pixelDelta(), w->angleDelta(), w->buttons(), w->modifiers(), w->phase(),
+                               w->inverted(), w->source());
+            QApplication::sendEvent(m_grid->viewport(), &scroll);
+            if (m_current >= 0) {
+                const int top = m_grid->visualRect(m_model->index(m_current, Column::ColNo)).top();
+                for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
+                    editor(c)->move(editor(c)->x(), top);
+            }
+            return true;
+        }
         break;
     case QEvent::InputMethod:
         if (!static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())

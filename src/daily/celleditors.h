@@ -19,8 +19,11 @@ public:
     using QTreeView::QTreeView;
     std::function<void(Qt::MouseButton, QPoint)> onMouseDown;
     std::function<void()> onClick;
+    // A key typed in the grid itself; true when it was used.
+    std::function<bool(QKeyEvent *)> onKey;
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -55,10 +58,16 @@ public:
     void clearCurrent();
     bool isOpen() const;
     bool hasFocus() const;
+    // Opens the editors on a grid row with the focus in the editor of `column`
+    // (the day wage when that one is hidden on a fixed-wage row).
+    void openOn(int row, int column);
     // The sheet was loaded again: its billing-method choices are read at the next opening.
     void reloadChoices() { m_choicesShown = false; }
     // actEdtChangLv2: the editors' texts into the current row and the sheet.
+    // A number that cannot be read is refused (thrown) and the editors stay open.
     void commit();
+    // The last commit was refused and nothing has been committed or loaded since.
+    bool refused() const { return m_refused; }
     // A value still in an open editor goes into the sheet, and the editors close.
     void commitAndClose();
 
@@ -72,6 +81,7 @@ protected:
 private:
     void lv2MouseDown(Qt::MouseButton button, QPoint pos);
     void lv2Click();
+    bool gridKey(QKeyEvent *event);
     void actShowEdtExecute();
     void actEdtExitFocExecute();
     void cbbUntChange(const QString &text);
@@ -98,6 +108,8 @@ private:
     int m_current = -1;
     HitZone m_hit = HitZone::None;
     bool m_inExit = false;
+    bool m_refused = false;
     bool m_laying = false;
-    int m_homeColumn = -1; // the editor the user last put the focus in
+    int m_homeColumn = -1;                  // the editor the user last put the focus in while open
+    int m_lastColumn = Column::ColQuantity; // ... and over all openings
 };

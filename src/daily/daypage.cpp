@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,7 +53,7 @@ using Col = DayGridModel::Column;
 class DayRowDelegate : public RowColorDelegate {
 public:
     explicit DayRowDelegate(QAbstractItemView *view)
-        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(0)), m_arrow(Icons::il2(2)) {}
+        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(Icons::RowPerson)), m_arrow(Icons::il2(Icons::RowArrow)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
@@ -68,6 +69,27 @@ protected:
 private:
     QAbstractItemView *m_view;
     QIcon m_person, m_arrow;
+};
+
+// dtp1: a date typed digit by digit counts once the user is done with it (Enter,
+// or the focus leaving), so typing "17" does not load the 1st first; the arrows,
+// the wheel, a choice in the calendar and the program take effect at once.
+class DayPicker : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+    bool isTyping() const { return m_typing; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        const int k = e->key();
+        m_typing = k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_PageUp && k != Qt::Key_PageDown &&
+                   k != Qt::Key_Return && k != Qt::Key_Enter;
+        const auto done = qScopeGuard([this] { m_typing = false; });
+        QDateTimeEdit::keyPressEvent(e);
+    }
+
+private:
+    bool m_typing = false;
 };
 
 } // namespace
@@ -95,12 +117,17 @@ void DayPage::buildToolStrip() {
     auto *lbl1 = new QLabel(QStringLiteral("操作日期 :"), m_pnl2);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(28, 14, 65, 14);
-    m_dtp1 = new QDateTimeEdit(m_pnl2);
+    auto *picker = new DayPicker(m_pnl2);
+    m_dtp1 = picker;
     m_dtp1->setObjectName(QStringLiteral("dtp1"));
     m_dtp1->setCalendarPopup(true);
     m_dtp1->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     m_dtp1->setGeometry(90, 10, 105, 21);
-    connect(m_dtp1, &QDateTimeEdit::dateTimeChanged, this, [this] { dtp1Change(); });
+    connect(m_dtp1, &QDateTimeEdit::dateTimeChanged, this, [this, picker] {
+        if (!picker->isTyping())
+            dtp1Change();
+    });
+    connect(m_dtp1, &QDateTimeEdit::editingFinished, this, &DayPage::dtp1Change);
 
     m_btnSave = stripButton(m_pnl2, "btnSave", QStringLiteral("保存(&S)"), QRect(204, 8, 89, 25));
     m_btnClear = stripButton(m_pnl2, "btnClear", QStringLiteral("清空(&C)"), QRect(299, 8, 89, 25));
@@ -229,12 +256,12 @@ void DayPage::actLoadDayArrExecute() {
 
 void DayPage::actLoadDayGzTreeExecute() {
     m_tv1->clear();
-    auto *root = new QTreeWidgetItem(m_tv1, {DaySheet::AllNode});
-    root->setIcon(0, Icons::il1(1));
+    auto *root = new QTreeWidgetItem(m_tv1, {JobTypeNodes::All});
+    root->setIcon(0, Icons::il1(Icons::TreeHouse));
     QStringList names = DayStore(*m_ctx.db).jobTypes();
-    names.append(DaySheet::NoClassNode);
+    names.append(JobTypeNodes::Unclassified);
     for (const QString &name : std::as_const(names))
-        (new QTreeWidgetItem(root, {name}))->setIcon(0, Icons::il1(2));
+        (new QTreeWidgetItem(root, {name}))->setIcon(0, Icons::il1(Icons::TreeFolder));
     root->setExpanded(true);
     m_tv1->setCurrentItem(root);
 }
@@ -257,14 +284,26 @@ void DayPage::dtp1Change() {
     // Nothing is loaded before the page is first shown.
     if (!isVisible())
         return;
+    // The question's window takes the focus from a picker typed into, which
+    // finishes its editing once more.
+    if (m_inDateChange)
+        return;
+    m_inDateChange = true;
+    const auto done = qScopeGuard([this] { m_inDateChange = false; });
     guarded(m_ctx.mainWindow, [this] {
         if (m_dtp1->dateTime() == m_sheet.loadedDate())
             return;
-        commitEditors();
         const auto backToLoaded = [this] {
             const QSignalBlocker block(m_dtp1);
             m_dtp1->setDateTime(m_sheet.loadedDate());
         };
+        // A row the editors cannot commit keeps the loaded day on screen.
+        try {
+            commitEditors();
+        } catch (...) {
+            backToLoaded();
+            throw;
+        }
         if (m_sheet.isUnsaved()) {
             const auto answer =
                 Prompter::get().question(m_ctx.mainWindow, m_sheet.dayText() + QStringLiteral(" 工资未保存,是否保存?"),
@@ -276,7 +315,10 @@ void DayPage::dtp1Change() {
             if (answer == QMessageBox::Yes) {
                 // A failed save keeps the loaded day on screen with its edits.
                 try {
-                    takeFocus(m_btnSave);
+                    if (!takeFocus(m_btnSave)) {
+                        backToLoaded();
+                        return;
+                    }
                     saveSheet();
                 } catch (...) {
                     backToLoaded();
@@ -340,10 +382,14 @@ bool DayPage::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- save, clear, calculate, total -------------------------------------------
 
-void DayPage::takeFocus(QWidget *button) {
+bool DayPage::takeFocus(QWidget *button) {
     button->setFocus();
+    // The editor just left could not commit its row and has said why.
+    if (m_editors->refused())
+        return false;
     // Without an active window the focus does not move; commit all the same.
     commitEditors();
+    return true;
 }
 
 void DayPage::saveSheet() {
@@ -372,7 +418,8 @@ void DayPage::save() {
 
 void DayPage::btnSaveClick() {
     guarded(m_ctx.mainWindow, [this] {
-        takeFocus(m_btnSave);
+        if (!takeFocus(m_btnSave))
+            return;
         saveSheet();
     });
 }
@@ -393,7 +440,8 @@ QList<int> DayPage::rowsToWorkOn(const QString &question) const {
 
 void DayPage::btnClearClick() {
     guarded(m_ctx.mainWindow, [this] {
-        takeFocus(m_btnClear);
+        if (!takeFocus(m_btnClear))
+            return;
         m_model->clearRows(rowsToWorkOn(QStringLiteral("未选择，是否清除\"%1\"的工资数据")));
         ReShowDayHeji();
     });
@@ -401,7 +449,8 @@ void DayPage::btnClearClick() {
 
 void DayPage::btnAutoClick() {
     guarded(m_ctx.mainWindow, [this] {
-        takeFocus(m_btnAuto);
+        if (!takeFocus(m_btnAuto))
+            return;
         m_model->calculateRows(rowsToWorkOn(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额")));
         ReShowDayHeji();
     });

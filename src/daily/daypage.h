@@ -66,8 +66,8 @@ private:
     void dtp1Change();
     void lv2Change();
     // The handlers of the tool strip first take the focus, so an open editor
-    // commits its row before they work on the sheet.
-    void takeFocus(QWidget *button);
+    // commits its row before they work on the sheet; false when it could not.
+    bool takeFocus(QWidget *button);
     void saveSheet();
     QList<int> selectedRows() const;
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
@@ -93,4 +93,5 @@ private:
     AdjustPanel *m_adjust = nullptr;
     QLabel *m_lblDayHeji = nullptr;
     QMenu *m_pm1 = nullptr;
+    bool m_inDateChange = false;
 };

@@ -45,7 +45,7 @@ void DaySheet::load(const QDateTime &picked) {
     QHash<int, DayStore::Latest> latest;
     // One state of the data, though other desks may be saving meanwhile.
     m_db.readSnapshot([&] {
-        employees = m_store.employees();
+        employees = m_store.employees(EdDate);
         day = m_store.dayRows(EdDate);
         latest = m_store.latestRows();
         m_stamp = m_store.dayStamp(EdDate);
@@ -92,9 +92,9 @@ void DaySheet::load(const QDateTime &picked) {
 }
 
 bool DaySheet::listedUnder(int i, const QString &nodeText) const {
-    if (nodeText == AllNode)
+    if (nodeText == JobTypeNodes::All)
         return true;
-    if (nodeText == NoClassNode && WorkerClass[i].isEmpty())
+    if (nodeText == JobTypeNodes::Unclassified && WorkerClass[i].isEmpty())
         return true;
     return WorkerClass[i] == nodeText;
 }
@@ -172,6 +172,8 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         for (auto *list : {&theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
             (*list)[s].clear();
@@ -182,6 +184,8 @@ void DaySheet::clearRows(const QList<int> &indexes) {
 
 QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     QList<int> done;
+    if (!indexes.isEmpty())
+        m_store.ensureOpen(EdDate);
     for (int s : indexes) {
         if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
             continue;

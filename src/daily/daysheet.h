@@ -1,6 +1,7 @@
 #pragma once
 
 #include "daily/daystore.h"
+#include "staff/jobtypenodes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,8 +17,6 @@ class Database;
 class DaySheet {
 public:
     static inline const QString FixedWage = QStringLiteral("月固定工资");
-    static inline const QString AllNode = QStringLiteral("全部工种");
-    static inline const QString NoClassNode = QStringLiteral("未分类");
 
     explicit DaySheet(Database &db) : m_db(db), m_store(db) {}
 
@@ -66,7 +65,8 @@ public:
     enum WrittenCell { UntCell = 1, PriceCell = 2, QuantityCell = 4, WageCell = 8, AllCells = 15 };
     void showAsWritten(int i, int cells);
 
-    // Empties the values and the defaults of the given employees.
+    // Empties the values and the defaults of the given employees. Both this and
+    // calculateRows() throw DbError, changing nothing, on a day of a closed period.
     void clearRows(const QList<int> &indexes);
     // Day wage := unit price x quantity for those of the given employees that have
     // a billing method other than the fixed wage, a unit price and a quantity.

@@ -1,5 +1,6 @@
 #include "daily/daystore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/numtext.h"
 
@@ -41,12 +42,21 @@ QStringList DayStore::jobTypes() {
     return names;
 }
 
-QList<DayStore::Employee> DayStore::employees() {
+QList<DayStore::Employee> DayStore::employees(const QString &dayText) {
     // A job type id written twice in worker_class must not list an employee twice.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
-                                           " FROM worker LEFT JOIN worker_class"
-                                           " ON worker.class_worker = worker_class.class_id"
-                                           " ORDER BY worker.rowid, worker_class.rowid"));
+    const QString select = QStringLiteral("SELECT worker.rowid, worker.id, worker.name_worker, worker_class.class_name"
+                                          " FROM worker LEFT JOIN worker_class"
+                                          " ON worker.class_worker = worker_class.class_id");
+    const QString order = QStringLiteral(" ORDER BY worker.rowid, worker_class.rowid");
+    QSqlQuery q = dayText.isEmpty()
+                      ? m_db.exec(select + order)
+                      : m_db.exec(select +
+                                      QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM worker_leave l"
+                                                     " WHERE l.id = worker.id AND l.left_day < ?)"
+                                                     " OR EXISTS (SELECT 1 FROM salary s WHERE s.id = worker.id"
+                                                     " AND s.day = ?)") +
+                                      order,
+                                  {dayText, dayText});
     QList<Employee> list;
     qint64 lastRow = -1;
     while (q.next()) {
@@ -83,10 +93,19 @@ QHash<int, DayStore::Latest> DayStore::latestRows() {
 }
 
 QStringList DayStore::billingMethods() {
-    // Without an index on unt this reads the whole table in the order written;
-    // the server's DISTINCT keeps no order, so it is asked for.
-    QSqlQuery q = m_db.exec(m_db.isServer() ? QStringLiteral("SELECT unt FROM salary GROUP BY unt ORDER BY min(rowid)")
-                                            : QStringLiteral("SELECT DISTINCT unt FROM salary"));
+    // The few distinct methods are found by hopping along the index on unt
+    // (one probe per method) instead of reading every row ever written, and are
+    // put in the order each was first written, as the full scan delivers them.
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("WITH RECURSIVE methods(unt) AS ("
+                                 " SELECT (SELECT min(unt) FROM salary)"
+                                 " UNION ALL SELECT (SELECT min(unt) FROM salary WHERE unt > methods.unt) FROM methods"
+                                 " WHERE methods.unt IS NOT NULL)"
+                                 " SELECT unt, first FROM ("
+                                 " SELECT unt, (SELECT min(rowid) FROM salary s WHERE s.unt = methods.unt) AS first"
+                                 " FROM methods WHERE unt IS NOT NULL"
+                                 " UNION ALL SELECT NULL, (SELECT min(rowid) FROM salary WHERE unt IS NULL)) AS m"
+                                 " WHERE first IS NOT NULL ORDER BY first"));
     QStringList list;
     QSet<QString> seen;
     while (q.next()) {
@@ -112,6 +131,7 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
     m_db.transaction([&] {
         // Another desk saving any day waits until this one is written.
         m_db.lockTable(QStringLiteral("salary"));
+        ClosedPeriods::ensureOpen(m_db, dayText);
         if (!expectedStamp.isEmpty() && dayStamp(dayText) != expectedStamp)
             throw DayChangedError(dayText);
         QHash<int, QList<Stored>> stored;
@@ -158,4 +178,8 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
         saved = dayStamp(dayText);
     });
     return saved;
+}
+
+void DayStore::ensureOpen(const QString &dayText) {
+    ClosedPeriods::ensureOpen(m_db, dayText);
 }

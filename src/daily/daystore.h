@@ -43,8 +43,10 @@ public:
 
     // The job-type names in the order the database returns them.
     QStringList jobTypes();
-    // Every employee once, in the order the database returns them.
-    QList<Employee> employees();
+    // Every employee once, in the order the database returns them. With a day
+    // text, leavers drop out from the day after their last day, unless that day
+    // holds a row of theirs (a save must not lose it).
+    QList<Employee> employees(const QString &dayText = QString());
     // The rows of one day in the order the database returns them.
     QList<DayValues> dayRows(const QString &dayText);
     // Per employee id: billing method and unit price of the row with the greatest
@@ -57,9 +59,12 @@ public:
     // Makes the rows of dayText exactly `rows` (one per entry), in one transaction:
     // on failure the day keeps the rows it had and the error is thrown on. With
     // the stamp of the load, a day that another desk saved since throws
-    // DayChangedError and nothing is written. Returns the stamp of the saved day.
+    // DayChangedError and nothing is written. A day of a closed period is refused
+    // with DbError before anything is written. Returns the stamp of the saved day.
     QByteArray saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
                        const QByteArray &expectedStamp = QByteArray());
+    // Throws DbError naming the period when the day lies in a closed one.
+    void ensureOpen(const QString &dayText);
 
 private:
     Database &m_db;

@@ -43,6 +43,32 @@ QString filteredInsert(const QString &text, int selStart, int selLength, const Q
     return t;
 }
 
+QString asciiDigits(const QString &text) {
+    QString out = text;
+    for (QChar &k : out) {
+        const char16_t c = k.unicode();
+        if (c >= 0xFF10 && c <= 0xFF19)
+            k = QChar(char16_t('0' + (c - 0xFF10)));
+        else if (c == 0xFF0E)
+            k = QLatin1Char('.');
+    }
+    return out;
+}
+
+bool wholeInsert(const QString &text, int selStart, int selLength, const QString &insert, QString *result, int *caret) {
+    const QString typed = asciiDigits(insert).trimmed();
+    if (typed.isEmpty())
+        return false;
+    int pos = selStart;
+    const QString t = filteredInsert(text, selStart, selLength, typed, &pos);
+    // Each character the filter drops would change the number meant.
+    if (pos - selStart != typed.size())
+        return false;
+    *result = t;
+    *caret = pos;
+    return true;
+}
+
 bool isNumberText(const QString &text) {
     int points = 0;
     for (QChar k : text) {

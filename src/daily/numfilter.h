@@ -12,6 +12,14 @@ bool isNum(const QString &text, int selStart, int selLength, QChar k);
 // What typing `insert` character by character at the caret gives, each character
 // through isNum (used for pasted text). Returns the new text and caret position.
 QString filteredInsert(const QString &text, int selStart, int selLength, const QString &insert, int *caret);
+// Full-width digits and the full-width point (as an input method types them) in
+// their ASCII forms; every other character as it is.
+QString asciiDigits(const QString &text);
+// Text put in at once (pasted, dropped, committed by an input method) is taken
+// whole or not at all: with its full-width digits made ASCII and surrounding
+// blanks dropped, every character must pass isNum in turn. On success *result
+// and *caret hold the new text and caret position.
+bool wholeInsert(const QString &text, int selStart, int selLength, const QString &insert, QString *result, int *caret);
 // Is text one the filter could have produced: digits with at most one point
 // (empty and a lone point included) denoting a finite number?
 bool isNumberText(const QString &text);

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/schemasteps.h"
 #include "data/serverurl.h"
 
 #include <QAtomicInt>
@@ -63,6 +64,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
     "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
     "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
+    // The billing-method choices of the day grid, without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS salary_unt_idx ON salary(unt)",
 };
 
 // Reasons by SQLite's primary result code.
@@ -170,9 +173,14 @@ QString Database::schemaProblem(QSqlDatabase db) {
         QStringList expected, found;
         for (const char *c : spec.columns)
             expected << QString::fromLatin1(c);
-        const QSqlRecord rec = db.record(table);
+        // The server folds unquoted names to lower case; its tables end in the
+        // identity column that keeps their order.
+        const bool server = db.driverName() == QLatin1String("QPSQL");
+        const QSqlRecord rec = db.record(server ? table.toLower() : table);
         for (int i = 0; i < rec.count(); ++i)
             found << rec.fieldName(i);
+        if (server && !found.isEmpty() && found.last() == QLatin1String("rowid"))
+            found.removeLast();
         if (table == QLatin1String("temp_ffb")) {
             const QString late = QStringLiteral("worknum");
             qsizetype at = -1;
@@ -259,6 +267,11 @@ void Database::openServer() {
                 createSchema(); // every statement says IF NOT EXISTS
                 upgrade();
             });
+            // Tables made by hand or by another program are never written to.
+            const QString problem = schemaProblem(handle());
+            if (!problem.isEmpty())
+                throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
+                                  .arg(shownName(), problem));
             migrateTempFfb();
         }
     } catch (...) {
@@ -459,12 +472,28 @@ void Database::upgrade() {
     const int version = userVersion();
     if (version >= schemaVersion)
         return;
-    // Step 1: the lookup indexes; older files have none.
-    transaction([this] {
-        for (const char *s : kIndexes)
-            exec(QString::fromLatin1(s));
-        setUserVersion(schemaVersion);
-    });
+    // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
+    if (version < 2) {
+        transaction([this] {
+            for (const char *s : kIndexes)
+                exec(QString::fromLatin1(s));
+            setUserVersion(2);
+        });
+    }
+    // Step 3: the day an employee left.
+    if (version < 3) {
+        transaction([this] {
+            SchemaSteps::addLeavers(*this);
+            setUserVersion(3);
+        });
+    }
+    // Step 4: closed (paid) periods.
+    if (version < 4) {
+        transaction([this] {
+            SchemaSteps::addClosedPeriods(*this);
+            setUserVersion(4);
+        });
+    }
 }
 
 void Database::migrateTempFfb() {

@@ -97,7 +97,7 @@ public:
     // and column; empty when they match. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 4;
 
 private:
     void openFile();

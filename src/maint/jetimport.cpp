@@ -4,10 +4,13 @@
 #include "data/dberror.h"
 #include "maint/stagedfile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -358,25 +361,172 @@ bool available() {
 #endif
 }
 
-Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile,
-                               const Maintenance::ProgressStep &step) {
+namespace {
+
+// The program that converts: this one, or the one a test names.
+QString converterProgram() {
+    const QString named = qEnvironmentVariable("QUILLFEN_CONVERTER");
+    return named.isEmpty() ? QCoreApplication::applicationFilePath() : named;
+}
+
+// A child that says nothing for this long is taken to be stuck in a damaged file.
+constexpr int kSilenceMs = 120000;
+
+} // namespace
+
+Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile, const Maintenance::ProgressStep &step,
+                               QStringList *notes) {
+    if (!available()) {
+        Q_UNUSED(sqliteFile);
+        throw DbError(
+            QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
+    }
+    QProcess child;
+    child.setProgram(converterProgram());
+    child.setArguments({QString::fromLatin1(kChildOption), jetFile, sqliteFile});
+    child.start(QIODevice::ReadOnly);
+    if (!child.waitForStarted(30000))
+        throw DbError(QStringLiteral("无法启动转换程序：%1").arg(child.errorString()));
+    QByteArray out;
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        const bool ended = child.waitForFinished(100);
+        const QByteArray got = child.readAllStandardOutput();
+        if (!got.isEmpty())
+            quiet.restart();
+        if (step)
+            for (int i = 0; i < got.count('.'); ++i)
+                step();
+        out += got;
+        if (ended || child.state() == QProcess::NotRunning)
+            break;
+        if (quiet.elapsed() > kSilenceMs) {
+            child.kill();
+            child.waitForFinished();
+            break;
+        }
+    }
+    const QString corrupt = QStringLiteral("旧格式数据库文件 %1：文件已损坏，无法转换。").arg(shown(jetFile));
+    if (child.exitStatus() != QProcess::NormalExit)
+        throw DbError(corrupt);
+    if (child.exitCode() != 0) {
+        const QString said = QString::fromUtf8(child.readAllStandardError()).trimmed();
+        throw DbError(said.isEmpty() ? corrupt : said);
+    }
+    Maintenance::RowCounts counts;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split('\t');
+        if (parts.size() == 3 && parts[0].endsWith("count"))
+            counts.append({QString::fromUtf8(parts[1]), parts[2].toLongLong()});
+    }
+    if (counts.size() != Database::tableNames().size())
+        throw DbError(corrupt);
+    const QStringList found = checkConverted(sqliteFile, jetFile);
+    if (notes)
+        *notes = found;
+    return counts;
+}
+
+int runChild(const QString &jetFile, const QString &sqliteFile) {
 #ifdef QUILLFEN_HAVE_LIBMDB
-    return Converter(jetFile, step).run(sqliteFile);
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return 3;
+    try {
+        const Maintenance::RowCounts counts = Converter(jetFile, [&out] { out.write("."); }).run(sqliteFile);
+        for (const auto &c : counts)
+            out.write(QStringLiteral("\ncount\t%1\t%2").arg(c.first).arg(c.second).toUtf8());
+        out.write("\n");
+        return 0;
+    } catch (const DbError &e) {
+        QFile err;
+        if (err.open(stderr, QIODevice::WriteOnly))
+            err.write(e.message().toUtf8());
+        return 2;
+    }
 #else
+    Q_UNUSED(jetFile);
     Q_UNUSED(sqliteFile);
-    Q_UNUSED(step);
-    throw DbError(
-        QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
+    return 2;
 #endif
+}
+
+QStringList checkConverted(const QString &sqliteFile, const QString &jetFile) {
+    Database db(sqliteFile);
+    db.open();
+    const QString lead = QStringLiteral("旧格式数据库文件 %1 的数据有误，没有转换：").arg(shown(jetFile));
+    // Each rule: table, the column named, the condition of a bad row, what it means.
+    // Old files hold NULLs, negative ids and extreme amounts the program
+    // itself wrote; what only damage produces is refused.
+    const QString badId =
+        QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < -2147483648 or %1 > 2147483647))");
+    // date() takes 30 February as written; one day later and back tells.
+    const QString badDay = QStringLiteral("(%1 is not null and date(%1, '+1 day', '-1 day') is not %1)");
+    const QString badNumber = QStringLiteral(
+        "(%1 is not null and (typeof(%1) not in ('integer', 'real') or abs(%1) > 1.7976931348623157e308))");
+    const struct {
+        const char *table;
+        const char *column;
+        QString bad;
+        const char *meaning;
+    } rules[] = {
+        {"worker_class", "class_id", badId.arg(QStringLiteral("class_id")), "编号无效"},
+        {"worker", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
+        {"worker", "class_worker", badId.arg(QStringLiteral("class_worker")), "工种编号无效"},
+        {"salary", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
+        {"salary", "day", badDay.arg(QStringLiteral("day")), "日期无效"},
+        {"salary", "ord",
+         QStringLiteral("((ord is not null or day is not null) and (ord is null or typeof(ord) <> 'integer' or"
+                        " cast(ord as text) is not replace(day, '-', '')))"),
+         "与日期 day 不符"},
+        {"salary", "salary_unt", badNumber.arg(QStringLiteral("salary_unt")), "数值无效"},
+        {"salary", "worknum", badNumber.arg(QStringLiteral("worknum")), "数值无效"},
+        {"salary", "salary_day", badNumber.arg(QStringLiteral("salary_day")), "数值无效"},
+        {"JK", "jkid", badId.arg(QStringLiteral("jkid")), "编号无效"},
+        {"JK", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
+        {"JK", "money", badNumber.arg(QStringLiteral("money")), "数值无效"},
+        {"JK", "jkdate", badDay.arg(QStringLiteral("jkdate")), "日期无效"},
+    };
+    for (const auto &r : rules) {
+        // Table and column names and conditions are the program's own text.
+        QSqlQuery q = db.exec(QStringLiteral("select rowid, \"%1\" from \"%2\" where %3 order by rowid limit 1")
+                                  .arg(QLatin1String(r.column), QLatin1String(r.table), r.bad));
+        if (q.next()) {
+            const QVariant v = q.value(1);
+            throw DbError(QStringLiteral("%1数据表 %2 第 %3 行的列 %4 %5（%6）。")
+                              .arg(lead, QLatin1String(r.table))
+                              .arg(q.value(0).toLongLong())
+                              .arg(QLatin1String(r.column), QString::fromUtf8(r.meaning),
+                                   v.isNull() ? QStringLiteral("空") : v.toString()));
+        }
+    }
+    QStringList notes;
+    for (const char *table : {"salary", "JK"}) {
+        QSqlQuery q = db.exec(QStringLiteral("select count(*), group_concat(distinct id) from \"%1\""
+                                             " where id not in (select id from worker where id is not null)")
+                                  .arg(QLatin1String(table)));
+        if (q.next() && q.value(0).toLongLong() > 0) {
+            QStringList ids = q.value(1).toString().split(QLatin1Char(','));
+            const bool more = ids.size() > 10;
+            ids = ids.mid(0, 10);
+            notes << QStringLiteral("数据表 %1 中有 %2 行属于员工表中没有的员工（编号 %3%4），已照原样转换。")
+                         .arg(QLatin1String(table))
+                         .arg(q.value(0).toLongLong())
+                         .arg(ids.join(QStringLiteral("、")), more ? QStringLiteral("……") : QString());
+        }
+    }
+    return notes;
 }
 
 QString keptName(const QString &dbFile) {
     return dbFile + QStringLiteral(".jet");
 }
 
-Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step) {
+Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step,
+                                      QStringList *notes) {
     StagedFile staged(dbFile);
-    const Maintenance::RowCounts counts = convert(dbFile, staged.path(), step);
+    const Maintenance::RowCounts counts = convert(dbFile, staged.path(), step, notes);
     const QString kept = keptName(dbFile);
     moveAsideOlder(kept);
     // A second name for the original keeps db.mdb in place until the new file

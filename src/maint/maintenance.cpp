@@ -21,10 +21,6 @@ QAtomicInt scratchCounter;
 
 using FileSteps::shown;
 
-QString sqlText(const QSqlError &e) {
-    return Database::errorText(e);
-}
-
 // How long a snapshot waits for another connection's commit to end.
 constexpr int kSnapshotWaitMs = 2000;
 
@@ -43,7 +39,7 @@ public:
         db.setConnectOptions(options);
         m_ok = db.open();
         if (!m_ok)
-            m_error = sqlText(db.lastError());
+            m_error = Database::errorText(db.lastError());
     }
     ~ScratchConnection() { close(); }
     ScratchConnection(const ScratchConnection &) = delete;
@@ -107,7 +103,7 @@ void checkCopy(const QString &file, const QString &source) {
     q.setForwardOnly(true);
     QString verdict;
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        verdict = sqlText(q.lastError());
+        verdict = Database::errorText(q.lastError());
     else if (q.next() && q.value(0).toString() != QLatin1String("ok"))
         verdict = q.value(0).toString();
     if (!verdict.isEmpty())
@@ -123,10 +119,10 @@ void checkCopy(const QString &file, const QString &source) {
 QString vacuumInto(QSqlDatabase db, const QString &target) {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-        return sqlText(q.lastError());
+        return Database::errorText(q.lastError());
     q.addBindValue(target);
     if (!q.exec())
-        return sqlText(q.lastError());
+        return Database::errorText(q.lastError());
     return QString();
 }
 
@@ -154,7 +150,7 @@ public:
         QSqlQuery q(m_conn.db());
         if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
             !q.exec(QStringLiteral("COMMIT"))) {
-            const QString why = sqlText(q.lastError());
+            const QString why = Database::errorText(q.lastError());
             throw DbError(
                 QStringLiteral(
                     "数据库 %1 正被另一个程序使用（%2），现在不能替换它。请关闭其他使用数据库的程序后再试。\n%3")
@@ -228,7 +224,7 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
         // What becomes db.mdb is made and checked beside it first.
         StagedFile staged(dbFile);
         if (kind == Database::FileKind::Jet) {
-            result.converted = JetImport::convert(source, staged.path(), step);
+            result.converted = JetImport::convert(source, staged.path(), step, &result.notes);
         } else {
             staged.copyFrom(source);
             checkCopy(staged.path(), source);

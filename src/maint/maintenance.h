@@ -39,6 +39,7 @@ QString beforeRestoreName(const QString &dbFile, const QDateTime &when);
 struct Restored {
     std::optional<RowCounts> converted; // the rows of a Jet backup
     QString kept;                       // where the replaced data is, empty when there was none
+    QStringList notes;                  // what the conversion's check found and let through
 };
 
 // Replaces dbFile by the backup source. An SQLite backup is checked first; a

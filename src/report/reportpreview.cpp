@@ -4,6 +4,7 @@
 #include "app/prompter.h"
 #include "report/tableexport.h"
 
+#include <QActionGroup>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
@@ -118,6 +119,17 @@ ReportPreview::ReportPreview(const PreparedReport &report, QWidget *parent)
         m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_view->setZoomFactor(factor);
     };
+    if (m_report.views.size() > 1) {
+        auto *group = new QActionGroup(bar);
+        for (int i = 0; i < m_report.views.size(); ++i) {
+            const QByteArray name = QByteArrayLiteral("actView") + QByteArray::number(i);
+            QAction *a = add(name.constData(), m_report.views[i].caption, {}, [this, i] { showView(i); });
+            a->setCheckable(true);
+            a->setChecked(m_report.views[i].caption == m_report.caption);
+            group->addAction(a);
+        }
+        bar->addSeparator();
+    }
     add("actPrint", QStringLiteral("打印"), {QKeySequence::Print}, [this] { print(); });
     auto *exportButton = new QToolButton(bar);
     exportButton->setObjectName(QStringLiteral("btnExport"));
@@ -291,6 +303,15 @@ void ReportPreview::pageSetup() {
             return;
         applyPageSpec(Report::PageSpec::fromPageLayout(printer.pageLayout()));
     });
+}
+
+void ReportPreview::showView(int index) {
+    const ReportView view = m_report.views.value(index);
+    m_report.caption = view.caption;
+    m_report.title = view.title;
+    m_report.build = view.build;
+    setWindowTitle(view.caption);
+    applyPageSpec(view.spec);
 }
 
 void ReportPreview::applyPageSpec(const Report::PageSpec &spec) {

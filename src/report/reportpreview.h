@@ -45,6 +45,7 @@ private:
     void pageSetup();
     void goTo(int page);
     void updatePageLabel();
+    void showView(int index);
     int pageCount() const { return int(m_doc.pages.size()); }
 
     PreparedReport m_report;

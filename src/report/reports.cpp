@@ -4,6 +4,7 @@
 #include "app/progress.h"
 #include "data/database.h"
 #include "report/payrollsheet.h"
+#include "report/payslips.h"
 #include "report/reportpresenter.h"
 #include "report/statement.h"
 
@@ -16,9 +17,8 @@ void pumpEvents() {
     // The bar repaints; clicks wait until the sheet is filled.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-} // namespace
-
-void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
+// The payroll rows through temp_ffb, shown as the sheet or as the slips.
+void presentPayroll(AppContext &ctx, const PayrollInput &in, bool slipsFirst) {
     const QString totals = PayrollSheet::totalsText(PayrollSheet::totals(in.rows));
     const QString title = PayrollSheet::titleText(in.from, in.to);
     QList<PayrollSheet::Line> lines;
@@ -37,14 +37,27 @@ void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
             lines = PayrollSheet::readTempFfb(*ctx.db, in.rows);
         });
     }
-    PreparedReport report;
-    report.caption = QStringLiteral("工资发放表");
-    report.title = title;
-    report.spec = PayrollSheet::defaultSpec();
-    report.build = [lines, totals, title](const Report::PageSpec &spec) {
-        return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec);
-    };
+    const ReportView sheet{QStringLiteral("工资发放表"), title, PayrollSheet::defaultSpec(),
+                           [lines, totals, title](const Report::PageSpec &spec) {
+                               return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec);
+                           }};
+    const QString slipTitle = PaySlips::titleText(in.from, in.to);
+    const ReportView slips{QStringLiteral("工资条"), slipTitle, PaySlips::defaultSpec(),
+                           [lines, slipTitle](const Report::PageSpec &spec) {
+                               return PaySlips::build(lines, slipTitle, QDate::currentDate(), spec);
+                           }};
+    const ReportView &first = slipsFirst ? slips : sheet;
+    const PreparedReport report{first.caption, first.title, first.spec, first.build, {sheet, slips}};
     ReportPresenter::get().present(ctx.mainWindow, report);
+}
+} // namespace
+
+void showPayrollSheet(AppContext &ctx, const PayrollInput &in) {
+    presentPayroll(ctx, in, false);
+}
+
+void showPaySlips(AppContext &ctx, const PayrollInput &in) {
+    presentPayroll(ctx, in, true);
 }
 
 void showPersonalStatement(AppContext &ctx, const StatementInput &in) {

@@ -15,6 +15,9 @@ struct PayrollInput {
 };
 // "导出 / 打印" above the summary: refills temp_ffb and shows the payroll sheet.
 void showPayrollSheet(AppContext &ctx, const PayrollInput &in);
+// The same rows as pay slips (工资条), one strip per employee; the preview
+// switches between both.
+void showPaySlips(AppContext &ctx, const PayrollInput &in);
 
 struct StatementInput {
     QDate from, to;        // dtp2, dtp3

@@ -5,6 +5,7 @@ list(APPEND QF_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tablegrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tableexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/payrollsheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/payslips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/statement.cpp
 )
 list(APPEND QF_UI_SOURCES

@@ -4,12 +4,15 @@
 #include "app/icons.h"
 #include "app/listsearch.h"
 #include "app/progress.h"
+#include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/database.h"
 #include "report/reports.h"
 #include "report/statement.h"
+#include "settle/closingstore.h"
 #include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -17,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -32,9 +36,6 @@ struct Column {
     int width;
     Qt::Alignment align;
 };
-
-enum TreeIcon { ArrowIcon = 0, HouseIcon = 1, FolderIcon = 2 };
-enum RowIcon { PersonIcon = 0, SelectedIcon = 2 };
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
@@ -74,7 +75,7 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
 void setRows(QTableWidget *list, const QList<QStringList> &rows) {
     list->setRowCount(0);
     list->setRowCount(static_cast<int>(rows.size()));
-    const QIcon person = Icons::il2(PersonIcon);
+    const QIcon person = Icons::il2(Icons::RowPerson);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             auto *item = new QTableWidgetItem(rows[r][c]);
@@ -96,13 +97,6 @@ QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRec
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     return label;
-}
-
-QPushButton *placedButton(QWidget *parent, const char *name, const QString &text, QRect geometry) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
 }
 
 // One half of the page body: a 42-pixel strip on top of a list that fills the rest.
@@ -186,6 +180,68 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
     bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
     m_lv3->viewport()->installEventFilter(this);
+    buildSummaryMenu();
+}
+
+void SettlementPage::buildSummaryMenu() {
+    m_pmSummary = new QMenu(this);
+    m_pmSummary->setObjectName(QStringLiteral("pmSummary"));
+    m_actPaySlips = m_pmSummary->addAction(QStringLiteral("工资条(&P)..."));
+    m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
+    connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
+    m_pmSummary->addSeparator();
+    m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
+    m_actClose->setObjectName(QStringLiteral("actCloseRange"));
+    m_actReopen = m_pmSummary->addAction(QStringLiteral("反结账(&R)..."));
+    m_actReopen->setObjectName(QStringLiteral("actReopenRange"));
+    connect(m_actClose, &QAction::triggered, this, &SettlementPage::closeRange);
+    connect(m_actReopen, &QAction::triggered, this, &SettlementPage::reopenRange);
+    connect(m_pmSummary, &QMenu::aboutToShow, this, &SettlementPage::summaryMenuPopup);
+    m_lv3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lv3, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pos) { m_pmSummary->popup(m_lv3->viewport()->mapToGlobal(pos)); });
+}
+
+void SettlementPage::summaryMenuPopup() {
+    guarded(this, [this] {
+        const bool closed = m_hasNode && !ClosingStore(*m_ctx.db).overlapping(m_dtp2->date(), m_dtp3->date()).isEmpty();
+        m_actClose->setEnabled(m_hasNode && !closed);
+        m_actReopen->setEnabled(closed);
+        m_actPaySlips->setEnabled(!m_summary.isEmpty());
+    });
+}
+
+void SettlementPage::closeRange() {
+    guarded(this, [this] {
+        const QDate from = m_dtp2->date();
+        const QDate to = m_dtp3->date();
+        const QString period = ClosedPeriods::name(from, to);
+        const auto answer = Prompter::get().question(
+            m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+            QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？").arg(period),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+        ClosingStore(*m_ctx.db).close(from, to);
+        actLoadGzGd();
+    });
+}
+
+void SettlementPage::reopenRange() {
+    guarded(this, [this] {
+        ClosingStore closing(*m_ctx.db);
+        for (const ClosedPeriods::Period &p : closing.overlapping(m_dtp2->date(), m_dtp3->date())) {
+            const auto answer = Prompter::get().question(
+                m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                QStringLiteral("反结账后%1的工资数据可以再修改，结账时记下的金额将被删除。是否反结账？")
+                    .arg(ClosedPeriods::name(p)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                break;
+            closing.reopen(p.id);
+        }
+        actLoadGzGd();
+    });
 }
 
 void SettlementPage::buildStrip() {
@@ -222,6 +278,9 @@ QWidget *SettlementPage::buildSummaryHalf() {
                             {"奖励", 45, kRight},
                             {"扣罚", 45, kRight},
                             {"实发工资", 64, kRight}});
+    // The arrow marks the employee whose detail shows on the right.
+    qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
+        ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -255,13 +314,13 @@ void SettlementPage::enterPage() {
         // Only the final selection of the top node computes the summary.
         const QScopedValueRollback<bool> building(m_buildingTree, true);
         m_tv2->clear();
-        top = new QTreeWidgetItem(m_tv2, {SettlementStore::allNode()});
-        top->setIcon(0, Icons::il1(HouseIcon));
+        top = new QTreeWidgetItem(m_tv2, {JobTypeNodes::All});
+        top->setIcon(0, Icons::il1(Icons::TreeHouse));
         for (const QString &name : names)
             new QTreeWidgetItem(top, {name});
-        new QTreeWidgetItem(top, {SettlementStore::unclassifiedNode()});
+        new QTreeWidgetItem(top, {JobTypeNodes::Unclassified});
         for (int i = 0; i < top->childCount(); ++i)
-            top->child(i)->setIcon(0, Icons::il1(FolderIcon));
+            top->child(i)->setIcon(0, Icons::il1(Icons::TreeFolder));
         m_tv2->expandAll();
     }
     if (m_tv2->currentItem() == top)
@@ -276,9 +335,9 @@ void SettlementPage::clearCurrentItem() {
 
 void SettlementPage::tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous) {
     if (previous)
-        previous->setIcon(0, Icons::il1(previous->parent() ? FolderIcon : HouseIcon));
+        previous->setIcon(0, Icons::il1(previous->parent() ? Icons::TreeFolder : Icons::TreeHouse));
     if (current)
-        current->setIcon(0, Icons::il1(ArrowIcon));
+        current->setIcon(0, Icons::il1(Icons::TreeArrow));
     if (m_buildingTree || !current)
         return;
     guarded(this, [&] {
@@ -307,14 +366,35 @@ void SettlementPage::actLoadGzGd() {
     m_detail.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
-    // The listing and the sums from one state of the data, whatever other desks save.
+    // The listing, the sums and what was recorded as paid from one state of the
+    // data, whatever other desks save meanwhile.
     SettleSummary summary;
+    QString closedMark;
+    std::optional<ClosedPeriods::Period> period;
+    UnlistedWages gone;
     m_ctx.db->readSnapshot([&] {
         const QList<SettleEmployee> employees = store.employeesOf(m_node);
         // The bar moves once per pass: the sums are a few statements now, and a
         // repaint per employee would cost many times the computation itself.
         progress.step();
         summary = store.summarize(employees, from, to);
+        // A closed range shows what was recorded as paid, and says so when the
+        // rows have changed since (a restore, a deleted employee).
+        ClosingStore closing(*m_ctx.db);
+        period = closing.exactly(from, to);
+        if (period) {
+            const SettleSummary recorded = closing.recorded(period->id, employees, m_node == JobTypeNodes::All);
+            closedMark = recorded.rows == summary.rows
+                             ? QStringLiteral("  已结账")
+                             : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(summary.total.fixed2());
+            summary = recorded;
+        } else if (closing.whollyClosed(from, to)) {
+            closedMark = QStringLiteral("  已结账");
+        } else if (!closing.overlapping(from, to).isEmpty()) {
+            closedMark = QStringLiteral("  部分已结账");
+        }
+        if (m_node == JobTypeNodes::All && !period)
+            gone = store.unlisted(from, to);
     });
     progress.step();
     QList<QStringList> rows;
@@ -327,7 +407,15 @@ void SettlementPage::actLoadGzGd() {
     m_summary = summary.rows;
     setRows(m_lv3, rows);
     progress.step();
-    m_lblHe1->setText(summary.totalText());
+    QString total = summary.totalText() + closedMark;
+    if (m_node == JobTypeNodes::All && !period) {
+        // Rows of deleted employees are on no list; say so rather than pay short silently.
+        if (gone.employees > 0)
+            total +=
+                QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
+    }
+    m_lblHe1->setText(total);
+    m_lblHe1->setToolTip(total);
 }
 
 QList<int> SettlementPage::workerIds() const {
@@ -343,14 +431,7 @@ int SettlementPage::selectedRow() const {
 }
 
 void SettlementPage::lv3Change() {
-    guarded(this, [this] {
-        const int selected = selectedRow();
-        for (int r = 0; r < m_lv3->rowCount(); ++r) {
-            if (QTableWidgetItem *item = m_lv3->item(r, 0))
-                item->setIcon(Icons::il2(r == selected ? SelectedIcon : PersonIcon));
-        }
-        actLoadGzMx();
-    });
+    guarded(this, [this] { actLoadGzMx(); });
 }
 
 void SettlementPage::actLoadGzMx() {
@@ -387,6 +468,12 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
         Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
+    });
+}
+
+void SettlementPage::paySlipsClick() {
+    guarded(this, [this] {
+        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
     });
 }
 

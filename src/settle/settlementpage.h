@@ -10,6 +10,7 @@
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -34,6 +35,15 @@ public:
     // What lv3 and lv4 show, as values: the rows the reports print.
     const QList<SettleRow> &summaryRows() const { return m_summary; }
     const QList<DetailRow> &detailRows() const { return m_detail; }
+    // The summary's context menu: closing and reopening the range.
+    QMenu *summaryMenu() const { return m_pmSummary; }
+
+public slots:
+    // 结账: records the range and its amounts as paid; 反结账 undoes it.
+    void closeRange();
+    // The payroll sheet's rows as pay slips.
+    void paySlipsClick();
+    void reopenRange();
 
 private slots:
     void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -54,6 +64,8 @@ private:
     // actLoadGzMx: the detail of the employee selected in lv3.
     void actLoadGzMx();
     int selectedRow() const;
+    void buildSummaryMenu();
+    void summaryMenuPopup();
 
     AppContext &m_ctx;
     ToolStrip *m_pnl6 = nullptr;
@@ -70,6 +82,10 @@ private:
     QLabel *m_lblMxName = nullptr;
     QPushButton *m_btnPr2 = nullptr;
     QTableWidget *m_lv4 = nullptr;
+    QMenu *m_pmSummary = nullptr;
+    QAction *m_actPaySlips = nullptr;
+    QAction *m_actClose = nullptr;
+    QAction *m_actReopen = nullptr;
 
     // The settlement job-type node: the text of the node whose employees lv3 shows;
     // none until the tree is first built.

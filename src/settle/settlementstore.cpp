@@ -1,7 +1,10 @@
 #include "settle/settlementstore.h"
 
+#include "adjust/jkstore.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "staff/jobtypenodes.h"
+#include "staff/staffstore.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -44,18 +47,15 @@ SettleRow makeRow(const SettleEmployee &e, const Sums &s, Money &total) {
     return row;
 }
 
+// A leaver whose last day lies before the range has nothing in it to be paid for.
+bool leftBefore(const SettleEmployee &e, const QString &firstDay) {
+    return !e.leftDay.isEmpty() && e.leftDay < firstDay;
+}
+
 } // namespace
 
 QString moneyText(const std::optional<Money> &m) {
     return m ? m->general() : QString();
-}
-
-QString SettlementStore::allNode() {
-    return QStringLiteral("全部工种");
-}
-
-QString SettlementStore::unclassifiedNode() {
-    return QStringLiteral("未分类");
 }
 
 QString SettleSummary::totalText() const {
@@ -64,26 +64,27 @@ QString SettleSummary::totalText() const {
 
 QStringList SettlementStore::jobTypeNames() {
     QStringList names;
-    QSqlQuery q = m_db.exec(QStringLiteral("select class_name from worker_class order by rowid"));
-    while (q.next())
-        names << q.value(0).toString();
+    for (const JobType &t : StaffStore(m_db).jobTypes())
+        names << t.name;
     return names;
 }
 
 QList<SettleEmployee> SettlementStore::employeesOf(const QString &node) {
+    // A leaver's last day comes along: a range after it does not list him.
+    const QString columns = QStringLiteral("select worker.id, worker.name_worker, (select max(l.left_day) from"
+                                           " worker_leave l where l.id = worker.id) from worker");
     QSqlQuery q;
-    if (node == allNode())
-        q = m_db.exec(QStringLiteral("select id, name_worker from worker order by rowid"));
-    else if (node == unclassifiedNode())
-        q = m_db.exec(QStringLiteral("select id, name_worker from worker where class_worker=0 order by rowid"));
+    if (node == JobTypeNodes::All)
+        q = m_db.exec(columns + QStringLiteral(" order by worker.rowid"));
+    else if (node == JobTypeNodes::Unclassified)
+        q = m_db.exec(columns + QStringLiteral(" where class_worker=0 order by worker.rowid"));
     else
-        q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker from worker left join worker_class"
-                                     " on worker.class_worker=worker_class.class_id"
-                                     " where worker_class.class_name=? order by worker.rowid"),
+        q = m_db.exec(columns + QStringLiteral(" left join worker_class on worker.class_worker=worker_class.class_id"
+                                               " where worker_class.class_name=? order by worker.rowid"),
                       {node});
     QList<SettleEmployee> list;
     while (q.next())
-        list.append({q.value(0).toInt(), q.value(1).toString()});
+        list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return list;
 }
 
@@ -113,6 +114,8 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     result.rows.reserve(employees.size());
     const Sums none;
     for (const SettleEmployee &e : employees) {
+        if (leftBefore(e, range.first().toString()) && !sums.contains(e.id))
+            continue;
         result.rows.append(makeRow(e, sums.value(e.id, none), result.total));
         if (step)
             step();
@@ -145,9 +148,33 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
     pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money>0"), addAdjustment);
     pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money<0"), addAdjustment);
     SettleSummary result;
-    for (int i = 0; i < employees.size(); ++i)
-        result.rows.append(makeRow(employees[i], sums[i], result.total));
+    for (int i = 0; i < employees.size(); ++i) {
+        const Sums &s = sums[i];
+        const bool none = !s.work && !s.basic && !s.rewards && !s.penalties;
+        if (leftBefore(employees[i], start) && none)
+            continue;
+        result.rows.append(makeRow(employees[i], s, result.total));
+    }
     return result;
+}
+
+UnlistedWages SettlementStore::unlisted(const QDate &from, const QDate &to) {
+    const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
+    QHash<int, Money> byEmployee;
+    // Added up here, exactly, like the list's sums.
+    for (const QString &sql : {QStringLiteral("select id, salary_day from salary where day>=? and day<=?"
+                                              " and id not in (select id from worker)"),
+                               QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"
+                                              " and id not in (select id from worker)")}) {
+        QSqlQuery q = m_db.exec(sql, range);
+        while (q.next())
+            byEmployee[q.value(0).toInt()] += Money::fromVariant(q.value(1)).value_or(Money());
+    }
+    UnlistedWages out;
+    out.employees = int(byEmployee.size());
+    for (const Money &v : std::as_const(byEmployee))
+        out.amount += v;
+    return out;
 }
 
 QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const QDate &to) {
@@ -182,7 +209,7 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
         append(QStringLiteral("select jkdate, money, expn from JK"
                               " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
                [](const QSqlQuery &q, DetailRow &r) {
-                   r.kind = q.value(1).toDouble() > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚");
+                   r.kind = JkRules::kindText(q.value(1));
                    r.amount = Money::fromVariant(q.value(1));
                    r.note = q.value(2).toString();
                });

@@ -15,6 +15,13 @@ class Database;
 struct SettleEmployee {
     int id = 0;
     QString name;
+    QString leftDay; // day text of a leaver's last day, empty while employed
+};
+
+// Wages in a range that belong to no employee of the register (deleted ones).
+struct UnlistedWages {
+    int employees = 0;
+    Money amount;
 };
 
 // One summary row: the employee and the sums over the range, each one missing
@@ -54,9 +61,6 @@ struct DetailRow {
 // node lists, their sums, and the personal detail of one of them.
 class SettlementStore {
 public:
-    static QString allNode();          // "全部工种"
-    static QString unclassifiedNode(); // "未分类"
-
     explicit SettlementStore(Database &db) : m_db(db) {}
 
     // The job-type names in the order the table holds them.
@@ -75,6 +79,10 @@ public:
     // and column (1 + 4N statements), each adding up its values with the same exact
     // arithmetic. Kept to check the grouped form against.
     SettleSummary summaryStatementwise(const QString &node, const QDate &from, const QDate &to);
+
+    // The sums of the rows in the range whose employee is gone from the register:
+    // no list shows them, so the page says how much is missing.
+    UnlistedWages unlisted(const QDate &from, const QDate &to);
 
     // The days of one employee in date order, then the rewards and penalties in date order.
     QList<DetailRow> detail(int workerId, const QDate &from, const QDate &to);

@@ -6,6 +6,8 @@
 #include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
+#include "data/datetext.h"
+#include "staff/jobtypenodes.h"
 #include "staff/searchstep.h"
 #include "staff/staffstore.h"
 #include "staff/tfmsetclass.h"
@@ -25,7 +27,7 @@ constexpr int kIdRole = Qt::UserRole;        // employee id
 constexpr int kClassRole = Qt::UserRole + 1; // job-type name, empty without one
 constexpr int kHeaderRole = Qt::UserRole + 2;
 constexpr int kGroupRole = Qt::UserRole + 3; // group number, -1 for none
-constexpr int kIconRole = Qt::UserRole + 4;  // il3 picture shown
+constexpr int kLeftRole = Qt::UserRole + 4; // the leaver's last day, invalid while employed
 constexpr int kHeaderHeight = 26;
 constexpr int kSpacing = 4;
 
@@ -85,10 +87,11 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
     m_lvWorker->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_lvWorker->setContextMenuPolicy(Qt::CustomContextMenu);
     ListLook::apply(m_lvWorker, false);
-    m_lvWorker->setItemDelegate(new StaffDelegate(false, m_lvWorker));
+    m_rowDelegate = new StaffDelegate(false, m_lvWorker);
+    m_lvWorker->setItemDelegate(m_rowDelegate);
+    m_rowDelegate->markSelectedRows(m_lvWorker, 0, Icons::il3(Icons::StaffPerson), Icons::il3(Icons::StaffSelected));
     m_lvWorker->viewport()->installEventFilter(this);
     layout->addWidget(m_lvWorker);
-    connect(m_lvWorker, &QListWidget::itemSelectionChanged, this, &StaffPage::lvWorkerChange);
 
     buildMenu();
 
@@ -111,20 +114,14 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
 StaffPage::~StaffPage() = default;
 
 void StaffPage::buildStrip() {
-    auto button = [this](const char *name, const QString &caption, QRect place) {
-        auto *b = new QPushButton(caption, m_pnl1);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(place);
-        return b;
-    };
-    m_btnAddWorker = button("btnAddWorker", QStringLiteral("增加员工(&A)"), QRect(8, 8, 97, 25));
-    m_btnDelWorker = button("btnDelWorker", QStringLiteral("删除员工(&D)"), QRect(108, 8, 97, 25));
-    m_btnEdtWorker = button("btnEdtWorker", QStringLiteral("修改信息(&E)"), QRect(208, 8, 97, 25));
-    m_btnSetClass = button("BtnSetClass", QStringLiteral("工种设置"), QRect(328, 8, 81, 25));
+    m_btnAddWorker = placedButton(m_pnl1, "btnAddWorker", QStringLiteral("增加员工(&A)"), QRect(8, 8, 97, 25));
+    m_btnDelWorker = placedButton(m_pnl1, "btnDelWorker", QStringLiteral("删除员工(&D)"), QRect(108, 8, 97, 25));
+    m_btnEdtWorker = placedButton(m_pnl1, "btnEdtWorker", QStringLiteral("修改信息(&E)"), QRect(208, 8, 97, 25));
+    m_btnSetClass = placedButton(m_pnl1, "BtnSetClass", QStringLiteral("工种设置"), QRect(328, 8, 81, 25));
     m_edtSearch = new QLineEdit(m_pnl1);
     m_edtSearch->setObjectName(QStringLiteral("edtSearch"));
     m_edtSearch->setGeometry(511, 10, 86, 21);
-    m_btnSearch = button("btnSearch", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
+    m_btnSearch = placedButton(m_pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 
     connect(m_btnAddWorker, &QPushButton::clicked, this, &StaffPage::btnAddWorkerClick);
     connect(m_btnDelWorker, &QPushButton::clicked, this, &StaffPage::DelWorderExecute);
@@ -152,12 +149,17 @@ void StaffPage::buildMenu() {
     m_N10->setChecked(true);
     m_popup->addSeparator()->setObjectName(QStringLiteral("N4"));
     QAction *N5 = item("N5", QStringLiteral("全选(&Z)"), 15);
+    m_popup->addSeparator()->setObjectName(QStringLiteral("N6"));
+    m_N11 = item("N11", QStringLiteral("离职(&L)..."), -1);
+    m_N12 = item("N12", QStringLiteral("取消离职"), -1);
 
     connect(N1, &QAction::triggered, this, &StaffPage::btnAddWorkerClick);
     connect(m_N2, &QAction::triggered, this, &StaffPage::DelWorderExecute);
     connect(m_N3, &QAction::triggered, this, &StaffPage::lvWorkerDblClick);
     connect(m_N10, &QAction::triggered, this, &StaffPage::N10Click);
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
+    connect(m_N11, &QAction::triggered, this, &StaffPage::N11Click);
+    connect(m_N12, &QAction::triggered, this, &StaffPage::N12Click);
     connect(m_popup, &QMenu::aboutToShow, this, &StaffPage::PopupMenu1Popup);
     connect(m_lvWorker, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { m_popup->popup(m_lvWorker->viewport()->mapToGlobal(pos)); });
@@ -175,6 +177,10 @@ bool StaffPage::isHeader(const QListWidgetItem *item) {
     return item && item->data(kHeaderRole).toBool();
 }
 
+bool StaffPage::hasLeft(const QListWidgetItem *item) {
+    return item && item->data(kLeftRole).toDate().isValid();
+}
+
 void StaffPage::loadWorker() {
     StaffStore store(*m_ctx.db);
     const QList<JobType> types = store.jobTypes();
@@ -183,6 +189,7 @@ void StaffPage::loadWorker() {
     m_current = nullptr;
     m_employees.clear();
     m_headers.clear();
+    m_leaverHeader = nullptr;
     m_lvWorker->clear();
 
     // Group k holds job type k in the order read; the last group the employees without one.
@@ -196,17 +203,23 @@ void StaffPage::loadWorker() {
     };
     for (const JobType &t : types)
         addHeader(t.name, t.id);
-    addHeader(QStringLiteral("未分类"), 0);
+    addHeader(JobTypeNodes::Unclassified, 0);
+    if (std::any_of(staff.cbegin(), staff.cend(), [](const StaffMember &m) { return m.hasLeft(); })) {
+        m_leaverHeader = new QListWidgetItem(QStringLiteral("离职员工"));
+        m_leaverHeader->setData(kHeaderRole, true);
+        m_leaverHeader->setFlags(Qt::ItemIsEnabled);
+    }
 
     for (const StaffMember &m : staff) {
-        auto *item = new QListWidgetItem(Icons::il3(0), m.name);
+        auto *item = new QListWidgetItem(Icons::il3(Icons::StaffPerson), m.name);
         item->setData(kIdRole, m.id);
         item->setData(kClassRole, m.className);
         item->setData(kGroupRole, static_cast<int>(groupIds.indexOf(m.classId)));
-        item->setData(kIconRole, 0);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         item->setSizeHint(QSize(80, 72));
-        item->setToolTip(m.name);
+        item->setToolTip(m.hasLeft() ? QStringLiteral("%1（%2离职）").arg(m.name, DateText::shortText(m.leftDay))
+                                     : m.name);
+        item->setData(kLeftRole, m.leftDay);
         m_employees << item;
     }
     arrange();
@@ -223,31 +236,40 @@ void StaffPage::arrange() {
         const QSignalBlocker block(m_lvWorker);
         while (m_lvWorker->count() > 0)
             m_lvWorker->takeItem(m_lvWorker->count() - 1);
+        // Leavers stand apart at the end, under their own header, in both layouts.
         if (m_grouped) {
             // An employee whose job type no longer exists belongs to no group: it
             // stands first, without a header, rather than vanish from the list.
             for (QListWidgetItem *item : m_employees)
-                if (item->data(kGroupRole).toInt() < 0)
+                if (item->data(kGroupRole).toInt() < 0 && !hasLeft(item))
                     m_lvWorker->addItem(item);
             for (int g = 0; g < m_headers.size(); ++g) {
                 m_lvWorker->addItem(m_headers[g]);
                 for (QListWidgetItem *item : m_employees)
-                    if (item->data(kGroupRole).toInt() == g)
+                    if (item->data(kGroupRole).toInt() == g && !hasLeft(item))
                         m_lvWorker->addItem(item);
             }
         } else {
             for (QListWidgetItem *item : m_employees)
-                m_lvWorker->addItem(item);
+                if (!hasLeft(item))
+                    m_lvWorker->addItem(item);
+        }
+        if (m_leaverHeader) {
+            m_lvWorker->addItem(m_leaverHeader);
+            for (QListWidgetItem *item : m_employees)
+                if (hasLeft(item))
+                    m_lvWorker->addItem(item);
+        }
+        if (!m_grouped)
             for (QListWidgetItem *h : m_headers)
                 m_lvWorker->addItem(h);
-        }
         for (QListWidgetItem *h : m_headers)
             h->setHidden(!m_grouped);
         for (QListWidgetItem *item : selected)
             item->setSelected(true);
     }
     fitHeaders();
-    lvWorkerChange();
+    m_rowDelegate->updateRowPictures();
 }
 
 void StaffPage::fitHeaders() {
@@ -256,16 +278,8 @@ void StaffPage::fitHeaders() {
     for (QListWidgetItem *h : m_headers)
         if (h->sizeHint().width() != width)
             h->setSizeHint(QSize(width, kHeaderHeight));
-}
-
-void StaffPage::lvWorkerChange() {
-    for (QListWidgetItem *item : m_employees) {
-        const int icon = item->isSelected() ? 2 : 0;
-        if (item->data(kIconRole).toInt() != icon) {
-            item->setData(kIconRole, icon);
-            item->setIcon(Icons::il3(icon));
-        }
-    }
+    if (m_leaverHeader && m_leaverHeader->sizeHint().width() != width)
+        m_leaverHeader->setSizeHint(QSize(width, kHeaderHeight));
 }
 
 QString StaffPage::statusText() const {
@@ -322,6 +336,8 @@ void StaffPage::PopupMenu1Popup() {
     const bool any = !m_lvWorker->selectedItems().isEmpty();
     m_N2->setEnabled(any);
     m_N3->setEnabled(any);
+    m_N11->setEnabled(!selectedIds(false).isEmpty());
+    m_N12->setEnabled(!selectedIds(true).isEmpty());
 }
 
 void StaffPage::btnAddWorkerClick() {
@@ -345,10 +361,12 @@ void StaffPage::DelWorderExecute() {
                 ids << itemId(item);
         if (ids.isEmpty())
             return;
+        // Refused at once rather than after the questions.
+        StaffStore(*m_ctx.db).ensureDeletable(ids);
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(), QStringLiteral("删除员工是不可复原的，是否继续？"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QStringLiteral("删除员工"));
-        if (answer != QMessageBox::Ok)
+        if (answer != QMessageBox::Ok || !confirmUnpaid(ids))
             return;
         StaffStore(*m_ctx.db).deleteWorkers(ids);
         loadWorker();
@@ -387,4 +405,58 @@ void StaffPage::btnSearchClick() {
                                          QItemSelectionModel::ClearAndSelect);
     m_lvWorker->setFocus();
     m_edtSearch->setFocus();
+}
+
+QList<int> StaffPage::selectedIds(bool leavers) const {
+    QList<int> ids;
+    for (QListWidgetItem *item : m_employees)
+        if (item->isSelected() && hasLeft(item) == leavers)
+            ids << itemId(item);
+    return ids;
+}
+
+bool StaffPage::confirmUnpaid(const QList<int> &ids) {
+    StaffStore store(*m_ctx.db);
+    for (QListWidgetItem *item : m_employees) {
+        if (!ids.contains(itemId(item)))
+            continue;
+        const QString amount = store.unpaidWages(itemId(item)).fixed2();
+        if (amount == QLatin1String("0.00") || amount == QLatin1String("-0.00"))
+            continue;
+        QString text =
+            QStringLiteral("该员工还有未结账的工资 %1 元，删除后将不出现在工资发放表上。是否继续？").arg(amount);
+        // With several selected the question has to say whom it means.
+        if (ids.size() > 1)
+            text = item->text() + QStringLiteral("：") + text;
+        const auto answer = Prompter::get().question(m_ctx.mainWindow ? m_ctx.mainWindow : window(), text,
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    return true;
+}
+
+void StaffPage::N11Click() {
+    guarded(window(), [this] {
+        const QList<int> ids = selectedIds(false);
+        if (ids.isEmpty())
+            return;
+        const QDate day = Prompter::get().pickDate(
+            m_ctx.mainWindow ? m_ctx.mainWindow : window(), QStringLiteral("离职"),
+            QStringLiteral("最后工作日（此日之后不再出现在日工资表上）："), QDate::currentDate());
+        if (!day.isValid())
+            return;
+        StaffStore(*m_ctx.db).setLeftDay(ids, day);
+        loadWorker();
+    });
+}
+
+void StaffPage::N12Click() {
+    guarded(window(), [this] {
+        const QList<int> ids = selectedIds(true);
+        if (ids.isEmpty())
+            return;
+        StaffStore(*m_ctx.db).setLeftDay(ids, QDate());
+        loadWorker();
+    });
 }

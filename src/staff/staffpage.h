@@ -11,6 +11,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class RowColorDelegate;
 class TFmSetClass;
 class TFmWorker;
 class ToolStrip;
@@ -44,6 +45,7 @@ public:
     static int itemId(const QListWidgetItem *item);
     static QString itemClassName(const QListWidgetItem *item);
     static bool isHeader(const QListWidgetItem *item);
+    static bool hasLeft(const QListWidgetItem *item);
 
 public slots:
     void btnAddWorkerClick();
@@ -52,6 +54,9 @@ public slots:
     void BtnSetClassClick();
     void N10Click();
     void N5Click();
+    // Marks the selected employees as left on a date asked for; takes them back.
+    void N11Click();
+    void N12Click();
     void btnSearchClick();
 
 protected:
@@ -64,9 +69,11 @@ private:
     // the employees alone in load order. The selection is kept.
     void arrange();
     void fitHeaders();
-    void lvWorkerChange();
     void PopupMenu1Popup();
     void selectEmployee(int id);
+    QList<int> selectedIds(bool leavers) const;
+    // Asks about every employee whose unpaid wages would drop off the payroll sheet.
+    bool confirmUnpaid(const QList<int> &ids);
 
     AppContext &m_ctx;
     ToolStrip *m_pnl1 = nullptr;
@@ -77,15 +84,19 @@ private:
     QLineEdit *m_edtSearch = nullptr;
     QPushButton *m_btnSearch = nullptr;
     QListWidget *m_lvWorker = nullptr;
+    RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected employees
     QMenu *m_popup = nullptr;
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
     QAction *m_N10 = nullptr;
+    QAction *m_N11 = nullptr;
+    QAction *m_N12 = nullptr;
     TFmWorker *m_fmWorker = nullptr;
     TFmSetClass *m_fmSetClass = nullptr;
 
-    QList<QListWidgetItem *> m_employees; // load order
-    QList<QListWidgetItem *> m_headers;   // one per group, "未分类" last
-    QListWidgetItem *m_current = nullptr; // the item under the last press
+    QList<QListWidgetItem *> m_employees;      // load order
+    QList<QListWidgetItem *> m_headers;        // one per group, "未分类" last
+    QListWidgetItem *m_leaverHeader = nullptr; // the leavers' group, after all others
+    QListWidgetItem *m_current = nullptr;      // the item under the last press
     bool m_grouped = true;
 };

@@ -1,6 +1,8 @@
 #include "staff/staffstore.h"
 
+#include "data/closedperiods.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "data/idalloc.h"
 
 QString jobTypesFullText() {
@@ -18,10 +20,12 @@ QList<JobType> StaffStore::jobTypes() {
 QList<StaffMember> StaffStore::staff() {
     QList<StaffMember> out;
     QSqlQuery q = m_db.exec(QStringLiteral("select worker.id, worker.name_worker, worker.class_worker,"
-                                           " worker_class.class_name from worker left join worker_class"
+                                           " worker_class.class_name, (select max(l.left_day) from worker_leave l"
+                                           " where l.id = worker.id) from worker left join worker_class"
                                            " on worker.class_worker=worker_class.class_id order by worker.rowid"));
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString()});
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                    DateText::fromDayText(q.value(4).toString())});
     return out;
 }
 
@@ -47,9 +51,45 @@ void StaffStore::updateWorker(int id, const QString &name, std::optional<int> cl
 
 void StaffStore::deleteWorkers(const QList<int> &ids) {
     m_db.transaction([&] {
-        for (int id : ids)
+        ensureDeletable(ids);
+        for (int id : ids) {
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
+            m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
+        }
     });
+}
+
+void StaffStore::ensureDeletable(const QList<int> &ids) {
+    for (int id : ids)
+        if (const auto closed = ClosedPeriods::touchingWorker(m_db, id))
+            throw DbError(ClosedPeriods::refusalText(*closed));
+}
+
+void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
+    m_db.transaction([&] {
+        for (int id : ids) {
+            m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
+            if (lastDay.isValid())
+                m_db.exec(QStringLiteral("insert into worker_leave (id, left_day) values (?, ?)"),
+                          {id, DateText::dayText(lastDay)});
+        }
+    });
+}
+
+Money StaffStore::unpaidWages(int id) {
+    // Each value added exactly, as the settlement adds them.
+    Money sum;
+    for (const QString &sql : {QStringLiteral("select salary_day from salary s where id = ? and not exists"
+                                              " (select 1 from closed_period p"
+                                              " where s.day >= p.day_from and s.day <= p.day_to)"),
+                               QStringLiteral("select money from JK j where id = ? and not exists"
+                                              " (select 1 from closed_period p"
+                                              " where j.jkdate >= p.day_from and j.jkdate <= p.day_to)")}) {
+        QSqlQuery q = m_db.exec(sql, {id});
+        while (q.next())
+            sum += Money::fromVariant(q.value(0)).value_or(Money());
+    }
+    return sum;
 }
 
 std::optional<QList<int>> StaffStore::planJobTypeIds(const QList<JobTypeRow> &rows, const QList<int> &deletedIds) {

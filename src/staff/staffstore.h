@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/dberror.h"
+#include "data/money.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -21,6 +23,8 @@ struct StaffMember {
     QString name;
     int classId = 0;
     QString className;
+    QDate leftDay; // the last day a leaver worked; invalid while employed
+    bool hasLeft() const { return leftDay.isValid(); }
 };
 
 // One row of the job-type dialog: id 0 means added in the dialog and not yet stored.
@@ -43,8 +47,17 @@ public:
     int addWorker(const QString &name, int classId);
     // Renames an employee; with a class id also moves it to that job type (0 = none).
     void updateWorker(int id, const QString &name, std::optional<int> classId);
-    // Deletes the employees, all or none.
+    // Deletes the employees, all or none; none when one of them has a row in a
+    // closed period (DbError naming it).
     void deleteWorkers(const QList<int> &ids);
+    // Throws that DbError when one of the employees has a row in a closed period.
+    void ensureDeletable(const QList<int> &ids);
+    // Marks the employees as having left after `lastDay`, or, with an invalid
+    // date, as employed again. All or none.
+    void setLeftDay(const QList<int> &ids, const QDate &lastDay);
+    // The employee's day wages, rewards and penalties not yet paid out: every row
+    // of his outside the closed periods.
+    Money unpaidWages(int id);
 
     // The ids the new rows of a save would get: existing ids minus the deleted ones
     // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows

@@ -20,14 +20,13 @@ TFmWorker::TFmWorker(AppContext &ctx, QWidget *owner)
     m_ui->setupUi(this);
 
     QTableWidget *lv1 = m_ui->lv1;
-    ListLook::apply(lv1, false);
+    ListLook::apply(lv1, false)->markSelectedRows(lv1, 0, Icons::il2(Icons::RowPencil), Icons::il2(Icons::RowArrow));
     lv1->setIconSize(QSize(16, 20));
     lv1->verticalHeader()->setDefaultSectionSize(20);
 
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TFmWorker::btnOkClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TFmWorker::btnCancelClick);
     connect(lv1, &QTableWidget::cellDoubleClicked, this, [this] { btnOkClick(); });
-    connect(lv1, &QTableWidget::itemSelectionChanged, this, &TFmWorker::lv1Change);
 }
 
 TFmWorker::~TFmWorker() = default;
@@ -56,14 +55,6 @@ void TFmWorker::loadWorkerInfo() {
     addEntry(QStringLiteral("不分类"), 0);
     lv1->clearSelection();
     lv1->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
-}
-
-void TFmWorker::lv1Change() {
-    QTableWidget *lv1 = m_ui->lv1;
-    for (int r = 0; r < lv1->rowCount(); ++r) {
-        if (QTableWidgetItem *item = lv1->item(r, 0))
-            item->setIcon(Icons::il2(item->isSelected() ? Icons::RowArrow : Icons::RowPencil));
-    }
 }
 
 void TFmWorker::showAndFocus() {

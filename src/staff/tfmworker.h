@@ -43,7 +43,6 @@ public slots:
 private:
     // LoadWorkerInfoExecute: the job types and "不分类", nothing selected.
     void loadWorkerInfo();
-    void lv1Change();
     void showAndFocus();
 
     AppContext &m_ctx;

@@ -70,6 +70,32 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase() { Fonts::install(); }
 
+    // A file check can report fifty findings: the real box keeps its buttons on the
+    // screen and puts the whole text behind its details button.
+    void longErrorTextGoesBehindTheDetails() {
+        QStringList findings;
+        for (int i = 1; i <= 50; ++i)
+            findings << QStringLiteral("第 %1 页：索引已损坏").arg(i);
+        const QString text = findings.join(QLatin1Char('\n'));
+        QString shown, details;
+        int height = 0;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            details = box->detailedText();
+            height = box->sizeHint().height();
+            box->accept();
+        });
+        WidgetPrompter().error(nullptr, text);
+        QCOMPARE(details, text);
+        QVERIFY(shown.startsWith(findings.first()));
+        QVERIFY(shown.count(QLatin1Char('\n')) < 12);
+        QVERIFY2(height < 500, qPrintable(QString::number(height)));
+        // A short text is shown whole, with no details.
+        QCOMPARE(WidgetPrompter::boxText(findings.first()).details, QString());
+    }
+
     void startsOnStaffPageWithDatesAndStatus() {
         TempDb t;
         t.addWorker(1, QStringLiteral("甲"));

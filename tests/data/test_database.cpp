@@ -19,6 +19,28 @@ QStringList columns(Database &db, const QString &table) {
     return out;
 }
 
+// Writes a file as an older version left it, statement by statement.
+bool writeRawFile(const QString &path, const QList<const char *> &statements) {
+    bool ok = true;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        ok = raw.open();
+        QSqlQuery q(raw);
+        for (const char *sql : statements)
+            ok = ok && q.exec(QString::fromUtf8(sql));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
+}
+
+const char *const kWorkerClass = "create table worker_class (class_id INTEGER, class_name TEXT)";
+const char *const kWorker = "create table worker (id INTEGER, name_worker TEXT, class_worker INTEGER)";
+const char *const kSalary = "create table salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL, worknum REAL,"
+                            " salary_day REAL, day TEXT)";
+const char *const kJk = "create table JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)";
+
 QByteArray fileHash(const QString &path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
@@ -48,31 +70,34 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
             const int indexes =
                 db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
-            QCOMPARE(indexes, 4);
+            QCOMPARE(indexes, 5);
         }
+    }
+
+    void addsTheBillingMethodIndexToVersionOneFiles() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("DROP INDEX salary_unt_idx"));
+            db.exec(QStringLiteral("PRAGMA user_version = 1"));
+        }
+        Database db(path);
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'salary_unt_idx'")).toInt(),
+                 1);
     }
 
     void migratesTempFfbWithoutWorknumOnce() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));
-        {
-            // An older file: the five tables without worknum in temp_ffb, no indexes.
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            raw.setDatabaseName(path);
-            QVERIFY(raw.open());
-            QSqlQuery q(raw);
-            QVERIFY(q.exec(QStringLiteral("create table worker_class (class_id INTEGER, class_name TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("create table worker (id INTEGER, name_worker TEXT, class_worker INTEGER)")));
-            QVERIFY(q.exec(QStringLiteral("create table salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL,"
-                                          " worknum REAL, salary_day REAL, day TEXT)")));
-            QVERIFY(q.exec(
-                QStringLiteral("create table JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
-                                          " bsc REAL, jl REAL, kf REAL, \"real\" REAL)")));
-            QVERIFY(q.exec(QStringLiteral("insert into worker values (7, '老王', 0)")));
-            raw.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        // An older file: the five tables without worknum in temp_ffb, no indexes.
+        QVERIFY(writeRawFile(path, {kWorkerClass, kWorker, kSalary, kJk,
+                                    "create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+                                    " bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
+                                    "insert into worker values (7, '老王', 0)"}));
         Database db(path);
         db.open();
         QStringList cols = columns(db, QStringLiteral("temp_ffb"));
@@ -87,7 +112,36 @@ private slots:
         db.close();
         db.open();
         QCOMPARE(columns(db, QStringLiteral("temp_ffb")).count(QStringLiteral("worknum")), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 4);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 5);
+    }
+
+    void bringsAVersionOneFileUpToDate() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.mdb"));
+        // A file as the previous version left it: the five tables, the indexes, version 1.
+        QVERIFY(writeRawFile(path, {kWorkerClass, kWorker, kSalary, kJk,
+                                    "create table temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
+                                    " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
+                                    "create index salary_day_idx on salary(day)",
+                                    "create index salary_id_ord_idx on salary(id, ord)",
+                                    "create index jk_id_idx on JK(id)", "create index worker_id_idx on worker(id)",
+                                    "insert into worker values (7, '老王', 3)", "pragma user_version = 1"}));
+        Database db(path);
+        db.open();
+        // The employees' own table stays as it was; the leavers get one beside it.
+        QCOMPARE(columns(db, QStringLiteral("worker")), (QStringList{"id", "name_worker", "class_worker"}));
+        QCOMPARE(columns(db, QStringLiteral("worker_leave")), (QStringList{"id", "left_day"}));
+        QCOMPARE(db.scalar(QStringLiteral("select name_worker || class_worker from worker")).toString(),
+                 QStringLiteral("老王3"));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
+        // The closed periods come with the next step.
+        QCOMPARE(columns(db, QStringLiteral("closed_period")),
+                 (QStringList{"period_id", "day_from", "day_to", "closed_on"}));
+        QCOMPARE(columns(db, QStringLiteral("closed_pay")),
+                 (QStringList{"period_id", "xu", "id", "workername", "worknum", "bsc", "jl", "kf", "real"}));
+        db.close();
+        db.open();
+        QCOMPARE(columns(db, QStringLiteral("worker_leave")), (QStringList{"id", "left_day"}));
     }
 
     // A file whose tables differ from ours is named with its table and column

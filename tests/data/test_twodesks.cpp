@@ -2,6 +2,7 @@
 #include "daily/daysheet.h"
 #include "data/database.h"
 #include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 #include "staff/staffstore.h"
 #include "tempdb.h"
 
@@ -165,13 +166,13 @@ private slots:
         const QDate day(2012, 5, 24);
         SettleSummary inside;
         t.db().readSnapshot([&] {
-            store.employeesOf(SettlementStore::allNode());
+            store.employeesOf(JobTypeNodes::All);
             DayStore(*deskB).saveDay(QStringLiteral("2012-05-24"), 20120524,
                                      {{1, QStringLiteral("件"), 1, 1, 100}, {2, QStringLiteral("件"), 1, 1, 50}});
-            inside = store.summarize(store.employeesOf(SettlementStore::allNode()), day, day);
+            inside = store.summarize(store.employeesOf(JobTypeNodes::All), day, day);
         });
         QCOMPARE(inside.totalText(), QStringLiteral("实发合计:0.00")); // the state of its first read
-        QCOMPARE(store.summary(SettlementStore::allNode(), day, day).totalText(), QStringLiteral("实发合计:150.00"));
+        QCOMPARE(store.summary(JobTypeNodes::All, day, day).totalText(), QStringLiteral("实发合计:150.00"));
     }
 };
 

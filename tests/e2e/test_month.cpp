@@ -12,6 +12,7 @@
 #include "maint/testfiles.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
+#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "staff/sqlrows.h"
@@ -43,18 +44,6 @@ using namespace ReportTools;
 namespace {
 
 enum Col { No, Name, Unt, Price, Quantity, Wage };
-
-// Keeps every report it is given, like the recording presenter, and opens it in
-// the real preview without waiting for it, so that its tool bar can be used.
-class OpenPreviews : public RecordingPresenter {
-public:
-    void present(QWidget *parent, const PreparedReport &report) override {
-        RecordingPresenter::present(parent, report);
-        preview = std::make_unique<ReportPreview>(report, parent);
-        preview->show();
-    }
-    std::unique_ptr<ReportPreview> preview;
-};
 
 // Text as a person enters it: plain keys for ASCII, Chinese as the input
 // method commits it, a word at a time.
@@ -683,14 +672,18 @@ private slots:
         m_p->answerFile(m_out.filePath(QStringLiteral("五月")));
         click("btnBack");
         QCOMPARE(m_p->lastText(), QStringLiteral("备份完成"));
-        QCOMPARE(fileBytes(backup), fileBytes(m_t->file()));
+        // A snapshot through SQLite: the same rows, not necessarily the same bytes.
+        QCOMPARE(dumpFile(backup), before);
 
         // Later 王五 leaves the register.
         click("SpeedButton1");
         QTest::mouseClick(staffList()->viewport(), Qt::LeftButton, {},
                           staffList()->visualItemRect(staffItem(QStringLiteral("王五"))).center());
         m_p->answer(QMessageBox::Ok);
+        m_p->answer(QMessageBox::Yes); // his May is not closed: deleting him drops it from the sheet
         click("btnDelWorker");
+        QCOMPARE(m_p->lastText(),
+                 QStringLiteral("该员工还有未结账的工资 224.00 元，删除后将不出现在工资发放表上。是否继续？"));
         QCOMPARE(m_w->statusText(), QStringLiteral("进入员工管理界面，共有员工3人。"));
         QCOMPARE(rows(QStringLiteral("select name_worker from worker order by rowid")),
                  (QStringList{"张三", "李四", "赵六"}));
@@ -701,8 +694,9 @@ private slots:
         m_p->answerFile(backup);
         m_p->answer(QMessageBox::Yes);
         click("btnRe");
-        QCOMPARE(m_p->texts().mid(m_p->texts().size() - 3),
-                 (QStringList{"*.gzbk", "确实要恢复回以往数据吗", "恢复完成"}));
+        QCOMPARE(m_p->texts().mid(m_p->texts().size() - 3, 2), (QStringList{"*.gzbk", "确实要恢复回以往数据吗"}));
+        QVERIFY2(m_p->lastText().startsWith(QStringLiteral("恢复完成\n恢复前的数据保留在文件 ")),
+                 qPrintable(m_p->lastText()));
         QCOMPARE(m_w->currentPage(), TFormMain::Page::Staff);
         QVERIFY(find<QToolButton>("SpeedButton1")->isChecked());
         QCOMPARE(m_w->statusText(), QStringLiteral("进入员工管理界面，共有员工4人。"));

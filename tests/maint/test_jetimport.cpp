@@ -6,8 +6,10 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -108,7 +110,7 @@ private slots:
         Database db(out);
         db.open();
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 4);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 5);
     }
 
     void startUpConversionKeepsTheOriginalUntouched() {
@@ -189,6 +191,83 @@ private slots:
                  qPrintable(error));
         QCOMPARE(fileBytes(t.file()), now);
         QCOMPARE(filesIn(t.dir()), (QStringList{"db.mdb", QFileInfo(restored.kept).fileName()}));
+    }
+
+    // A reader that crashes ends only its child; the program says the file is
+    // damaged and goes on.
+    void crashingReaderIsAClearMessage() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("crash.sh"));
+        writeFile(script, "#!/bin/sh\nkill -SEGV $$\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray before = qgetenv("QUILLFEN_CONVERTER");
+        qputenv("QUILLFEN_CONVERTER", script.toLocal8Bit());
+        const QString error =
+            errorOf([&] { JetImport::convert(jetFixture("sample.mdb"), dir.filePath(QStringLiteral("out.mdb"))); });
+        qputenv("QUILLFEN_CONVERTER", before);
+        QVERIFY2(error.contains(QStringLiteral("文件已损坏，无法转换")), qPrintable(error));
+    }
+
+    void convertedRowsAreChecked_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("ord of another day") << "update salary set ord = 20120525 where rowid = 2"
+                                            << "数据表 salary 第 2 行的列 ord";
+        QTest::newRow("no such date") << "update JK set jkdate = '2012-02-30' where rowid = 3"
+                                      << "数据表 JK 第 3 行的列 jkdate";
+        QTest::newRow("id beyond 32 bits") << "update worker set id = 99999999999 where rowid = 4"
+                                           << "数据表 worker 第 4 行的列 id";
+        QTest::newRow("amount not a number") << "update salary set salary_day = 'x1' where rowid = 1"
+                                             << "数据表 salary 第 1 行的列 salary_day";
+        QTest::newRow("infinite amount") << "update JK set money = 1e999 where rowid = 1"
+                                         << "数据表 JK 第 1 行的列 money";
+    }
+    void convertedRowsAreChecked() {
+        QFETCH(QString, change);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("new.mdb"));
+        JetImport::convert(jetFixture("sample.mdb"), out);
+        {
+            Database db(out);
+            db.open();
+            db.exec(change);
+        }
+        const QString error = errorOf([&] { JetImport::checkConverted(out, jetFixture("sample.mdb")); });
+        QVERIFY2(error.contains(says), qPrintable(error));
+    }
+
+    // Damaged copies of a real file: each is converted whole and checked, or
+    // refused with a message; the program itself never dies.
+    void damagedFilesAreRefusedOrConvertedWhole() {
+        const QByteArray original = fileBytes(jetFixture("sample.mdb"));
+        QTemporaryDir dir;
+        const QString jet = dir.filePath(QStringLiteral("damaged.mdb"));
+        QRandomGenerator rng(20261216);
+        QElapsedTimer spent;
+        spent.start();
+        int tried = 0, refused = 0;
+        // tools/attack-maintenance.sh sets a longer run.
+        const qint64 runFor = qEnvironmentVariableIntValue("QUILLFEN_ATTACK_MS") > 0
+                                  ? qEnvironmentVariableIntValue("QUILLFEN_ATTACK_MS")
+                                  : 4000;
+        while ((tried < 300 || runFor > 4000) && spent.elapsed() < runFor) {
+            QByteArray bytes = original;
+            const int flips = 1 + int(rng.bounded(8));
+            for (int i = 0; i < flips; ++i)
+                bytes[int(rng.bounded(bytes.size()))] ^= char(1 << rng.bounded(8));
+            writeFile(jet, bytes);
+            const QString out = dir.filePath(QStringLiteral("out%1.mdb").arg(tried));
+            const QString error = errorOf([&] { JetImport::convert(jet, out); });
+            if (!error.isEmpty()) {
+                ++refused;
+                QVERIFY2(error.contains(QDir::toNativeSeparators(jet)), qPrintable(error));
+            }
+            QFile::remove(out);
+            ++tried;
+        }
+        qInfo("%d damaged files, %d refused", tried, refused);
+        QVERIFY(tried >= 3);
     }
 };
 

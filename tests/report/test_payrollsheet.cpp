@@ -296,8 +296,8 @@ private slots:
     // its decimals, whatever the column's width; a long name shrinks to one line.
     void spreadsheetPrintsOnePageWideAsTheReportShows() {
         Fixture f;
-        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
-        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        f.in.rows[0].workNum = amount(QStringLiteral("12358.25"));
+        f.in.rows[1].name = kLongName;
         const QString path = m_out.filePath(QStringLiteral("fit.xlsx"));
         Report::writeXlsx(f.show(), path);
         const Xlsx x = readXlsx(path);
@@ -325,7 +325,7 @@ private slots:
     // a long name on one line in smaller type.
     void htmlPrintsOnA4InChinese() {
         Fixture f;
-        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        f.in.rows[1].name = kLongName;
         const QString html = Report::htmlText(f.show());
         QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
         QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 13.00mm 15.00mm;}")));
@@ -344,7 +344,7 @@ private slots:
 
     void longNamePrintsWholeOnOneLine() {
         Fixture f;
-        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        f.in.rows[1].name = kLongName;
         const QString page = pdfPages(pdfOf(f.show(), QStringLiteral("long.pdf")), true).value(0);
         QVERIFY2(page.contains(kLongName), qPrintable(page));
     }
@@ -353,11 +353,10 @@ private slots:
     // to be opened in the programs people use.
     void writesEveryOutputOfATwoPageSheet() {
         Fixture f;
-        f.in.rows[0][PayrollSheet::Quantity] = QStringLiteral("12358.25");
-        f.in.rows[1][PayrollSheet::Name] = kLongName;
+        f.in.rows[0].workNum = amount(QStringLiteral("12358.25"));
+        f.in.rows[1].name = kLongName;
         for (int i = 4; i <= 45; ++i) {
             f.in.rows << row(i, QStringLiteral("工%1").arg(i), "1", "10", "", "", "10");
-            f.in.workerIds << 0;
         }
         const Report::Document &doc = f.show();
         QCOMPARE(doc.pages.size(), 2);

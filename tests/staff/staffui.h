@@ -39,6 +39,22 @@ inline QStringList places(QWidget *root, const QStringList &names) {
     return out;
 }
 
+// The visible items of the staff list from top to bottom, headers as "[name]".
+inline QStringList shownStaff(const QListWidget *list) {
+    QList<QListWidgetItem *> items;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->isHidden())
+            items << list->item(i);
+    std::stable_sort(items.begin(), items.end(), [list](QListWidgetItem *a, QListWidgetItem *b) {
+        const QRect ra = list->visualItemRect(a), rb = list->visualItemRect(b);
+        return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    QStringList out;
+    for (QListWidgetItem *i : items)
+        out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i->text()) : i->text());
+    return out;
+}
+
 // The main window on a small register, shown offscreen, with scripted message boxes.
 struct StaffUi {
     TempDb t;
@@ -87,21 +103,7 @@ struct StaffUi {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
     }
-    // The visible items from top to bottom, headers as "[name]".
-    QStringList shown() const {
-        QList<QListWidgetItem *> items;
-        for (int i = 0; i < list()->count(); ++i)
-            if (!list()->item(i)->isHidden())
-                items << list()->item(i);
-        std::stable_sort(items.begin(), items.end(), [this](QListWidgetItem *a, QListWidgetItem *b) {
-            const QRect ra = list()->visualItemRect(a), rb = list()->visualItemRect(b);
-            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
-        });
-        QStringList out;
-        for (QListWidgetItem *i : items)
-            out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i->text()) : i->text());
-        return out;
-    }
+    QStringList shown() const { return shownStaff(list()); }
     QStringList selectedNames() const {
         QStringList out;
         for (QListWidgetItem *i : page()->employees())

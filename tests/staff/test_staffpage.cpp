@@ -77,7 +77,8 @@ private slots:
         QStringList captions;
         for (QAction *a : menu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(captions, (QStringList{"新增(&A)", "删除(&D)", "修改(&E)", "-", "分组", "-", "全选(&Z)"}));
+        QCOMPARE(captions, (QStringList{"新增(&A)", "删除(&D)", "修改(&E)", "-", "分组", "-", "全选(&Z)", "-",
+                                        "离职(&L)...", "取消离职"}));
         auto *N10 = menu->findChild<QAction *>(QStringLiteral("N10"));
         QVERIFY(N10->isCheckable() && N10->isChecked());
         QCOMPARE(menu->findChild<QAction *>(QStringLiteral("N1"))->icon().pixmap(16).toImage(),
@@ -329,8 +330,9 @@ private slots:
         ui.clickItem(QStringLiteral("王五"), Qt::ControlModifier);
         ui.clickItem(QStringLiteral("张五"), Qt::ControlModifier);
         ui.prompter.answer(QMessageBox::StandardButton(answer));
+        ui.prompter.answer(QMessageBox::Yes); // 王五's unpaid reward: delete all the same
         ui.click("btnDelWorker");
-        QCOMPARE(ui.prompter.shown.size(), 1);
+        QCOMPARE(ui.prompter.shown.size(), answer == QMessageBox::Ok ? 2 : 1);
         const auto &q = ui.prompter.shown[0];
         QCOMPARE(q.kind, QStringLiteral("question"));
         QCOMPARE(q.text, QStringLiteral("删除员工是不可复原的，是否继续？"));

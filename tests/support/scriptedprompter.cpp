@@ -60,3 +60,12 @@ QString ScriptedPrompter::openFileName(QWidget *, const QString &caption, const 
     }
     return m_answers.dequeue().toString();
 }
+
+QDate ScriptedPrompter::pickDate(QWidget *, const QString &title, const QString &text, const QDate &) {
+    shown.append({QStringLiteral("date"), text, title, {}});
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::QDate) {
+        ++unexpected;
+        return QDate();
+    }
+    return m_answers.dequeue().toDate();
+}

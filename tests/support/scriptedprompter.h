@@ -13,7 +13,7 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "question", "notice", "error", "validation", "save", "open"
+        QString kind; // "question", "notice", "error", "validation", "save", "open", "date"
         QString text;
         QString title;
         QMessageBox::StandardButtons buttons;
@@ -25,6 +25,7 @@ public:
 
     void answer(QMessageBox::StandardButton b) { m_answers.enqueue(QVariant::fromValue(int(b))); }
     void answerFile(const QString &path) { m_answers.enqueue(QVariant(path)); }
+    void answerDate(const QDate &date) { m_answers.enqueue(QVariant(date)); }
 
     QList<Shown> shown;
     int unexpected = 0;
@@ -44,6 +45,7 @@ public:
     void validation(QWidget *parent, const QString &text) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
 
 private:
     QQueue<QVariant> m_answers;

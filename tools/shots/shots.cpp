@@ -60,6 +60,7 @@ public:
     void validation(QWidget *, const QString &text) override { say(QStringLiteral("  validation: %1").arg(text)); }
     QString saveFileName(QWidget *, const QString &, const QString &) override { return QString(); }
     QString openFileName(QWidget *, const QString &, const QString &) override { return QString(); }
+    QDate pickDate(QWidget *, const QString &, const QString &, const QDate &) override { return QDate(); }
     int errors = 0;
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "report/payrollsheet.h"
+
+#include <QDate>
+#include <QList>
+
+// Pay slips (工资条): the payroll sheet's lines again, one strip per employee with
+// its own header line, the range and the date, cut lines between the strips.
+namespace PaySlips {
+
+// "2012.5.1——2012.5.31工资条".
+QString titleText(const QDate &from, const QDate &to);
+
+Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
+Report::Document build(const QList<PayrollSheet::Line> &lines, const QString &title, const QDate &today,
+                       const Report::PageSpec &spec = defaultSpec());
+
+} // namespace PaySlips

@@ -1,0 +1,109 @@
+#include "settle/closingstore.h"
+
+#include "staff/jobtypenodes.h"
+
+#include "data/database.h"
+#include "data/datetext.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+std::optional<ClosedPeriods::Period> ClosingStore::exactly(const QDate &from, const QDate &to) {
+    for (const ClosedPeriods::Period &p : overlapping(from, to))
+        if (p.from == from && p.to == to)
+            return p;
+    return std::nullopt;
+}
+
+QList<ClosedPeriods::Period> ClosingStore::overlapping(const QDate &from, const QDate &to) {
+    QList<ClosedPeriods::Period> out;
+    for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
+        if (p.from <= to && p.to >= from)
+            out << p;
+    return out;
+}
+
+bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
+    // A range with no day in it (the start after the end) holds nothing paid.
+    if (!from.isValid() || !to.isValid() || from > to)
+        return false;
+    QDate next = from; // the first day not yet known to be closed
+    for (const ClosedPeriods::Period &p : overlapping(from, to)) {
+        if (p.from > next)
+            return false;
+        if (p.to >= next)
+            next = p.to.addDays(1);
+    }
+    return next > to;
+}
+
+ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
+    ClosedPeriods::Period period;
+    m_db.transaction([&] {
+        if (!from.isValid() || !to.isValid() || from > to)
+            throw DbError(QStringLiteral("结算日期的起始日期晚于结束日期，不能结账。"));
+        // Another desk neither closes a period nor saves a day or a reward in
+        // between the check, the sums and the record.
+        for (const char *table : {"closed_period", "salary", "JK"})
+            m_db.lockTable(QString::fromLatin1(table));
+        const QList<ClosedPeriods::Period> taken = overlapping(from, to);
+        if (!taken.isEmpty())
+            throw DbError(QStringLiteral("%1与已结账的%2有重叠，不能结账。")
+                              .arg(ClosedPeriods::name(from, to), ClosedPeriods::name(taken.first())));
+        period.id = m_db.scalar(QStringLiteral("select coalesce(max(period_id), 0) + 1 from closed_period")).toInt();
+        period.from = from;
+        period.to = to;
+        m_db.exec(QStringLiteral("insert into closed_period (period_id, day_from, day_to, closed_on)"
+                                 " values (?, ?, ?, ?)"),
+                  {period.id, DateText::dayText(from), DateText::dayText(to), DateText::dayText(QDate::currentDate())});
+        SettlementStore settle(m_db);
+        const SettleSummary summary = settle.summary(JobTypeNodes::All, from, to);
+        int xu = 0;
+        for (const SettleRow &r : summary.rows)
+            m_db.exec(QStringLiteral("insert into closed_pay (period_id, xu, id, workername, worknum, bsc, jl, kf,"
+                                     " \"real\") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {period.id, ++xu, r.id, r.name, Money::toVariant(r.workNum), Money::toVariant(r.basic),
+                       Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
+    });
+    return period;
+}
+
+void ClosingStore::reopen(int periodId) {
+    m_db.transaction([&] {
+        m_db.exec(QStringLiteral("delete from closed_pay where period_id = ?"), {periodId});
+        m_db.exec(QStringLiteral("delete from closed_period where period_id = ?"), {periodId});
+    });
+}
+
+SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &employees, bool withGone) {
+    QSet<int> wanted;
+    for (const SettleEmployee &e : employees)
+        wanted.insert(e.id);
+    QSet<int> registered;
+    if (withGone) {
+        QSqlQuery w = m_db.exec(QStringLiteral("select id from worker"));
+        while (w.next())
+            registered.insert(w.value(0).toInt());
+    }
+    SettleSummary out;
+    QSqlQuery q = m_db.exec(QStringLiteral("select id, workername, worknum, bsc, jl, kf, \"real\" from closed_pay"
+                                           " where period_id = ? order by xu"),
+                            {periodId});
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (!wanted.contains(id) && !(withGone && !registered.contains(id)))
+            continue;
+        SettleRow r;
+        r.id = id;
+        r.name = q.value(1).toString();
+        r.workNum = Money::fromVariant(q.value(2));
+        r.basic = Money::fromVariant(q.value(3));
+        r.rewards = Money::fromVariant(q.value(4));
+        r.penalties = Money::fromVariant(q.value(5));
+        r.pay = Money::fromVariant(q.value(6));
+        out.total += r.pay.value_or(Money());
+        out.rows << r;
+    }
+    return out;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/closedperiods.h"
+#include "settle/settlementstore.h"
+
+#include <QDate>
+#include <QList>
+#include <optional>
+
+class Database;
+
+// Closing a paid period (结账) and reopening it (反结账). Closing records the
+// range and every employee's settlement over it, as paid.
+class ClosingStore {
+public:
+    explicit ClosingStore(Database &db) : m_db(db) {}
+
+    // The closed period that is exactly this range.
+    std::optional<ClosedPeriods::Period> exactly(const QDate &from, const QDate &to);
+    // The closed periods sharing a day with the range, earliest first.
+    QList<ClosedPeriods::Period> overlapping(const QDate &from, const QDate &to);
+    // True when every day of the range lies in a closed period.
+    bool whollyClosed(const QDate &from, const QDate &to);
+
+    // Records the range and the settlement of every employee of the register, in
+    // one transaction. Throws DbError, writing nothing, when the range is empty
+    // or shares a day with a closed period.
+    ClosedPeriods::Period close(const QDate &from, const QDate &to);
+    // Removes the period and its recorded amounts.
+    void reopen(int periodId);
+
+    // The recorded rows of the given employees in the order they were recorded;
+    // withGone adds the recorded rows of employees no longer in the register.
+    SettleSummary recorded(int periodId, const QList<SettleEmployee> &employees, bool withGone);
+
+private:
+    Database &m_db;
+};

@@ -1,0 +1,142 @@
+// Employees who leave: kept in the register, off the day sheets after their last
+// day, on every settlement that covers days they worked, and a deletion that would
+// drop unpaid wages asks first.
+
+#include "data/fonts.h"
+#include "paydayui.h"
+
+class TestLeavers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void leaverStaysUntilPaid_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("withRow"); // a row of his stored on that day
+        QTest::addColumn<bool>("onSheet");
+        QTest::newRow("a day before his last") << QDate(2026, 11, 14) << false << true;
+        QTest::newRow("his last day") << QDate(2026, 11, 15) << false << true;
+        QTest::newRow("the day after") << QDate(2026, 11, 16) << false << false;
+        QTest::newRow("next month") << QDate(2026, 12, 1) << false << false;
+        // Saving that day must not lose the row, so he stays on it.
+        QTest::newRow("a later day holding his row") << QDate(2026, 11, 20) << true << true;
+    }
+    void leaverStaysUntilPaid() {
+        QFETCH(QDate, day);
+        QFETCH(bool, withRow);
+        QFETCH(bool, onSheet);
+        PaydayUi ui;
+        if (withRow)
+            ui.db().exec(QStringLiteral("insert into salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
+                                        " values (?, 2, '件', 1, 5, 5, ?)"),
+                         {day.toString(QStringLiteral("yyyyMMdd")).toInt(), day.toString(Qt::ISODate)});
+
+        ui.selectStaff({QStringLiteral("李四")});
+        ui.prompter.answerDate(QDate(2026, 11, 15));
+        ui.menu("N11");
+        QCOMPARE(ui.prompter.unexpected, 0);
+        QCOMPARE(ui.rows(QStringLiteral("select w.id, coalesce(l.left_day, '') from worker w"
+                                        " left join worker_leave l on l.id = w.id order by w.rowid")),
+                 (QStringList{"1|", "2|2026-11-15", "3|"}));
+        // Apart, at the end, under a header of their own.
+        QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "王五", "[离职员工]", "李四"}));
+
+        const QStringList names = ui.daySheetNames(day);
+        QCOMPARE(names.contains(QStringLiteral("李四")), onSheet);
+        QVERIFY(names.contains(QStringLiteral("张三")));
+        if (withRow) { // saved again, the row is still there
+            ui.w->dayPage()->save();
+            QCOMPARE(ui.rows(QStringLiteral("select salary_day from salary where id=2 and day=?"),
+                             {day.toString(Qt::ISODate)}),
+                     QStringList{"5"});
+        }
+
+        // November pays him; December, after he left, does not list him.
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QStringList november{"1|张三|100|100|||100", "2|李四|170|170|10||180", "3|王五|||||"};
+        if (withRow)
+            november[1] = QStringLiteral("2|李四|175|175|10||185");
+        QCOMPARE(ui.settlementRows(), november);
+        ui.click("btnPr1");
+        QCOMPARE(ui.rows(QStringLiteral("select xu, workername, \"real\" from temp_ffb order by xu")).value(1),
+                 withRow ? QStringLiteral("2|李四|185") : QStringLiteral("2|李四|180"));
+        ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|王五|||||"}));
+        // A range reaching back into his time lists him again.
+        ui.settle(QDate(2026, 11, 10), QDate(2026, 12, 31));
+        QVERIFY(ui.settlementRows().value(1).startsWith(QStringLiteral("2|李四|")));
+
+        // Taken back: in his group again and on every sheet.
+        ui.selectStaff({QStringLiteral("李四")});
+        ui.menu("N12");
+        QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "李四", "王五"}));
+        QVERIFY(ui.daySheetNames(QDate(2026, 12, 1)).contains(QStringLiteral("李四")));
+        QCOMPARE(ui.prompter.unexpected, 0);
+    }
+
+    void cancellingTheDateChangesNothing() {
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("李四")});
+        ui.menu("N11"); // no date given: the picker was cancelled
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker_leave")), QStringList{"0"});
+        QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "李四", "王五"}));
+    }
+
+    void deletingUnpaidWagesAsksFirst_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("answers"); // after the usual OK to the deletion
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("deleted");
+        const QString general = QStringLiteral("删除员工是不可复原的，是否继续？");
+        const QString unpaid180 =
+            QStringLiteral("该员工还有未结账的工资 180.00 元，删除后将不出现在工资发放表上。是否继续？");
+        QTest::newRow("nothing unpaid") << QStringList{"王五"} << QList<int>{} << QStringList{general} << true;
+        QTest::newRow("unpaid, kept") << QStringList{"李四"} << QList<int>{QMessageBox::No}
+                                      << QStringList{general, unpaid180} << false;
+        QTest::newRow("unpaid, deleted") << QStringList{"李四"} << QList<int>{QMessageBox::Yes}
+                                         << QStringList{general, unpaid180} << true;
+        // With several selected each question names whom it means.
+        QTest::newRow("two, the second kept")
+            << QStringList{"张三", "李四"} << QList<int>{QMessageBox::Yes, QMessageBox::No}
+            << QStringList{general,
+                           QStringLiteral(
+                               "张三：该员工还有未结账的工资 200.00 元，删除后将不出现在工资发放表上。是否继续？"),
+                           QStringLiteral("李四：") + unpaid180}
+            << false;
+    }
+    void deletingUnpaidWagesAsksFirst() {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, deleted);
+        PaydayUi ui;
+        ui.selectStaff(names);
+        ui.prompter.answer(QMessageBox::Ok);
+        for (int a : answers)
+            ui.prompter.answer(QMessageBox::StandardButton(a));
+        ui.click("btnDelWorker");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("question")), questions);
+        QCOMPARE(ui.prompter.unexpected, 0);
+        if (questions.size() > 1)
+            QCOMPARE(ui.prompter.shown.last().defaultButton, QMessageBox::No);
+        const int left = ui.db().scalar(QStringLiteral("select count(*) from worker")).toInt();
+        QCOMPARE(left, deleted ? 3 - int(names.size()) : 3);
+    }
+
+    void deletedEmployeesWagesAreNotSilentlyDropped() {
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("李四")});
+        ui.prompter.answer(QMessageBox::Ok);
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.click("btnDelWorker");
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|王五|||||"}));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00  另有已删除员工1人的工资180.00元未列出"));
+        // Outside his days nothing is missing.
+        ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00"));
+    }
+};
+
+QTEST_MAIN(TestLeavers)
+#include "test_leavers.moc"
