@@ -2,13 +2,55 @@
 #include "app/singleinstance.h"
 #include "app/translations.h"
 #include "data/datapaths.h"
+#include "data/dberror.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
+#include "maint/storecopy.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSettings>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputs("\n", to);
+}
+
+// quillfen [--data-dir DIR] --copy-to postgresql://…: copies db.mdb into an
+// empty server database and compares every table.
+int copyToServer(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
+                               QStringLiteral("DIR"));
+    QCommandLineOption copyTo(
+        QStringLiteral("copy-to"),
+        QStringLiteral("Copy db.mdb into an empty database: postgresql://user:password@host:port/dbname."),
+        QStringLiteral("URL"));
+    parser.addOption(dataDir);
+    parser.addOption(copyTo);
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.isSet(dataDir))
+        DataPaths::setDataDir(parser.value(dataDir));
+    int rows = 0;
+    try {
+        print(stdout, StoreCopy::copyTo(DataPaths::databaseFile(), parser.value(copyTo), [&rows] {
+                  if (++rows % 10 == 0)
+                      std::fputs(".", stderr);
+              }));
+        return 0;
+    } catch (const DbError &e) {
+        print(stderr, e.message());
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     // The Jet reader runs as a child of its own: a damaged file ends only the child.
@@ -16,6 +58,10 @@ int main(int argc, char *argv[]) {
         QCoreApplication child(argc, argv);
         return JetImport::runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    // Moving a single desk's db.mdb up to a server needs no window (nor a display).
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--copy-to") == 0 || qstrncmp(argv[i], "--copy-to=", 10) == 0)
+            return copyToServer(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillfen"));
     QApplication::setApplicationDisplayName(QString());

@@ -5,9 +5,11 @@
 #include "app/prompter.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
+#include "data/datapaths.h"
 #include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "maint/stagedfile.h"
+#include "maint/storecopy.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -107,18 +109,7 @@ void MaintenanceCommands::btnBackClick() {
     guarded(m_window, [this] { backupToChosenFile(); });
 }
 
-namespace {
-// Backup and restore copy db.mdb as a file; a server database is not one.
-void refuseOnServer(const Database &db, const QString &what) {
-    if (db.isServer())
-        throw DbError(
-            QStringLiteral("数据库在服务器 %1 上，本程序不能%2它。请在服务器上用 pg_dump / pg_restore 做这一步。")
-                .arg(db.shownName(), what));
-}
-} // namespace
-
 void MaintenanceCommands::backupToChosenFile() {
-    refuseOnServer(m_db, QStringLiteral("备份"));
     QString name = Prompter::get().saveFileName(m_window, QStringLiteral("备份数据库"), kFilter);
     if (name.isEmpty())
         return;
@@ -126,8 +117,17 @@ void MaintenanceCommands::backupToChosenFile() {
     if (QFileInfo::exists(name) && Prompter::get().question(m_window, QStringLiteral("是否覆盖原有文件"),
                                                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QString db = m_db.filePath();
-    if (runFileStep([&] { Maintenance::backup(db, name); }))
+    bool done = false;
+    if (m_db.isServer()) {
+        // The server's data as the same file a single desk writes.
+        ConversionProgress progress(m_pb1);
+        WaitCursor wait;
+        done = guarded(m_window, [&] { StoreCopy::backupServer(m_db, name, progress.step()); });
+    } else {
+        const QString db = m_db.filePath();
+        done = runFileStep([&] { Maintenance::backup(db, name); });
+    }
+    if (done)
         Prompter::get().notice(m_window, QStringLiteral("备份完成"));
 }
 
@@ -136,7 +136,6 @@ void MaintenanceCommands::btnReClick() {
 }
 
 void MaintenanceCommands::restoreFromChosenFile() {
-    refuseOnServer(m_db, QStringLiteral("恢复"));
     const QString name = Prompter::get().openFileName(m_window, QStringLiteral("恢复数据库"), kFilter);
     if (name.isEmpty())
         return;
@@ -148,7 +147,18 @@ void MaintenanceCommands::restoreFromChosenFile() {
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
-        done = runFileStep([&] { restored = Maintenance::restore(db, name, progress.step()); });
+        if (m_db.isServer()) {
+            // One transaction on the server; the other desks see the old data
+            // or the restored, never a part.
+            WaitCursor wait;
+            done = guarded(m_window, [&] {
+                restored = StoreCopy::restoreServer(m_db, name, DataPaths::dataDir(), progress.step());
+            });
+            if (done)
+                m_hooks.reopen(); // the pages show the restored data
+        } else {
+            done = runFileStep([&] { restored = Maintenance::restore(db, name, progress.step()); });
+        }
     }
     if (!done)
         return;

@@ -38,7 +38,7 @@ const char *const kServerSchema[] = {
     " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS JK (jkid integer, id integer, money double precision, jkdate text COLLATE \"C\","
     " expn text, rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS temp_ffb (xu integer, workername text, classname text, worknum real,"
+    "CREATE TABLE IF NOT EXISTS temp_ffb (xu integer, workername text, classname text, worknum double precision,"
     " bsc double precision, jl double precision, kf double precision, \"real\" double precision,"
     " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
     // PostgreSQL has no user_version: the schema step lives in a table of its own.
@@ -132,6 +132,15 @@ Database::~Database() {
 QStringList Database::tableNames() {
     return {QStringLiteral("worker_class"), QStringLiteral("worker"), QStringLiteral("salary"), QStringLiteral("JK"),
             QStringLiteral("temp_ffb")};
+}
+
+QStringList Database::columnNames(const QString &table) {
+    QStringList out;
+    for (const auto &spec : kColumns)
+        if (table.compare(QLatin1String(spec.table), Qt::CaseInsensitive) == 0)
+            for (const char *c : spec.columns)
+                out << QString::fromLatin1(c);
+    return out;
 }
 
 Database::FileKind Database::inspect(const QString &path) {
@@ -398,7 +407,8 @@ void Database::lockTable(const QString &table) {
         exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
 }
 
-QByteArray Database::stamp(const QString &sql, const QVariantList &params) {
+QByteArray Database::stamp(const QString &sql, const QVariantList &params,
+                           const std::function<void(const QSqlQuery &)> &onRow) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QSqlQuery q = exec(sql, params);
     const int columns = q.record().count();
@@ -410,6 +420,8 @@ QByteArray Database::stamp(const QString &sql, const QVariantList &params) {
             hash.addData(QByteArrayLiteral("\x00"));
         }
         hash.addData(QByteArrayLiteral("\n"));
+        if (onRow)
+            onRow(q);
     }
     return hash.result();
 }
@@ -510,6 +522,6 @@ void Database::migrateTempFfb() {
     }
     // SQLite column names ignore case: a "WorkNum" column already is the column.
     if (!found && !foundOtherCase)
-        exec(m_server ? QStringLiteral("alter table temp_ffb add column worknum real")
+        exec(m_server ? QStringLiteral("alter table temp_ffb add column worknum double precision")
                       : QStringLiteral("alter table temp_ffb add column worknum single"));
 }

@@ -76,7 +76,9 @@ public:
     // A fingerprint of what a select returns: equal stamps, same rows and values.
     // Taken when data is shown and again inside the save, it tells whether
     // another desk changed the data in between.
-    QByteArray stamp(const QString &sql, const QVariantList &params = {});
+    // onRow, when given, sees each row too (a sum taken in the same pass).
+    QByteArray stamp(const QString &sql, const QVariantList &params = {},
+                     const std::function<void(const QSqlQuery &)> &onRow = {});
 
     // The schema step the data has reached (SQLite's user_version).
     int userVersion();
@@ -91,6 +93,8 @@ public:
 
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
+    // The columns of one of the five tables, in order.
+    static QStringList columnNames(const QString &table);
     static QStringList missingTables(QSqlDatabase db);
     // The first way the tables of db differ from the program's (a missing
     // table, a missing, extra or misplaced column), in words naming the table

@@ -27,4 +27,15 @@ void addClosedPeriods(Database &db) {
                            " workername TEXT, worknum REAL, bsc REAL, jl REAL, kf REAL, \"real\" REAL)"));
 }
 
+QList<QPair<QString, QStringList>> addedTables() {
+    return {{QStringLiteral("worker_leave"), {QStringLiteral("id"), QStringLiteral("left_day")}},
+            {QStringLiteral("closed_period"),
+             {QStringLiteral("period_id"), QStringLiteral("day_from"), QStringLiteral("day_to"),
+              QStringLiteral("closed_on")}},
+            {QStringLiteral("closed_pay"),
+             {QStringLiteral("period_id"), QStringLiteral("xu"), QStringLiteral("id"), QStringLiteral("workername"),
+              QStringLiteral("worknum"), QStringLiteral("bsc"), QStringLiteral("jl"), QStringLiteral("kf"),
+              QStringLiteral("real")}}};
+}
+
 } // namespace SchemaSteps

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
 class Database;
 
 // Schema steps added after the first release, each run once by Database::upgrade()
@@ -13,5 +18,8 @@ void addLeavers(Database &db);
 // closed_period: the closed ranges; closed_pay: each employee's settlement as
 // recorded when his range was closed.
 void addClosedPeriods(Database &db);
+
+// The tables the steps add, each with its columns in order.
+QList<QPair<QString, QStringList>> addedTables();
 
 } // namespace SchemaSteps

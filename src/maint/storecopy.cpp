@@ -1,0 +1,315 @@
+#include "maint/storecopy.h"
+
+#include "data/database.h"
+#include "data/dberror.h"
+#include "data/money.h"
+#include "data/schemasteps.h"
+#include "maint/jetimport.h"
+#include "maint/stagedfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace {
+
+using FileSteps::shown;
+
+// Rows per insert statement: few round trips to the server, few parameters.
+constexpr int kBatchRows = 100;
+// Rows between two moves of the progress bar.
+constexpr qint64 kRowsPerStep = 20000;
+
+QStringList canonicalColumns(const QString &table) {
+    const QStringList five = Database::columnNames(table);
+    if (!five.isEmpty())
+        return five;
+    for (const auto &t : SchemaSteps::addedTables())
+        if (t.first == table)
+            return t.second;
+    return {};
+}
+
+// The five tables keep the order rows were written in (the row id on both
+// stores); the later tables have no such column, so every column orders them.
+QString orderOf(const QString &table, int columns) {
+    if (Database::tableNames().contains(table))
+        return QStringLiteral("rowid");
+    QStringList n;
+    for (int i = 1; i <= columns; ++i)
+        n << QString::number(i);
+    return n.join(QStringLiteral(", "));
+}
+
+// The columns db has of table, in lower case; empty when db lacks the table.
+QStringList presentColumns(Database &db, const QString &table) {
+    QSqlDatabase h = db.handle();
+    bool found = false;
+    for (const QString &t : h.tables())
+        found = found || t.compare(table, Qt::CaseInsensitive) == 0;
+    if (!found)
+        return {};
+    QStringList out;
+    const QSqlRecord rec = h.record(db.isServer() ? table.toLower() : table);
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i).toLower();
+    return out;
+}
+
+// Column names are the program's own; quoted, "real" is a name like any other.
+QString quoted(const QStringList &columns) {
+    QStringList q;
+    for (const QString &c : columns)
+        q << QLatin1Char('"') + c + QLatin1Char('"');
+    return q.join(QStringLiteral(", "));
+}
+
+// The canonical columns of table as db has them: a column db lacks (temp_ffb's
+// worknum in old files) reads as NULL.
+QString selectOf(const QString &table, const QStringList &present) {
+    QStringList items;
+    const QStringList columns = canonicalColumns(table);
+    for (const QString &c : columns)
+        items << (present.contains(c) ? QLatin1Char('"') + c + QLatin1Char('"') : QStringLiteral("NULL"));
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(items.join(QStringLiteral(", ")), table, orderOf(table, int(columns.size())));
+}
+
+QString insertOf(const QString &table, const QStringList &columns, int rows) {
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList all(rows, one);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, quoted(columns), all.join(QLatin1Char(',')));
+}
+
+void copyTable(Database &from, Database &to, const QString &table, const Maintenance::ProgressStep &step) {
+    const QStringList present = presentColumns(from, table);
+    if (present.isEmpty())
+        return; // an older file without the table: nothing to bring over
+    QStringList columns;
+    for (const QString &c : canonicalColumns(table))
+        if (present.contains(c))
+            columns << c;
+    QSqlQuery q = from.exec(selectOf(table, present));
+    const int width = int(canonicalColumns(table).size());
+    std::optional<Database::Prepared> full;
+    QVariantList batch;
+    int rows = 0;
+    qint64 total = 0;
+    auto flush = [&] {
+        if (rows == 0)
+            return;
+        if (rows == kBatchRows) {
+            if (!full)
+                full.emplace(to.prepare(insertOf(table, columns, kBatchRows)));
+            full->run(batch);
+        } else {
+            to.prepare(insertOf(table, columns, rows)).run(batch);
+        }
+        batch.clear();
+        rows = 0;
+    };
+    const QStringList canonical = canonicalColumns(table);
+    while (q.next()) {
+        for (int i = 0; i < width; ++i)
+            if (present.contains(canonical[i]))
+                batch << q.value(i);
+        if (++rows == kBatchRows)
+            flush();
+        if (++total % kRowsPerStep == 0 && step)
+            step();
+    }
+    flush();
+}
+
+QString amountColumn(const QString &table) {
+    if (table == QLatin1String("salary"))
+        return QStringLiteral("salary_day");
+    if (table == QLatin1String("JK"))
+        return QStringLiteral("money");
+    return QString();
+}
+
+QString beforeRestoreBackup(const QString &dir, const QDateTime &when) {
+    const QString base =
+        QDir(dir).filePath(QStringLiteral("before-restore-%1").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QString name = base + QStringLiteral(".gzbk");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QStringLiteral("%1-%2.gzbk").arg(base).arg(n);
+    return name;
+}
+
+// A new SQLite file at staged (empty), with the data of the server.
+void writeServerInto(Database &server, const QString &staged, const Maintenance::ProgressStep &step) {
+    Database file(staged);
+    file.open();
+    file.transaction([&] { StoreCopy::copyAll(server, file, step); });
+    file.close();
+}
+
+void lockAll(Database &db) {
+    for (const QString &t : StoreCopy::tables())
+        db.lockTable(t);
+}
+
+} // namespace
+
+namespace StoreCopy {
+
+QStringList tables() {
+    QStringList out = Database::tableNames();
+    for (const auto &t : SchemaSteps::addedTables())
+        out << t.first;
+    return out;
+}
+
+QList<Figures> figures(Database &db) {
+    QList<Figures> out;
+    for (const QString &table : tables()) {
+        Figures f;
+        f.table = table;
+        const QStringList present = presentColumns(db, table);
+        if (present.isEmpty()) {
+            f.stamp = QByteArray(); // as an empty table's
+            out << f;
+            continue;
+        }
+        const QString amount = amountColumn(table);
+        const int amountAt = int(canonicalColumns(table).indexOf(amount));
+        Money sum;
+        bool inRange = true;
+        f.stamp = db.stamp(selectOf(table, present), {}, [&](const QSqlQuery &q) {
+            ++f.rows;
+            if (amountAt < 0 || !inRange)
+                return;
+            try {
+                sum += Money::fromVariant(q.value(amountAt)).value_or(Money());
+            } catch (const std::exception &) {
+                inRange = false;
+            }
+        });
+        if (f.rows == 0)
+            f.stamp = QByteArray();
+        if (amountAt >= 0)
+            f.amount = inRange ? sum.grouped2() : QStringLiteral("超出范围");
+        out << f;
+    }
+    return out;
+}
+
+QString figureLines(const QList<Figures> &figures) {
+    QStringList lines;
+    const QLocale c = QLocale::c();
+    for (const Figures &f : figures) {
+        QString line = QStringLiteral("%1：%2 行").arg(f.table, c.toString(f.rows));
+        if (!f.amount.isEmpty())
+            line += QStringLiteral("，金额合计 %1").arg(f.amount);
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void copyAll(Database &from, Database &to, const Maintenance::ProgressStep &step) {
+    for (const QString &table : tables())
+        copyTable(from, to, table, step);
+    const QList<Figures> before = figures(from);
+    const QList<Figures> after = figures(to);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        throw DbError(QStringLiteral("复制后数据表 %1 与原来的不同（原来 %2 行，复制后 %3 行），没有复制。")
+                          .arg(before[i].table)
+                          .arg(before[i].rows)
+                          .arg(after[i].rows));
+    }
+}
+
+void backupServer(Database &server, const QString &target, const Maintenance::ProgressStep &step) {
+    const bool older = QFileInfo::exists(target);
+    try {
+        StagedFile staged(target);
+        server.readSnapshot([&] { writeServerInto(server, staged.path(), step); });
+        staged.commit();
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1\n%2").arg(
+            older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
+                  : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target)),
+            e.message()));
+    }
+}
+
+Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &keepDir,
+                                    const Maintenance::ProgressStep &step) {
+    const QString unchanged = QStringLiteral("没有恢复，服务器上的数据库 %1 保持原样。").arg(server.shownName());
+    Maintenance::Restored result;
+    try {
+        const Database::FileKind kind = Database::inspect(source);
+        if (kind == Database::FileKind::Missing)
+            throw DbError(QStringLiteral("找不到文件 %1。").arg(shown(source)));
+        if (kind != Database::FileKind::Sqlite && kind != Database::FileKind::Jet)
+            throw DbError(
+                QStringLiteral("文件 %1 不是本程序的数据库备份（不是 SQLite 数据库文件）。").arg(shown(source)));
+        QTemporaryDir scratch;
+        QString file = source;
+        if (kind == Database::FileKind::Jet) {
+            if (!scratch.isValid())
+                throw DbError(QStringLiteral("无法建立临时文件夹：%1").arg(scratch.errorString()));
+            file = scratch.filePath(QStringLiteral("converted.mdb"));
+            result.converted = JetImport::convert(source, file, step, &result.notes);
+        } else {
+            Maintenance::checkDatabaseFile(source);
+        }
+        Database backup(file);
+        backup.setReadOnly(true);
+        backup.open();
+        const QString kept = beforeRestoreBackup(keepDir, QDateTime::currentDateTime());
+        server.transaction([&] {
+            // No desk writes from here to the end: what is kept is exactly what
+            // the restore replaces.
+            lockAll(server);
+            StagedFile keep(kept);
+            writeServerInto(server, keep.path(), step);
+            for (const QString &table : tables())
+                server.exec(QStringLiteral("DELETE FROM %1").arg(table));
+            backup.readSnapshot([&] { copyAll(backup, server, step); });
+            keep.commit();
+        });
+        result.kept = kept;
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
+    }
+    return result;
+}
+
+QString copyTo(const QString &dbFile, const QString &url, const Maintenance::ProgressStep &step) {
+    Database from(dbFile);
+    from.setReadOnly(true);
+    if (Database::inspect(dbFile) != Database::FileKind::Sqlite)
+        throw DbError(QStringLiteral("找不到本程序的数据库文件 %1，没有复制。").arg(shown(dbFile)));
+    from.open();
+    Database to(url);
+    to.open();
+    QList<Figures> copied;
+    to.transaction([&] {
+        lockAll(to);
+        for (const QString &table : tables()) {
+            if (presentColumns(to, table).isEmpty())
+                continue;
+            const qint64 rows = to.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+            if (rows > 0)
+                throw DbError(QStringLiteral("数据库 %1 不是空的（数据表 %2 已有 %3 行），没有复制。"
+                                             "请指定一个新建的空数据库。")
+                                  .arg(to.shownName(), table, QString::number(rows)));
+        }
+        from.readSnapshot([&] { copyAll(from, to, step); });
+        copied = figures(to);
+    });
+    return QStringLiteral("已把 %1 复制到 %2，两边逐表核对一致：\n%3")
+        .arg(shown(dbFile), to.shownName(), figureLines(copied));
+}
+
+} // namespace StoreCopy

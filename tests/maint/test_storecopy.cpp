@@ -1,0 +1,211 @@
+#include "app/formmain.h"
+#include "data/database.h"
+#include "data/fonts.h"
+#include "maint/storecopy.h"
+#include "scriptedprompter.h"
+#include "settle/closingstore.h"
+#include "tempdb.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QtTest>
+
+// The data of one store moved to the other and back: a backup of the server is
+// an SQLite file any single desk opens, a restore loads such a file, and a
+// single desk's db.mdb moves up onto an empty server. Every case runs on the
+// file store and on the server.
+namespace {
+
+// Every row of every table in the order written, each value with its kind, in
+// words that do not depend on the store ("n:0.3", "t:张三", "null").
+QStringList contents(Database &db) {
+    const QList<QPair<QString, QString>> tables{
+        {QStringLiteral("worker_class"), QStringLiteral("class_id, class_name")},
+        {QStringLiteral("worker"), QStringLiteral("id, name_worker, class_worker")},
+        {QStringLiteral("salary"), QStringLiteral("ord, id, unt, salary_unt, worknum, salary_day, day")},
+        {QStringLiteral("JK"), QStringLiteral("jkid, id, money, jkdate, expn")},
+        {QStringLiteral("temp_ffb"), QStringLiteral("xu, workername, classname, worknum, bsc, jl, kf, \"real\"")},
+        {QStringLiteral("worker_leave"), QStringLiteral("id, left_day")},
+        {QStringLiteral("closed_period"), QStringLiteral("period_id, day_from, day_to, closed_on")},
+        {QStringLiteral("closed_pay"), QStringLiteral("period_id, xu, id, workername, worknum, bsc, jl, kf, \"real\"")},
+    };
+    QStringList out;
+    for (const auto &[table, columns] : tables) {
+        const bool ordered = Database::tableNames().contains(table);
+        QSqlQuery q = db.exec(QStringLiteral("select %1 from %2 order by %3")
+                                  .arg(columns, table, ordered ? QStringLiteral("rowid") : QStringLiteral("1, 2")));
+        out << table;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                values << (v.isNull()                         ? QStringLiteral("null")
+                           : v.typeId() == QMetaType::QString ? QStringLiteral("t:") + v.toString()
+                                                              : QStringLiteral("n:") + v.toString());
+            }
+            out << values.join(QStringLiteral(" | "));
+        }
+    }
+    return out;
+}
+
+QStringList contentsOf(const QString &location) {
+    Database db(location);
+    db.open();
+    return contents(db);
+}
+
+// The sample plus what only later versions keep: a leaver, a closed month, and
+// rows written out of day order (the order written must survive the move).
+void fillAll(TempDb &t) {
+    fillSample(t);
+    t.addSalary(1, QStringLiteral("2012-04-30"), QStringLiteral("件"), 1.0 / 3, 3, 1);
+    t.addSalary(2, QStringLiteral("2012-04-01"), QStringLiteral("件"), 0.045, 1111, 49.995);
+    t.db().exec(QStringLiteral("insert into worker_leave (id, left_day) values (?, ?)"),
+                {4, QStringLiteral("2012-05-31")});
+    ClosingStore(t.db()).close(QDate(2012, 4, 1), QDate(2012, 4, 30));
+}
+
+QString newEmptyStore(const TempDb &t, QString *serverName) {
+    if (t.isServer())
+        return TempDb::createServerDatabase(serverName);
+    return QDir(t.dir()).filePath(QStringLiteral("second.mdb"));
+}
+
+} // namespace
+
+class TestStoreCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void backupAndRestoreKeepEveryValueAndTheOrder() {
+        TempDb t;
+        fillAll(t);
+        const QStringList before = contents(t.db());
+        QVERIFY(
+            before.contains(QStringLiteral("n:20120401 | n:2 | t:件 | n:0.045 | n:1111 | n:49.995 | t:2012-04-01")));
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("monday.gzbk"));
+        StoreCopy::backupServer(t.db(), file);
+        // An SQLite file that a single desk accepts as a backup.
+        QCOMPARE(Database::inspect(file), Database::FileKind::Sqlite);
+        Maintenance::checkDatabaseFile(file);
+        QCOMPARE(contentsOf(file), before);
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("monday.gzbk")});
+
+        // Later work, then back to Monday.
+        t.addWorker(7, QStringLiteral("新来的"));
+        t.db().exec(QStringLiteral("delete from salary where id = ?"), {2});
+        const QStringList later = contents(t.db());
+        QTemporaryDir keep;
+        const Maintenance::Restored r = StoreCopy::restoreServer(t.db(), file, keep.path());
+        QCOMPARE(contents(t.db()), before);
+        // What the restore replaced is kept as a backup of its own.
+        QVERIFY(r.kept.startsWith(keep.filePath(QStringLiteral("before-restore-"))));
+        QVERIFY(r.kept.endsWith(QStringLiteral(".gzbk")));
+        QCOMPARE(filesIn(keep.path()), QStringList{QFileInfo(r.kept).fileName()});
+        QCOMPARE(contentsOf(r.kept), later);
+        // Rows written after the restore still come after the restored ones.
+        t.addSalary(1, QStringLiteral("2012-01-01"), QStringLiteral("件"), 1, 1, 1);
+        QCOMPARE(contents(t.db()).indexOf(QStringLiteral("n:20120101 | n:1 | t:件 | n:1 | n:1 | n:1 | t:2012-01-01")),
+                 before.indexOf(QStringLiteral("JK")));
+    }
+
+    void failedRestoreChangesNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong columns") << "columns"
+                                       << "数据表 salary";
+        QTest::newRow("not a database") << "text"
+                                        << "不是本程序的数据库备份";
+        QTest::newRow("store refuses a row") << "refuse"
+                                             << "refused";
+    }
+    void failedRestoreChangesNothing() {
+        QFETCH(QString, damage);
+        QFETCH(QString, expected);
+        TempDb t;
+        fillAll(t);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("b.gzbk"));
+        StoreCopy::backupServer(t.db(), file);
+        t.addWorker(7, QStringLiteral("新来的"));
+        const QStringList now = contents(t.db());
+        if (damage == QLatin1String("columns")) {
+            Database b(file);
+            b.open();
+            b.exec(QStringLiteral("alter table salary rename column worknum to qty"));
+        } else if (damage == QLatin1String("text")) {
+            writeFile(file, "not a backup\n");
+        } else {
+            t.refuse(QStringLiteral("no_jk"), QStringLiteral("INSERT"), QStringLiteral("JK"));
+        }
+        QTemporaryDir keep;
+        const QString error = errorOf([&] { StoreCopy::restoreServer(t.db(), file, keep.path()); });
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("没有恢复")), qPrintable(error));
+        QCOMPARE(contents(t.db()), now);
+        QCOMPARE(filesIn(keep.path()), QStringList());
+    }
+
+    void copyToMovesADeskUpOnlyIntoAnEmptyStore() {
+        TempDb t;
+        fillAll(t);
+        QTemporaryDir out;
+        const QString deskFile = out.filePath(QStringLiteral("db.mdb"));
+        StoreCopy::backupServer(t.db(), deskFile); // the single desk's file
+        const QStringList desk = contentsOf(deskFile);
+        QString serverName;
+        const QString target = newEmptyStore(t, &serverName);
+        const QString report = StoreCopy::copyTo(deskFile, target);
+        QVERIFY2(report.contains(QStringLiteral("两边逐表核对一致")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("salary：5 行，金额合计 3,038.75")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("closed_pay：3 行")), qPrintable(report));
+        QCOMPARE(contentsOf(target), desk);
+        // A second run never mixes two workshops.
+        const QString again = errorOf([&] { StoreCopy::copyTo(deskFile, target); });
+        QVERIFY2(again.contains(QStringLiteral("不是空的（数据表 worker_class 已有 2 行）")), qPrintable(again));
+        QCOMPARE(contentsOf(target), desk);
+        if (!serverName.isEmpty())
+            TempDb::dropServerDatabase(serverName);
+    }
+
+    // On the server the tool bar's backup and restore work on the server's
+    // data, with the same questions and notices as on a single desk.
+    void toolBarBackupAndRestoreOnTheServer() {
+        TempDb t;
+        if (!t.isServer())
+            QSKIP("the file store's tool bar has tests of its own");
+        fillAll(t);
+        const QStringList before = contents(t.db());
+        QTemporaryDir out;
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        p.answerFile(out.filePath(QStringLiteral("monday")));
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnBack")), Qt::LeftButton);
+        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("备份完成")}));
+        QCOMPARE(contentsOf(out.filePath(QStringLiteral("monday.gzbk"))), before);
+
+        w.database().exec(QStringLiteral("delete from salary"));
+        p.clear();
+        p.answerFile(out.filePath(QStringLiteral("monday.gzbk")));
+        p.answer(QMessageBox::Yes);
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnRe")), Qt::LeftButton);
+        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("before-restore-*.gzbk")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("确实要恢复回以往数据吗"),
+                                         QStringLiteral("恢复完成\n恢复前的数据保留在文件 %1 中。")
+                                             .arg(QDir::toNativeSeparators(QDir(t.dir()).filePath(kept[0])))}));
+        QCOMPARE(p.unexpected, 0);
+        QCOMPARE(contents(w.database()), before);
+        QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工3人。"));
+    }
+};
+
+QTEST_MAIN(TestStoreCopy)
+#include "test_storecopy.moc"
