@@ -281,11 +281,11 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
     m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
     m_lv3 = makeReportList(half, "lv3",
-                           // Each as wide as its title and a month's figures need (33476.04,
-                           // row 99, a three-character name): the detail on the right
-                           // keeps the rest of the page.
+                           // Each as wide as its title and a month's figures need (33476.04 in
+                           // type a little smaller, row 99, a three-character name): the
+                           // detail on the right keeps the rest of the page.
                            {{"序号", 40, kLeft},
-                            {"姓名", 48, kLeft},
+                            {"姓名", 44, kLeft},
                             {"工作量", 60, kRight},
                             {"基本工资", 60, kRight},
                             {"奖励", 44, kRight},
@@ -312,9 +312,10 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_btnPr2->setEnabled(false);
     m_lv4 = makeReportList(
         half, "lv4",
-        // Just wide enough for 2012/5/30, a day's quantity and wage and a two-character
-        // type, so that the description has room for a few words at the window's first size.
-        {{"日期", 80, kLeft}, {"类型", 34, kLeft}, {"工作量", 44, kRight}, {"金额", 50, kRight}, {"说明", 0, kLeft}});
+        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) and a
+        // two-character type, so that the description has room for a few words at the
+        // window's first size.
+        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
     v->addWidget(m_lv4, 1);
     return half;
 }

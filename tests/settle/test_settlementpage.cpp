@@ -149,7 +149,7 @@ private slots:
             QCOMPARE(f.lv4->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles4[c]));
         QCOMPARE(f.tv2->width(), 96);
         // The summary half is as wide as its columns and the scroll bar; the detail has the rest.
-        QCOMPARE(f.lv3->width(), 370);
+        QCOMPARE(f.lv3->width(), 366);
         QCOMPARE(f.lblMxName->width(), 131);
     }
 
@@ -221,6 +221,9 @@ private slots:
                 QVERIFY2(text == QStringLiteral("月固定工资") || fits(lv4, c, text), qPrintable(text));
             }
         }
+        QVERIFY(fits(lv4, 0, QStringLiteral("2012/12/30")));
+        QVERIFY(fits(lv4, 3, QStringLiteral("1673.84")));
+        QVERIFY(fits(lv4, 3, QStringLiteral("-360.5")));
         QCOMPARE(lv4->columnViewportPosition(4) + lv4->columnWidth(4), lv4->viewport()->width());
         QCOMPARE(lv4->item(21, 4)->text(), QStringLiteral("全勤奖励，另有加班"));
         QVERIFY(QFontMetrics(lv4->font()).horizontalAdvance(QStringLiteral("全勤奖励")) <= textRoom(lv4, 4));
