@@ -178,11 +178,15 @@ class StagingRecord {
 public:
     StagingRecord(const QString &dbFile, const QString &target)
         : m_record(stagingRecordName(dbFile)), m_line(target.toUtf8()) {
+        // Unbuffered: a full disk refuses the line at once, and the destructor
+        // still takes away a record it could not write.
         QFile f(m_record);
-        m_written = f.open(QIODevice::Append) && f.write(m_line + '\n') == m_line.size() + 1 && f.flush();
+        m_opened = f.open(QIODevice::Append | QIODevice::Unbuffered);
+        if (m_opened)
+            f.write(m_line + '\n');
     }
     ~StagingRecord() {
-        if (!m_written)
+        if (!m_opened)
             return;
         QFile f(m_record);
         if (!f.open(QIODevice::ReadOnly))
@@ -203,7 +207,7 @@ public:
 private:
     QString m_record;
     QByteArray m_line;
-    bool m_written = false;
+    bool m_opened = false;
 };
 
 // The names StagedFile gives beside a destination called destName: "." + the
@@ -241,13 +245,15 @@ void backup(const QString &dbFile, const QString &target) {
             throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件。").arg(shown(dbFile)));
         const StagingRecord record(dbFile, FileSteps::resolved(target));
         StagedFile staged(target);
-        QString failure;
         {
             ScratchConnection c(dbFile);
-            failure = c.isOpen() ? vacuumInto(c.db(), staged.path()) : c.error();
+            if (!c.isOpen())
+                throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), c.error()));
+            const QString failure = vacuumInto(c.db(), staged.path());
+            if (!failure.isEmpty())
+                throw DbError(
+                    QStringLiteral("无法把数据库 %1 写入文件 %2：%3").arg(shown(dbFile), shown(target), failure));
         }
-        if (!failure.isEmpty())
-            throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), failure));
         staged.commit();
     } catch (const DbError &e) {
         rethrowWith(older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
