@@ -226,6 +226,7 @@ void Database::open() {
             migrateTempFfb();
         }
     } catch (...) {
+        db = QSqlDatabase(); // no handle may outlive the connection
         close();
         throw;
     }
