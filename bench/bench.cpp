@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/fonts.h"
 #include "generator.h"
+#include "maint/storecopy.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,6 +60,13 @@ int main(int argc, char *argv[]) {
     const auto rewards = intOption("rewards", "50000");
     const auto seed = intOption("seed", "1");
     const auto runs = intOption("runs", "7");
+    // The same operations on a PostgreSQL server: the workshop is generated into
+    // db.mdb and copied into the (empty) server database first.
+    const QCommandLineOption server{
+        QStringLiteral("database"),
+        QStringLiteral("An empty server database: postgresql://user:password@host:port/dbname."),
+        QStringLiteral("URL")};
+    parser.addOption(server);
     parser.addHelpOption();
     parser.process(app);
     Fonts::install();
@@ -85,10 +93,23 @@ int main(int argc, char *argv[]) {
                     qPrintable(size.lastDay.toString(Qt::ISODate)), QFileInfo(file).size() / 1048576.0,
                     t.elapsed() / 1000.0);
     }
+
+    QString location = file;
+    if (parser.isSet(server)) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            StoreCopy::copyTo(file, parser.value(server));
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
+        location = parser.value(server);
+        std::printf("# store: server, copied from db.mdb in %.1f s\n", t.elapsed() / 1000.0);
+    }
     std::printf("# name ours_ms literal_ms ratio\n");
     std::fflush(stdout);
-
-    BenchContext ctx{dir.path(), file, size};
+    BenchContext ctx{dir.path(), location, size};
     for (const BenchOp &op : benchOps(ctx)) {
         if (op.setup)
             op.setup();

@@ -1,6 +1,7 @@
 #include "benchops.h"
 #include "data/database.h"
 #include "maint/maintenance.h"
+#include "maint/storecopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,13 @@
 void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db) {
     const QString target = QDir(ctx.dir).filePath(QStringLiteral("bench.gzbk"));
     const QString file = ctx.file;
+    if (db->isServer()) {
+        // The tool bar's steps on a server: a backup file from the server's data
+        // and the server's own compaction.
+        ops.push_back({"backup", [db, target] { StoreCopy::backupServer(*db, target); }, {}});
+        ops.push_back({"compact", [db] { db->exec(QStringLiteral("VACUUM ANALYZE")); }, {}});
+        return;
+    }
     ops.push_back({"backup",
                    [db, file, target] {
                        db->close();

@@ -328,6 +328,7 @@ void Database::openFile() {
             migrateTempFfb();
         }
     } catch (...) {
+        db = QSqlDatabase(); // no handle may outlive the connection
         close();
         throw;
     }

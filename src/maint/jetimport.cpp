@@ -100,6 +100,12 @@ struct TablePlan {
     std::vector<ColumnPlan> columns;
 };
 
+// What the Jet file itself gets wrong, as apart from the new file failing to take the rows.
+class JetFault : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Converter {
 public:
     Converter(const QString &jetFile, const Maintenance::ProgressStep &step) : m_file(jetFile), m_step(step) {}
@@ -107,6 +113,17 @@ public:
     Maintenance::RowCounts run(const QString &sqliteFile) {
         openFile();
         findTables();
+        try {
+            return copyInto(sqliteFile);
+        } catch (const JetFault &) {
+            throw;
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("无法写入转换后的数据库：%1").arg(e.message()));
+        }
+    }
+
+private:
+    Maintenance::RowCounts copyInto(const QString &sqliteFile) {
         Database out(sqliteFile);
         out.open();
         Maintenance::RowCounts counts;
@@ -140,9 +157,8 @@ public:
         return counts;
     }
 
-private:
     [[noreturn]] void fail(const QString &what) const {
-        throw DbError(QStringLiteral("旧格式数据库文件 %1 %2").arg(shown(m_file), what));
+        throw JetFault(QStringLiteral("旧格式数据库文件 %1 %2").arg(shown(m_file), what));
     }
 
     void openFile() {

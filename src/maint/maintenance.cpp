@@ -164,6 +164,68 @@ private:
     ScratchConnection m_conn;
 };
 
+// The record, in the data folder, of the backups being written elsewhere: a
+// backup killed mid-write leaves its hidden staged file beside the target the
+// user chose, where only this record lets the next start find it.
+QString stagingRecordName(const QString &dbFile) {
+    return QFileInfo(dbFile).absoluteDir().filePath(QStringLiteral(".quillfen.staging"));
+}
+
+// One line of the record (the target's path) for the life of the object.
+// Written before the staged file exists, removed after it is gone or renamed.
+// A data folder that cannot take the record does not stop the backup.
+class StagingRecord {
+public:
+    StagingRecord(const QString &dbFile, const QString &target)
+        : m_record(stagingRecordName(dbFile)), m_line(target.toUtf8()) {
+        // Unbuffered: a full disk refuses the line at once, and the destructor
+        // still takes away a record it could not write.
+        QFile f(m_record);
+        m_opened = f.open(QIODevice::Append | QIODevice::Unbuffered);
+        if (m_opened)
+            f.write(m_line + '\n');
+    }
+    ~StagingRecord() {
+        if (!m_opened)
+            return;
+        QFile f(m_record);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        lines.removeAll(QByteArray());
+        lines.removeOne(m_line);
+        if (lines.isEmpty()) {
+            QFile::remove(m_record);
+        } else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(lines.join('\n') + '\n');
+        }
+    }
+    StagingRecord(const StagingRecord &) = delete;
+    StagingRecord &operator=(const StagingRecord &) = delete;
+
+private:
+    QString m_record;
+    QByteArray m_line;
+    bool m_opened = false;
+};
+
+// The names StagedFile gives beside a destination called destName: "." + the
+// name + "." + six letters or digits, and the journal SQLite may leave beside
+// one. middle is an optional part between name and letters.
+QRegularExpression stagedNames(const QString &destName, const QString &middle = QString()) {
+    return QRegularExpression(
+        QStringLiteral("^\\.%1%2\\.[A-Za-z0-9]{6}(-journal)?$").arg(QRegularExpression::escape(destName), middle));
+}
+
+// Removes the files of dir whose names match; adds them to removed.
+void removeMatching(QDir dir, const std::function<bool(const QString &)> &matches, QStringList &removed) {
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (matches(name) && dir.remove(name))
+            removed << dir.filePath(name);
+}
+
 } // namespace
 
 namespace Maintenance {
@@ -181,14 +243,17 @@ void backup(const QString &dbFile, const QString &target) {
     try {
         if (Database::inspect(dbFile) != Database::FileKind::Sqlite)
             throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件。").arg(shown(dbFile)));
+        const StagingRecord record(dbFile, FileSteps::resolved(target));
         StagedFile staged(target);
-        QString failure;
         {
             ScratchConnection c(dbFile);
-            failure = c.isOpen() ? vacuumInto(c.db(), staged.path()) : c.error();
+            if (!c.isOpen())
+                throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), c.error()));
+            const QString failure = vacuumInto(c.db(), staged.path());
+            if (!failure.isEmpty())
+                throw DbError(
+                    QStringLiteral("无法把数据库 %1 写入文件 %2：%3").arg(shown(dbFile), shown(target), failure));
         }
-        if (!failure.isEmpty())
-            throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), failure));
         staged.commit();
     } catch (const DbError &e) {
         rethrowWith(older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
@@ -299,19 +364,29 @@ QStringList sweepLeftovers(const QString &dbFile) {
         places << real;
     for (const QString &place : places) {
         const QFileInfo info(place);
-        QDir dir = info.absoluteDir();
         const QString temp = QFileInfo(compactTempName(place)).fileName();
-        // StagedFile names: "." + the destination's name + "." + six letters.
-        const QRegularExpression staged(
-            QStringLiteral("^\\.%1(\\.before-restore-[0-9-]+)?\\.[A-Za-z0-9]{6}(-journal)?$")
-                .arg(QRegularExpression::escape(info.fileName())));
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names) {
-            if (name == temp || name == temp + QStringLiteral("-journal") || staged.match(name).hasMatch()) {
-                if (dir.remove(name))
-                    removed << dir.filePath(name);
-            }
+        const QRegularExpression staged = stagedNames(info.fileName(), QStringLiteral("(\\.before-restore-[0-9-]+)?"));
+        removeMatching(
+            info.absoluteDir(),
+            [&](const QString &name) {
+                return name == temp || name == temp + QStringLiteral("-journal") || staged.match(name).hasMatch();
+            },
+            removed);
+    }
+    // Backups killed while written to a folder of the user's choice.
+    QFile record(stagingRecordName(dbFile));
+    if (record.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> targets = record.readAll().split('\n');
+        record.close();
+        for (const QByteArray &line : targets) {
+            const QFileInfo target(QString::fromUtf8(line));
+            if (line.isEmpty() || !target.isAbsolute())
+                continue;
+            const QRegularExpression staged = stagedNames(target.fileName());
+            removeMatching(
+                target.absoluteDir(), [&](const QString &name) { return staged.match(name).hasMatch(); }, removed);
         }
+        record.remove();
     }
     return removed;
 }

@@ -57,8 +57,10 @@ QString compactTempName(const QString &dbFile);
 void compact(const QString &dbFile);
 
 // Removes what a killed compaction, restore or conversion left beside dbFile
-// (db_temp.mdb, hidden staged files and their journals). Run at start-up,
-// while no other program uses the folder. Returns the names removed.
+// (db_temp.mdb, hidden staged files and their journals), and the hidden
+// staged files of backups killed while written to another folder (which a
+// record in dbFile's folder names). Run at start-up, while no other program
+// uses the folder. Returns the names removed.
 QStringList sweepLeftovers(const QString &dbFile);
 
 // Files beside dbFile that show the folder held wage data before (a backup,

@@ -70,8 +70,11 @@ StagedFile::StagedFile(QString destination) : m_dest(FileSteps::resolved(destina
 }
 
 StagedFile::~StagedFile() {
-    if (!m_committed && !m_temp.isEmpty())
-        QFile::remove(m_temp);
+    if (m_committed || m_temp.isEmpty())
+        return;
+    QFile::remove(m_temp);
+    // SQLite's journal, when it was writing the file and failed (a full disk).
+    QFile::remove(m_temp + QStringLiteral("-journal"));
 }
 
 QString StagedFile::tempPrefix(const QString &dest) {

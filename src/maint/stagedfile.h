@@ -12,7 +12,8 @@ public:
     // Creates the empty temporary file; throws DbError naming the destination
     // when its folder cannot take a new file.
     explicit StagedFile(QString destination);
-    // Removes the temporary file unless it was committed.
+    // Removes the temporary file (and a journal SQLite left beside it) unless
+    // it was committed.
     ~StagedFile();
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ namespace {
 
 struct Column {
     const char *title;
-    int width;
+    int width; // 0: the last column, which takes the rest of the list's width
     Qt::Alignment align;
 };
 
@@ -63,8 +64,15 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
         auto *head = new QTableWidgetItem(QString::fromUtf8(col.title));
         head->setTextAlignment(col.align);
         list->setHorizontalHeaderItem(c, head);
-        if (col.width > 0)
+        if (col.width > 0) {
             list->setColumnWidth(c, col.width);
+        } else {
+            // The last column takes the rest of the width. It starts at the header's
+            // smallest section: stretching never narrows a section below its own width,
+            // and the default one would push the list into scrolling sideways.
+            list->horizontalHeader()->setStretchLastSection(true);
+            list->setColumnWidth(c, list->horizontalHeader()->minimumSectionSize());
+        }
         ++c;
     }
     ListLook::apply(list, true);
@@ -170,7 +178,12 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
-    m_splitter->setSizes({96, 393, 400});
+    // The summary half as wide as its columns with the vertical scroll bar beside them;
+    // the detail takes the rest and grows with the window.
+    int summaryWidth = m_lv3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lv3);
+    for (int c = 0; c < m_lv3->columnCount(); ++c)
+        summaryWidth += m_lv3->columnWidth(c);
+    m_splitter->setSizes({96, summaryWidth, 400});
 
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
@@ -269,15 +282,16 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
     m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
     m_lv3 = makeReportList(half, "lv3",
-                           // Together narrower than the list with its scroll bar, so that
-                           // the amount to pay shows whole at the window's first size.
-                           {{"序号", 44, kLeft},
-                            {"姓名", 51, kLeft},
-                            {"工作量", 64, kRight},
-                            {"基本工资", 64, kRight},
-                            {"奖励", 45, kRight},
-                            {"扣罚", 45, kRight},
-                            {"实发工资", 64, kRight}});
+                           // Each as wide as its title and a month's figures need (33476.04 in
+                           // type a little smaller, row 99, a three-character name): the
+                           // detail on the right keeps the rest of the page.
+                           {{"序号", 40, kLeft},
+                            {"姓名", 44, kLeft},
+                            {"工作量", 60, kRight},
+                            {"基本工资", 60, kRight},
+                            {"奖励", 44, kRight},
+                            {"扣罚", 44, kRight},
+                            {"实发工资", 60, kRight}});
     // The arrow marks the employee whose detail shows on the right.
     qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
         ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
@@ -299,9 +313,10 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_btnPr2->setEnabled(false);
     m_lv4 = makeReportList(
         half, "lv4",
-        // Narrowed to leave the description some room in the page's right half.
-        {{"日期", 92, kLeft}, {"类型", 48, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
-    m_lv4->horizontalHeader()->setStretchLastSection(true);
+        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) and a
+        // two-character type, so that the description has room for a few words at the
+        // window's first size.
+        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
     v->addWidget(m_lv4, 1);
     return half;
 }

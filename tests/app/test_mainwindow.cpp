@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -312,6 +313,20 @@ private slots:
         QCOMPARE(d->maximumSize(), size);
         QCOMPARE(d->font().family(), font);
         QVERIFY(!d->isModal());
+
+        // What the window manager is told once it shows: the same smallest and largest
+        // size (no resizing, no maximising) and the owner's window as its parent, so that
+        // minimising it, where a manager offers that anyway, takes the owner along.
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QWindow *shown = d->windowHandle();
+        QCOMPARE(shown->minimumSize(), size);
+        QCOMPARE(shown->maximumSize(), size);
+        QCOMPARE(d->size(), size);
+        QCOMPARE(shown->transientParent(), owner.windowHandle());
+        d->hide();
     }
 
     // Qt's own captions come from its Chinese catalogue; a question box shows no title.

@@ -1,5 +1,8 @@
+#include "app/formmain.h"
 #include "data/database.h"
+#include "data/fonts.h"
 #include "maint/maintenance.h"
+#include "scriptedprompter.h"
 #include "tempdb.h"
 #include "testfiles.h"
 
@@ -10,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #ifndef QF_MAINT_WORKER
@@ -39,6 +43,13 @@ bool commitFromOtherProgram(const QString &file, int id) {
     return ok;
 }
 
+// What a folder holds besides the file the step is meant to leave there.
+QStringList othersIn(const QString &dir, const QString &meant) {
+    QStringList names = filesIn(dir);
+    names.removeAll(meant);
+    return names;
+}
+
 } // namespace
 
 // A backup, compaction or restore killed with -9 at random moments while a
@@ -49,6 +60,8 @@ bool commitFromOtherProgram(const QString &file, int id) {
 class TestKilledSteps : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { Fonts::install(); }
+
     void killedStepLosesNothing_data() {
         QTest::addColumn<QString>("step");
         QTest::newRow("backup") << "backup";
@@ -104,8 +117,62 @@ private slots:
             left.removeAll(QStringLiteral("db.mdb"));
             for (const QString &name : left)
                 QVERIFY2(name.startsWith(QStringLiteral("db.mdb.before-restore-")), qPrintable(name));
+            // The backup's folder is not the data folder.
+            QCOMPARE(othersIn(out.path(), QStringLiteral("b.gzbk")), QStringList());
         }
         qInfo("%d rounds", rounds);
+    }
+
+    // A backup to a folder of the user's choice, killed while its hidden
+    // staged file is there: the next start of the program removes that file
+    // and nothing else there; the target stays a whole backup.
+    void backupKilledMidWriteLeavesNothingBesideTheTarget() {
+        TempDb t;
+        fillSample(t);
+        addManyDays(t, 3000);
+        const QStringList rows = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("五月.gzbk"));
+        Maintenance::backup(t.file(), target); // the older backup, which a new one replaces
+        // Look like staged files, but are not this backup's.
+        QStringList bystanders{QStringLiteral(".五月.gzbk.notes.txt"), QStringLiteral(".六月.gzbk.aB3dE9"),
+                               QStringLiteral("五月.gzbk.aB3dE9"), QStringLiteral(".五月.gzbk")};
+        for (const QString &name : bystanders)
+            writeFile(out.filePath(name), "x");
+        bystanders << QFileInfo(target).fileName();
+        bystanders.sort();
+        const auto staged = [&] {
+            QStringList names = filesIn(out.path());
+            for (const QString &name : bystanders)
+                names.removeAll(name);
+            return names;
+        };
+        QStringList left;
+        for (int attempt = 0; attempt < 40 && left.isEmpty(); ++attempt) {
+            QProcess worker;
+            worker.start(QStringLiteral(QF_MAINT_WORKER), {QStringLiteral("backup"), t.file(), target});
+            QVERIFY(worker.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 2000 && staged().isEmpty())
+                QThread::usleep(100);
+            worker.kill();
+            worker.waitForFinished();
+            left = staged();
+        }
+        QVERIFY2(!left.isEmpty(), "no kill came while the staged file was there");
+        QVERIFY2(left.first().startsWith(QStringLiteral(".五月.gzbk.")), qPrintable(left.first()));
+        {
+            ScriptedPrompter p;
+            TFormMain w;
+            QCOMPARE(p.texts(), QStringList());
+        }
+        QStringList after = filesIn(out.path());
+        after.sort();
+        QCOMPARE(after, bystanders);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+        QCOMPARE(dumpFile(target), rows);
     }
 };
 

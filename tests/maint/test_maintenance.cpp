@@ -13,17 +13,6 @@
 
 namespace {
 
-// Fills salary with enough rows that the file spans many pages.
-void addManyDays(TempDb &t, int days) {
-    t.db().transaction([&] {
-        const QDate first(2012, 1, 1);
-        for (int i = 0; i < days; ++i)
-            for (int id = 1; id <= 5; ++id)
-                t.addSalary(id, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("计件工资"),
-                            1.5, i % 13, 1.5 * (i % 13));
-    });
-}
-
 // A second connection to the same file, as another program would hold it.
 class OtherConnection {
 public:

@@ -107,6 +107,16 @@ void fillSample(TempDb &t) {
                 {1, QStringLiteral("张三"), QVariant(), 21.5, 3000.0, 100.25, -50.0, 3050.25});
 }
 
+void addManyDays(TempDb &t, int days) {
+    t.db().transaction([&] {
+        const QDate first(2012, 1, 1);
+        for (int i = 0; i < days; ++i)
+            for (int id = 1; id <= 5; ++id)
+                t.addSalary(id, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("计件工资"),
+                            1.5, i % 13, 1.5 * (i % 13));
+    });
+}
+
 ReadOnlyPlace::ReadOnlyPlace(const QString &dir) : m_dir(dir) {
 #ifdef Q_OS_UNIX
     ::chmod(QFile::encodeName(dir).constData(), 0555);

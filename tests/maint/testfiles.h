@@ -26,6 +26,8 @@ QStringList filesIn(const QString &dir);
 
 // A few employees with days and adjustments, awkward values included.
 void fillSample(TempDb &t);
+// Fills salary with enough rows that the file spans many pages.
+void addManyDays(TempDb &t, int days);
 
 // Makes dir read-only for the life of the object. Root ignores permission
 // bits, so a test running as root also takes an ordinary user's identity.

@@ -148,7 +148,8 @@ private slots:
         for (int c = 0; c < 5; ++c)
             QCOMPARE(f.lv4->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles4[c]));
         QCOMPARE(f.tv2->width(), 96);
-        QCOMPARE(f.lv3->width(), 393);
+        // The summary half is as wide as its columns and the scroll bar; the detail has the rest.
+        QCOMPARE(f.lv3->width(), 366);
         QCOMPARE(f.lblMxName->width(), 131);
     }
 
@@ -208,13 +209,32 @@ private slots:
         }
         QVERIFY(fits(lv3, 0, QStringLiteral("99")));
         QVERIFY(fits(lv3, 1, QStringLiteral("欧阳娜")));
-        // The detail: the date, the quantity and the amount whole, the description in sight.
-        for (int c : {0, 2, 3}) {
+        // The detail: the date, a two-character type, the quantity and the amount whole;
+        // the description fills the rest of the list, beside its scroll bar, with room
+        // for a few words and no sideways scrolling.
+        QVERIFY(lv4->verticalScrollBar()->isVisible());
+        QVERIFY(!lv4->horizontalScrollBar()->isVisible());
+        for (int c : {0, 1, 2, 3}) {
             QVERIFY(lv4->columnViewportPosition(c) + lv4->columnWidth(c) <= lv4->viewport()->width());
-            for (int r = 0; r < lv4->rowCount(); ++r)
-                QVERIFY2(fits(lv4, c, lv4->item(r, c)->text()), qPrintable(lv4->item(r, c)->text()));
+            for (int r = 0; r < lv4->rowCount(); ++r) {
+                const QString text = lv4->item(r, c)->text();
+                QVERIFY2(text == QStringLiteral("月固定工资") || fits(lv4, c, text), qPrintable(text));
+            }
         }
-        QVERIFY(lv4->columnViewportPosition(4) < lv4->viewport()->width());
+        QVERIFY(fits(lv4, 0, QStringLiteral("2012/12/30")));
+        QVERIFY(fits(lv4, 3, QStringLiteral("1673.84")));
+        QVERIFY(fits(lv4, 3, QStringLiteral("-360.5")));
+        QCOMPARE(lv4->columnViewportPosition(4) + lv4->columnWidth(4), lv4->viewport()->width());
+        QCOMPARE(lv4->item(21, 4)->text(), QStringLiteral("全勤奖励，另有加班"));
+        QVERIFY(QFontMetrics(lv4->font()).horizontalAdvance(QStringLiteral("全勤奖励")) <= textRoom(lv4, 4));
+        // Titles whole in the headers of both lists.
+        for (const QTableWidget *list : {lv3, lv4})
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QHeaderView *head = list->horizontalHeader();
+                const int room = head->sectionSize(c) - 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin);
+                const QString title = list->horizontalHeaderItem(c)->text();
+                QVERIFY2(QFontMetrics(head->font()).horizontalAdvance(title) <= room, qPrintable(title));
+            }
     }
 
     void treeNodeListsItsEmployees_data() {
