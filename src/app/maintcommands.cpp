@@ -122,7 +122,7 @@ void MaintenanceCommands::backupToChosenFile() {
         // The server's data as the same file a single desk writes.
         ConversionProgress progress(m_pb1);
         WaitCursor wait;
-        done = guarded(m_window, [&] { StoreCopy::backupServer(m_db, name, progress.step()); });
+        done = guarded(m_window, [&] { StoreCopy::backupServer(m_db, name, DataPaths::dataDir(), progress.step()); });
     } else {
         const QString db = m_db.filePath();
         done = runFileStep([&] { Maintenance::backup(db, name); });

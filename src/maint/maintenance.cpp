@@ -243,23 +243,27 @@ void backup(const QString &dbFile, const QString &target) {
     try {
         if (Database::inspect(dbFile) != Database::FileKind::Sqlite)
             throw DbError(QStringLiteral("文件 %1 不是本程序的数据库 (SQLite) 文件。").arg(shown(dbFile)));
-        const StagingRecord record(dbFile, FileSteps::resolved(target));
-        StagedFile staged(target);
-        {
+        writeBackup(dbFile, target, [&](const QString &staged) {
             ScratchConnection c(dbFile);
             if (!c.isOpen())
                 throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(shown(dbFile), c.error()));
-            const QString failure = vacuumInto(c.db(), staged.path());
+            const QString failure = vacuumInto(c.db(), staged);
             if (!failure.isEmpty())
                 throw DbError(
                     QStringLiteral("无法把数据库 %1 写入文件 %2：%3").arg(shown(dbFile), shown(target), failure));
-        }
-        staged.commit();
+        });
     } catch (const DbError &e) {
         rethrowWith(older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
                           : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target)),
                     e);
     }
+}
+
+void writeBackup(const QString &dbFile, const QString &target, const std::function<void(const QString &)> &write) {
+    const StagingRecord record(dbFile, FileSteps::resolved(target));
+    StagedFile staged(target);
+    write(staged.path());
+    staged.commit();
 }
 
 void checkDatabaseFile(const QString &file) {

@@ -28,6 +28,11 @@ QString backupName(const QString &chosen);
 // the new copy is complete.
 void backup(const QString &dbFile, const QString &target);
 
+// Writes a backup through write(staged), which fills the hidden file beside
+// target that then replaces target in one rename. The staged file is named in
+// a record beside dbFile until it is gone, so that a start after a kill finds it.
+void writeBackup(const QString &dbFile, const QString &target, const std::function<void(const QString &)> &write);
+
 // Throws unless file is an SQLite database, complete and undamaged, holding
 // the five tables with their columns.
 void checkDatabaseFile(const QString &file);

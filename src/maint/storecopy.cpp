@@ -134,21 +134,17 @@ QString amountColumn(const QString &table) {
     return QString();
 }
 
-QString beforeRestoreBackup(const QString &dir, const QDateTime &when) {
-    const QString base =
-        QDir(dir).filePath(QStringLiteral("before-restore-%1").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    QString name = base + QStringLiteral(".gzbk");
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QStringLiteral("%1-%2.gzbk").arg(base).arg(n);
-    return name;
-}
-
 // A new SQLite file at staged (empty), with the data of the server.
 void writeServerInto(Database &server, const QString &staged, const Maintenance::ProgressStep &step) {
     Database file(staged);
     file.open();
     file.transaction([&] { StoreCopy::copyAll(server, file, step); });
     file.close();
+}
+
+// Where a single desk's db.mdb would be: the data folder's files are named after it.
+QString deskFile(const QString &dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("db.mdb"));
 }
 
 void lockAll(Database &db) {
@@ -228,12 +224,13 @@ void copyAll(Database &from, Database &to, const Maintenance::ProgressStep &step
     }
 }
 
-void backupServer(Database &server, const QString &target, const Maintenance::ProgressStep &step) {
+void backupServer(Database &server, const QString &target, const QString &dataDir,
+                  const Maintenance::ProgressStep &step) {
     const bool older = QFileInfo::exists(target);
     try {
-        StagedFile staged(target);
-        server.readSnapshot([&] { writeServerInto(server, staged.path(), step); });
-        staged.commit();
+        Maintenance::writeBackup(deskFile(dataDir), target, [&](const QString &staged) {
+            server.readSnapshot([&] { writeServerInto(server, staged, step); });
+        });
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(
             older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
@@ -242,7 +239,7 @@ void backupServer(Database &server, const QString &target, const Maintenance::Pr
     }
 }
 
-Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &keepDir,
+Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &dataDir,
                                     const Maintenance::ProgressStep &step) {
     const QString unchanged = QStringLiteral("没有恢复，服务器上的数据库 %1 保持原样。").arg(server.shownName());
     Maintenance::Restored result;
@@ -266,7 +263,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         Database backup(file);
         backup.setReadOnly(true);
         backup.open();
-        const QString kept = beforeRestoreBackup(keepDir, QDateTime::currentDateTime());
+        const QString kept = Maintenance::beforeRestoreName(deskFile(dataDir), QDateTime::currentDateTime());
         server.transaction([&] {
             // No desk writes from here to the end: what is kept is exactly what
             // the restore replaces.

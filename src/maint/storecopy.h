@@ -40,13 +40,17 @@ void copyAll(Database &from, Database &to, const Maintenance::ProgressStep &step
 
 // Writes the data of the server into target (a new SQLite .gzbk file) from one
 // consistent state; an older target stays intact until the new one is complete.
-void backupServer(Database &server, const QString &target, const Maintenance::ProgressStep &step = {});
+// dataDir is the program's data folder, where a record of the unfinished file
+// lets the next start remove it after a kill.
+void backupServer(Database &server, const QString &target, const QString &dataDir,
+                  const Maintenance::ProgressStep &step = {});
 
 // Replaces the server's data by the backup source (SQLite, checked as for a
 // file restore; or Jet, converted first) in one transaction. What it replaces
-// is first written to a backup in keepDir (before-restore-YYYYMMDD-HHMMSS.gzbk),
-// named by the result's kept.
-Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &keepDir,
+// is first written to a file in the data folder, named as a single desk's
+// restore names the file it replaces (db.mdb.before-restore-YYYYMMDD-HHMMSS),
+// and returned as the result's kept.
+Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &dataDir,
                                     const Maintenance::ProgressStep &step = {});
 
 // Copies dbFile into the empty database at url in one transaction and compares

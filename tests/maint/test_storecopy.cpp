@@ -89,7 +89,7 @@ private slots:
             before.contains(QStringLiteral("n:20120401 | n:2 | t:件 | n:0.045 | n:1111 | n:49.995 | t:2012-04-01")));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("monday.gzbk"));
-        StoreCopy::backupServer(t.db(), file);
+        StoreCopy::backupServer(t.db(), file, t.dir());
         // An SQLite file that a single desk accepts as a backup.
         QCOMPARE(Database::inspect(file), Database::FileKind::Sqlite);
         Maintenance::checkDatabaseFile(file);
@@ -104,8 +104,7 @@ private slots:
         const Maintenance::Restored r = StoreCopy::restoreServer(t.db(), file, keep.path());
         QCOMPARE(contents(t.db()), before);
         // What the restore replaced is kept as a backup of its own.
-        QVERIFY(r.kept.startsWith(keep.filePath(QStringLiteral("before-restore-"))));
-        QVERIFY(r.kept.endsWith(QStringLiteral(".gzbk")));
+        QVERIFY2(r.kept.startsWith(keep.filePath(QStringLiteral("db.mdb.before-restore-"))), qPrintable(r.kept));
         QCOMPARE(filesIn(keep.path()), QStringList{QFileInfo(r.kept).fileName()});
         QCOMPARE(contentsOf(r.kept), later);
         // Rows written after the restore still come after the restored ones.
@@ -131,7 +130,7 @@ private slots:
         fillAll(t);
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("b.gzbk"));
-        StoreCopy::backupServer(t.db(), file);
+        StoreCopy::backupServer(t.db(), file, t.dir());
         t.addWorker(7, QStringLiteral("新来的"));
         const QStringList now = contents(t.db());
         if (damage == QLatin1String("columns")) {
@@ -156,7 +155,7 @@ private slots:
         fillAll(t);
         QTemporaryDir out;
         const QString deskFile = out.filePath(QStringLiteral("db.mdb"));
-        StoreCopy::backupServer(t.db(), deskFile); // the single desk's file
+        StoreCopy::backupServer(t.db(), deskFile, t.dir()); // the single desk's file
         const QStringList desk = contentsOf(deskFile);
         QString serverName;
         const QString target = newEmptyStore(t, &serverName);
@@ -196,7 +195,7 @@ private slots:
         p.answerFile(out.filePath(QStringLiteral("monday.gzbk")));
         p.answer(QMessageBox::Yes);
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnRe")), Qt::LeftButton);
-        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("before-restore-*.gzbk")});
+        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("确实要恢复回以往数据吗"),
                                          QStringLiteral("恢复完成\n恢复前的数据保留在文件 %1 中。")
