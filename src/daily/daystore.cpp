@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <functional>
 
 namespace {
 
@@ -143,13 +144,8 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
                 {q.value(0).toLongLong(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
         q.finish();
 
-        Database::Prepared update =
-            m_db.prepare(QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
-                                        " WHERE rowid = ?"));
-        Database::Prepared insert =
-            m_db.prepare(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
-                                        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        Database::Prepared remove = m_db.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+        QList<QVariantList> updates, inserts;
+        QVariantList removes;
         const auto sameNumber = [](const QVariant &v, double x) { return isNumeric(v) && v.toDouble() == x; };
         for (SalaryRow r : rows) {
             // An empty billing method is stored as empty text, never as NULL.
@@ -162,22 +158,80 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
                     reuse = k;
             }
             if (reuse < 0) {
-                insert.run({dayKey, r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, dayText});
+                inserts.append({dayKey, r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, dayText});
                 continue;
             }
             const Stored s = mine.takeAt(reuse);
             const bool same = !s.unt.isNull() && s.unt.toString() == r.unt && sameNumber(s.salaryUnt, r.salaryUnt) &&
                               sameNumber(s.workNum, r.workNum) && sameNumber(s.salaryDay, r.salaryDay);
             if (!same)
-                update.run({r.unt, r.salaryUnt, r.workNum, r.salaryDay, s.rowid});
+                updates.append({r.unt, r.salaryUnt, r.workNum, r.salaryDay, s.rowid});
         }
         for (const QList<Stored> &left : std::as_const(stored)) {
             for (const Stored &s : left)
-                remove.run({s.rowid});
+                removes.append(s.rowid);
         }
+        writeChanges(updates, inserts, removes);
         saved = dayStamp(dayText);
     });
     return saved;
+}
+
+void DayStore::writeChanges(const QList<QVariantList> &updates, const QList<QVariantList> &inserts,
+                            const QVariantList &removes) {
+    const QString insertHead =
+        QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day) VALUES ");
+    const QString insertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+    if (!m_db.isServer()) {
+        // In-process statements cost next to nothing each: one prepared statement per kind.
+        if (!updates.isEmpty()) {
+            Database::Prepared update =
+                m_db.prepare(QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
+                                            " WHERE rowid = ?"));
+            for (const QVariantList &u : updates)
+                update.run(u);
+        }
+        if (!inserts.isEmpty()) {
+            Database::Prepared insert = m_db.prepare(insertHead + insertRow);
+            for (const QVariantList &i : inserts)
+                insert.run(i);
+        }
+        if (!removes.isEmpty()) {
+            Database::Prepared remove = m_db.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
+            for (const QVariant &r : removes)
+                remove.run({r});
+        }
+        return;
+    }
+    // On the server each statement is a round trip: the rows go in batches,
+    // the inserts in the order given (their row ids keep it).
+    constexpr qsizetype kBatch = 200;
+    const auto batches = [&](const QList<QVariantList> &rows, const std::function<QString(qsizetype)> &sql) {
+        for (qsizetype at = 0; at < rows.size(); at += kBatch) {
+            const qsizetype n = std::min(kBatch, rows.size() - at);
+            QVariantList params;
+            for (qsizetype k = at; k < at + n; ++k)
+                params += rows[k];
+            m_db.exec(sql(n), params);
+        }
+    };
+    batches(updates, [](qsizetype n) {
+        QStringList values{QStringLiteral("(CAST(? AS text), CAST(? AS double precision), CAST(? AS double precision),"
+                                          " CAST(? AS double precision), CAST(? AS bigint))")};
+        for (qsizetype k = 1; k < n; ++k)
+            values << QStringLiteral("(?, ?, ?, ?, ?)");
+        return QStringLiteral("UPDATE salary SET unt = v.unt, salary_unt = v.su, worknum = v.wn, salary_day = v.sd"
+                              " FROM (VALUES %1) AS v(unt, su, wn, sd, rid) WHERE salary.rowid = v.rid")
+            .arg(values.join(QStringLiteral(", ")));
+    });
+    batches(inserts, [&](qsizetype n) { return insertHead + QStringList(n, insertRow).join(QStringLiteral(", ")); });
+    QList<QVariantList> removeRows;
+    for (const QVariant &r : removes)
+        removeRows.append({r});
+    batches(removeRows, [](qsizetype n) {
+        return QStringLiteral("DELETE FROM salary WHERE rowid IN (%1)")
+            .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')));
+    });
 }
 
 void DayStore::ensureOpen(const QString &dayText) {

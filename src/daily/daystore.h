@@ -67,5 +67,10 @@ public:
     void ensureOpen(const QString &dayText);
 
 private:
+    // Writes the changed rows of a save: updates (unt, salary_unt, worknum,
+    // salary_day, rowid), inserts (every column), removes (rowids).
+    void writeChanges(const QList<QVariantList> &updates, const QList<QVariantList> &inserts,
+                      const QVariantList &removes);
+
     Database &m_db;
 };

@@ -147,6 +147,13 @@ QString deskFile(const QString &dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("db.mdb"));
 }
 
+// After a bulk load the server's planner knows nothing of the new rows until
+// its next automatic analysis; without it the first pages read every row.
+void refreshStatistics(Database &db) {
+    if (db.isServer())
+        db.exec(QStringLiteral("ANALYZE"));
+}
+
 void lockAll(Database &db) {
     for (const QString &t : StoreCopy::tables())
         db.lockTable(t);
@@ -276,6 +283,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
             keep.commit();
         });
         result.kept = kept;
+        refreshStatistics(server);
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
     }
@@ -305,6 +313,7 @@ QString copyTo(const QString &dbFile, const QString &url, const Maintenance::Pro
         from.readSnapshot([&] { copyAll(from, to, step); });
         copied = figures(to);
     });
+    refreshStatistics(to);
     return QStringLiteral("已把 %1 复制到 %2，两边逐表核对一致：\n%3")
         .arg(shown(dbFile), to.shownName(), figureLines(copied));
 }

@@ -4,6 +4,7 @@
 #include "tempdb.h"
 
 #include <QtTest>
+#include <numeric>
 
 namespace {
 QDateTime at(int y, int m, int d) {
@@ -245,6 +246,35 @@ private slots:
         QCOMPARE(s.theUnt, QStringList({"件", "月固定工资", "件", "", ""}));
         QCOMPARE(s.Salary_Day, QStringList({"6", "150", "0", "0", ""}));
         QCOMPARE(s.DefUnt[4], QStringLiteral("米"));
+    }
+
+    // A whole workshop's day: more changed, new and removed rows than one
+    // statement takes on the server; the rows kept stay where they were.
+    void bigSaveWritesEveryRowInOrder() {
+        TempDb t;
+        addWorkers(t, 450);
+        const QString day = QStringLiteral("2012-05-24");
+        for (int id = 1; id <= 210; ++id)
+            t.addSalary(id, day, QStringLiteral("件"), 1, 1, 1);
+        for (int id = 1001; id <= 1250; ++id) // employees deleted since
+            t.addSalary(id, day, QStringLiteral("件"), 1, 1, 1);
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QStringList expected;
+        for (int i = 0; i < 450; ++i) {
+            const QString price = QString::number(i + 0.5);
+            setRow(s, i, QStringLiteral("米"), price, QStringLiteral("2"), QString::number(2 * (i + 0.5)));
+            expected << QStringLiteral("%1:米:%2:2:%3").arg(i + 1).arg(i + 0.5).arg(2 * (i + 0.5));
+        }
+        QVERIFY(s.save());
+        QCOMPARE(dayRows(t, day), expected);
+        QSqlQuery q = t.db().exec(QStringLiteral("SELECT id FROM salary WHERE day = ? ORDER BY rowid"), {day});
+        QList<int> order;
+        while (q.next())
+            order << q.value(0).toInt();
+        QList<int> ids(450);
+        std::iota(ids.begin(), ids.end(), 1);
+        QCOMPARE(order, ids);
     }
 
     void clearThenSaveRemovesTheRow() {
