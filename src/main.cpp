@@ -4,11 +4,13 @@
 #include "data/datapaths.h"
 #include "data/dberror.h"
 #include "data/fonts.h"
+#include "data/serverurl.h"
 #include "maint/jetimport.h"
 #include "maint/storecopy.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -48,6 +50,20 @@ int copyToServer(int argc, char *argv[]) {
         print(stderr, e.message());
         return 1;
     }
+}
+
+// The shared database's URL from the settings file. A password written there
+// is for this user alone: the file is made readable by its owner only.
+QString urlFromSettings() {
+    const QSettings settings(QStringLiteral("Quillfen"), QStringLiteral("quillfen"));
+    const QString url = settings.value(QStringLiteral("database/url")).toString();
+    const auto parsed = ServerUrl::parse(url);
+    QFile file(settings.fileName());
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (parsed && !parsed->password.isEmpty() && file.exists() && (file.permissions() & others))
+        file.setPermissions(file.permissions() & ~others);
+    return url;
 }
 
 } // namespace
@@ -90,9 +106,7 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(database))
         DataPaths::setDatabaseUrl(parser.value(database));
     else
-        DataPaths::setDatabaseUrl(QSettings(QStringLiteral("Quillfen"), QStringLiteral("quillfen"))
-                                      .value(QStringLiteral("database/url"))
-                                      .toString());
+        DataPaths::setDatabaseUrl(urlFromSettings());
 
     Fonts::install();
     Translations::install();
