@@ -7,6 +7,7 @@
 #include "data/closedperiods.h"
 #include "data/fonts.h"
 #include "maint/maintenance.h"
+#include "maint/storecopy.h"
 #include "paydayui.h"
 
 #include <QHeaderView>
@@ -222,11 +223,18 @@ private slots:
 
     void restoreNamesTheClosedPeriodsItWouldLose() {
         PaydayUi ui;
+        // A backup as the tool bar writes it, on either store.
+        const auto backup = [&ui](const QString &file) {
+            if (ui.t.isServer())
+                StoreCopy::backupServer(ui.db(), file, ui.t.dir());
+            else
+                Maintenance::backup(ui.t.file(), file);
+        };
         const QString older = ui.t.dir() + QStringLiteral("/before.gzbk");
-        Maintenance::backup(ui.t.file(), older);
+        backup(older);
         closeNovember(ui);
         const QString newer = ui.t.dir() + QStringLiteral("/after.gzbk");
-        Maintenance::backup(ui.t.file(), newer);
+        backup(newer);
         for (const QString &file : {older, newer}) {
             ui.prompter.clear();
             ui.prompter.answerFile(file);

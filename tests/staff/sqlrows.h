@@ -12,7 +12,7 @@ inline QStringList sqlRows(Database &db, const QString &sql, const QVariantList 
     while (q.next()) {
         QStringList cols;
         for (int c = 0; c < q.record().count(); ++c)
-            cols << q.value(c).toString();
+            cols << (q.value(c).isNull() ? QString() : q.value(c).toString()); // the server types its NULLs
         out << cols.join(QLatin1Char('|'));
     }
     return out;
