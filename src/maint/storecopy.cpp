@@ -257,12 +257,13 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         if (kind != Database::FileKind::Sqlite && kind != Database::FileKind::Jet)
             throw DbError(
                 QStringLiteral("文件 %1 不是本程序的数据库备份（不是 SQLite 数据库文件）。").arg(shown(source)));
-        QTemporaryDir scratch;
+        std::optional<QTemporaryDir> scratch; // a Jet backup's converted copy
         QString file = source;
         if (kind == Database::FileKind::Jet) {
-            if (!scratch.isValid())
-                throw DbError(QStringLiteral("无法建立临时文件夹：%1").arg(scratch.errorString()));
-            file = scratch.filePath(QStringLiteral("converted.mdb"));
+            scratch.emplace();
+            if (!scratch->isValid())
+                throw DbError(QStringLiteral("无法建立临时文件夹：%1").arg(scratch->errorString()));
+            file = scratch->filePath(QStringLiteral("converted.mdb"));
             result.converted = JetImport::convert(source, file, step, &result.notes);
         } else {
             Maintenance::checkDatabaseFile(source);

@@ -1,6 +1,7 @@
 #include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
+#include "maint/jetimport.h"
 #include "maint/storecopy.h"
 #include "scriptedprompter.h"
 #include "settle/closingstore.h"
@@ -148,6 +149,25 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("没有恢复")), qPrintable(error));
         QCOMPARE(contents(t.db()), now);
         QCOMPARE(filesIn(keep.path()), QStringList());
+    }
+
+    // An old-format backup is converted first, and the store then holds what
+    // a single desk's restore of it holds.
+    void jetBackupRestoresAsOnADesk() {
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        TempDb t;
+        fillAll(t);
+        QTemporaryDir keep;
+        const Maintenance::Restored r = StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path());
+        QVERIFY(r.converted);
+        QVERIFY2(JetImport::countLines(*r.converted).contains(QStringLiteral("salary：5 条")),
+                 qPrintable(JetImport::countLines(*r.converted)));
+        QTemporaryDir desk;
+        const QString file = desk.filePath(QStringLiteral("db.mdb"));
+        Maintenance::restore(file, jetFixture("awkward.mdb"));
+        QCOMPARE(contents(t.db()), contentsOf(file));
+        QCOMPARE(filesIn(keep.path()), QStringList{QFileInfo(r.kept).fileName()});
     }
 
     void copyToMovesADeskUpOnlyIntoAnEmptyStore() {
