@@ -90,7 +90,7 @@ void StagedFile::copyFrom(const QString &source) {
         throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
     Fd out(::open(QFile::encodeName(m_temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (out.get() < 0)
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+        throw DbError(QStringLiteral("无法复制文件 %1：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(in.get(), chunk.data(), size_t(chunk.size()));
@@ -107,12 +107,13 @@ void StagedFile::copyFrom(const QString &source) {
                 continue;
             if (w < 0)
                 throw DbError(
-                    QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+                    QStringLiteral("复制文件 %1 时出错：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
             done += w;
         }
     }
+    // A failed copy names its source: the destination is never touched by it.
     if (!out.closeChecked())
-        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(FileSteps::shown(m_dest), FileSteps::reason(errno)));
+        throw DbError(QStringLiteral("复制文件 %1 时出错：%2").arg(FileSteps::shown(source), FileSteps::reason(errno)));
 #else
     QFile::remove(m_temp);
     if (!QFile::copy(source, m_temp))

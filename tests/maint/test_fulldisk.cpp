@@ -126,7 +126,8 @@ private slots:
         QCOMPARE(sorted(filesIn(out.path())), outBefore);
         if (olderBackup)
             QCOMPARE(fileBytes(backup), QByteArray("the older backup"));
-        if (step == QLatin1String("backup"))
+        // It names the file it could not finish: the backup written, or the one copied in.
+        if (step == QLatin1String("backup") || step == QLatin1String("restore"))
             QVERIFY2(printed.contains(QDir::toNativeSeparators(backup)), qPrintable(printed));
     }
 };
