@@ -1,5 +1,6 @@
 #include "settle/settlementpage.h"
 
+#include "app/elidedlabel.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
 #include "app/listsearch.h"
@@ -280,7 +281,10 @@ QWidget *SettlementPage::buildSummaryHalf() {
     auto [half, v, pnl10] = stripOverList(m_splitter, "pnl10");
     placedLabel(pnl10, "lbl3", QStringLiteral("总发放表"), QRect(22, 14, 60, 16));
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
-    m_lblHe1 = placedLabel(pnl10, "lblHe1", QStringLiteral("合计:"), QRect(229, 15, 336, 16));
+    // The half is narrower than the label: a long note after the total ends in "…".
+    m_lblHe1 = new ElidedLabel(QStringLiteral("合计:"), pnl10);
+    m_lblHe1->setObjectName(QStringLiteral("lblHe1"));
+    m_lblHe1->setGeometry(229, 15, 336, 16);
     m_lv3 = makeReportList(half, "lv3",
                            // Each as wide as its title and a month's figures need (33476.04 in
                            // type a little smaller, row 99, a three-character name): the
@@ -429,8 +433,7 @@ void SettlementPage::actLoadGzGd() {
             total +=
                 QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
     }
-    m_lblHe1->setText(total);
-    m_lblHe1->setToolTip(total);
+    m_lblHe1->setFullText(total);
 }
 
 QList<int> SettlementPage::workerIds() const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class ElidedLabel;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -76,7 +77,7 @@ private:
     QPushButton *m_btnSearch3 = nullptr;
     QSplitter *m_splitter = nullptr;
     QTreeWidget *m_tv2 = nullptr;
-    QLabel *m_lblHe1 = nullptr;
+    ElidedLabel *m_lblHe1 = nullptr;
     QPushButton *m_btnPr1 = nullptr;
     QTableWidget *m_lv3 = nullptr;
     QLabel *m_lblMxName = nullptr;

@@ -2,6 +2,7 @@
 // day, on every settlement that covers days they worked, and a deletion that would
 // drop unpaid wages asks first.
 
+#include "app/elidedlabel.h"
 #include "data/fonts.h"
 #include "paydayui.h"
 
@@ -132,9 +133,17 @@ private slots:
         ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
         QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|王五|||||"}));
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00  另有已删除员工1人的工资180.00元未列出"));
+        // The note runs past the half of the page: the total shows whole, the
+        // cut note ends in "…", the tooltip holds all of it.
+        const auto *label = ui.w->settlementPage()->findChild<ElidedLabel *>(QStringLiteral("lblHe1"));
+        QVERIFY(label);
+        QVERIFY2(label->shownText().startsWith(QStringLiteral("实发合计:100.00  另")), qPrintable(label->shownText()));
+        QVERIFY2(label->shownText().endsWith(QChar(0x2026)), qPrintable(label->shownText()));
+        QCOMPARE(label->toolTip(), ui.totalLabel());
         // Outside his days nothing is missing.
         ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00"));
+        QCOMPARE(label->shownText(), QStringLiteral("实发合计:100.00"));
     }
 };
 
