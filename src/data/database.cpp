@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 QAtomicInt connectionCounter;
@@ -373,6 +374,34 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
     if (!q.exec())
         throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
     return q;
+}
+
+void Database::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows) {
+    if (rows.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &c : columns)
+        names << QLatin1Char('"') + c + QLatin1Char('"');
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(QStringLiteral(", ")));
+    const QString row =
+        QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    // Table and column names come from the program's own code, never from input.
+    const qsizetype batch = m_server ? std::max<qsizetype>(1, 2000 / std::max<qsizetype>(1, columns.size())) : 1;
+    std::optional<Prepared> full;
+    for (qsizetype at = 0; at < rows.size(); at += batch) {
+        const qsizetype n = std::min(batch, rows.size() - at);
+        QVariantList params;
+        params.reserve(n * columns.size());
+        for (qsizetype k = at; k < at + n; ++k)
+            params += rows[k];
+        if (n == batch) {
+            if (!full)
+                full.emplace(prepare(head + QStringList(n, row).join(QStringLiteral(", "))));
+            full->run(params);
+        } else {
+            prepare(head + QStringList(n, row).join(QStringLiteral(", "))).run(params);
+        }
+    }
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {

@@ -61,6 +61,12 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
+    // Inserts rows (each the values of `columns`, in order) into table, in the
+    // order given, so their row ids keep it. In a file each row is one run of a
+    // prepared statement; on the server, where every statement is a round trip,
+    // many rows go in one statement.
+    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+
     // Runs fn inside one transaction: everything lands, or the file stays as it was
     // and the error is thrown on.
     void transaction(const std::function<void()> &fn);

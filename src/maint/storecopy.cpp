@@ -19,10 +19,8 @@ namespace {
 
 using FileSteps::shown;
 
-// Rows per insert statement: few round trips to the server, few parameters.
-constexpr int kBatchRows = 100;
 // Rows between two moves of the progress bar.
-constexpr qint64 kRowsPerStep = 20000;
+constexpr qsizetype kRowsPerStep = 20000;
 
 QStringList canonicalColumns(const QString &table) {
     const QStringList five = Database::columnNames(table);
@@ -60,14 +58,6 @@ QStringList presentColumns(Database &db, const QString &table) {
     return out;
 }
 
-// Column names are the program's own; quoted, "real" is a name like any other.
-QString quoted(const QStringList &columns) {
-    QStringList q;
-    for (const QString &c : columns)
-        q << QLatin1Char('"') + c + QLatin1Char('"');
-    return q.join(QStringLiteral(", "));
-}
-
 // The canonical columns of table as db has them: a column db lacks (temp_ffb's
 // worknum in old files) reads as NULL.
 QString selectOf(const QString &table, const QStringList &present) {
@@ -79,51 +69,32 @@ QString selectOf(const QString &table, const QStringList &present) {
         .arg(items.join(QStringLiteral(", ")), table, orderOf(table, int(columns.size())));
 }
 
-QString insertOf(const QString &table, const QStringList &columns, int rows) {
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    QStringList all(rows, one);
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, quoted(columns), all.join(QLatin1Char(',')));
-}
-
 void copyTable(Database &from, Database &to, const QString &table, const Maintenance::ProgressStep &step) {
     const QStringList present = presentColumns(from, table);
     if (present.isEmpty())
         return; // an older file without the table: nothing to bring over
+    const QStringList canonical = canonicalColumns(table);
     QStringList columns;
-    for (const QString &c : canonicalColumns(table))
+    for (const QString &c : canonical)
         if (present.contains(c))
             columns << c;
     QSqlQuery q = from.exec(selectOf(table, present));
-    const int width = int(canonicalColumns(table).size());
-    std::optional<Database::Prepared> full;
-    QVariantList batch;
-    int rows = 0;
-    qint64 total = 0;
-    auto flush = [&] {
-        if (rows == 0)
-            return;
-        if (rows == kBatchRows) {
-            if (!full)
-                full.emplace(to.prepare(insertOf(table, columns, kBatchRows)));
-            full->run(batch);
-        } else {
-            to.prepare(insertOf(table, columns, rows)).run(batch);
-        }
-        batch.clear();
-        rows = 0;
-    };
-    const QStringList canonical = canonicalColumns(table);
+    QList<QVariantList> rows;
     while (q.next()) {
-        for (int i = 0; i < width; ++i)
+        QVariantList values;
+        for (int i = 0; i < canonical.size(); ++i)
             if (present.contains(canonical[i]))
-                batch << q.value(i);
-        if (++rows == kBatchRows)
-            flush();
-        if (++total % kRowsPerStep == 0 && step)
-            step();
+                values << q.value(i);
+        rows.append(values);
+        // A part at a time: the rows of a big table need not all be in memory.
+        if (rows.size() == kRowsPerStep) {
+            to.insertRows(table, columns, rows);
+            rows.clear();
+            if (step)
+                step();
+        }
     }
-    flush();
+    to.insertRows(table, columns, rows);
 }
 
 QString amountColumn(const QString &table) {

@@ -147,17 +147,22 @@ void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function
                                              " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
         while (q.next())
             classOf.insert(q.value(0).toInt(), q.value(1).toString());
+        QList<QVariantList> values;
+        values.reserve(rows.size());
         for (int i = 0; i < rows.size(); ++i) {
             const SettleRow &r = rows[i];
             // worknum is a single-precision column: it is written as such.
             const QVariant worknum = r.workNum ? QVariant(float(r.workNum->toDouble())) : QVariant();
-            db.exec(QStringLiteral("INSERT INTO temp_ffb (xu, workername, classname, worknum, bsc, jl, kf, \"real\")"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {i + 1, r.name, classOf.value(r.id), worknum, Money::toVariant(r.basic),
-                     Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
+            values.append({i + 1, r.name, classOf.value(r.id), worknum, Money::toVariant(r.basic),
+                           Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
             if (onRow)
                 onRow();
         }
+        db.insertRows(QStringLiteral("temp_ffb"),
+                      {QStringLiteral("xu"), QStringLiteral("workername"), QStringLiteral("classname"),
+                       QStringLiteral("worknum"), QStringLiteral("bsc"), QStringLiteral("jl"), QStringLiteral("kf"),
+                       QStringLiteral("real")},
+                      values);
     });
 }
 

@@ -85,6 +85,10 @@ private slots:
     void backupAndRestoreKeepEveryValueAndTheOrder() {
         TempDb t;
         fillAll(t);
+        // More rows than one statement carries to the server, every one different.
+        for (int k = 1; k <= 700; ++k)
+            t.addSalary(1 + k % 3, QStringLiteral("2012-06-%1").arg(1 + k % 28, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("件"), k / 7.0, k, k * 1.01);
         const QStringList before = contents(t.db());
         QVERIFY(
             before.contains(QStringLiteral("n:20120401 | n:2 | t:件 | n:0.045 | n:1111 | n:49.995 | t:2012-04-01")));
