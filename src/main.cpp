@@ -17,6 +17,10 @@
 
 namespace {
 
+QCommandLineOption dataDirOption() {
+    return {QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."), QStringLiteral("DIR")};
+}
+
 void print(FILE *to, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), to);
     std::fputs("\n", to);
@@ -27,8 +31,7 @@ void print(FILE *to, const QString &text) {
 int copyToServer(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
-                               QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     QCommandLineOption copyTo(
         QStringLiteral("copy-to"),
         QStringLiteral("Copy db.mdb into an empty database: postgresql://user:password@host:port/dbname."),
@@ -39,12 +42,10 @@ int copyToServer(int argc, char *argv[]) {
     parser.process(app);
     if (parser.isSet(dataDir))
         DataPaths::setDataDir(parser.value(dataDir));
-    int rows = 0;
     try {
-        print(stdout, StoreCopy::copyTo(DataPaths::databaseFile(), parser.value(copyTo), [&rows] {
-                  if (++rows % 10 == 0)
-                      std::fputs(".", stderr);
-              }));
+        // A dot now and then (every 20,000 rows copied) shows the copy is alive.
+        print(stdout,
+              StoreCopy::copyTo(DataPaths::databaseFile(), parser.value(copyTo), [] { std::fputs(".", stderr); }));
         return 0;
     } catch (const DbError &e) {
         print(stderr, e.message());
@@ -85,8 +86,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("quillfen"));
 
     QCommandLineParser parser;
-    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory that holds db.mdb."),
-                               QStringLiteral("DIR"));
+    const QCommandLineOption dataDir = dataDirOption();
     parser.addOption(dataDir);
     // Several desks share one database on a PostgreSQL server; without this (or
     // database/url in ~/.config/Quillfen/quillfen.conf) the data stays in db.mdb.
