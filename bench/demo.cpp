@@ -11,8 +11,16 @@
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: quillfen-demo DIR\n");
+    const char *usage = "usage: quillfen-demo DIR\n"
+                        "Writes a small demo workshop (about 40 employees, 5 job types, the last two months\n"
+                        "entered) into DIR/db.mdb; DIR must not hold a db.mdb yet.\n";
+    if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // Any other option is a mistake, never the name of a folder to fill.
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        std::fputs(usage, stderr);
         return 2;
     }
     QDir().mkpath(args.at(1));

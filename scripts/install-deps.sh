@@ -12,7 +12,7 @@ pkgs=(
   fonts-wqy-microhei fonts-arphic-uming fonts-liberation
   poppler-utils xvfb xauth
   sqlite3 python3 dpkg-dev file desktop-file-utils unzip ccache
-  libqt6sql6-psql postgresql
+  libqt6sql6-psql postgresql libpq-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -92,11 +92,12 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
     if (workerIds.isEmpty())
         return jkids;
     m_db.transaction([&] {
-        ClosedPeriods::ensureOpen(m_db, dayText);
         // Nothing else writes inside the transaction (another desk's batch waits
         // for the lock), so one read of the taken ids gives what a fresh walk
-        // before each insert would.
+        // before each insert would. The closed-period check comes after the
+        // lock: a month closed by another desk while this one waited is seen.
         m_db.lockTable(QStringLiteral("JK"));
+        ClosedPeriods::ensureOpen(m_db, dayText);
         QList<int> taken;
         QSqlQuery q = m_db.exec(QStringLiteral("select distinct jkid from JK where jkid >= 1 order by jkid"));
         while (q.next())
@@ -112,6 +113,7 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
 
 void JkStore::modify(int jkid, double money, const QString &expn) {
     m_db.transaction([&] {
+        m_db.lockTable(QStringLiteral("JK"));
         ensureOpenEntry(jkid);
         m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
     });
@@ -127,6 +129,7 @@ void JkStore::remove(const QList<int> &jkids) {
     if (jkids.isEmpty())
         return;
     m_db.transaction([&] {
+        m_db.lockTable(QStringLiteral("JK"));
         for (int jkid : jkids) {
             ensureOpenEntry(jkid);
             m_db.exec(QStringLiteral("delete from JK where jkid = ?"), {jkid});

@@ -110,7 +110,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     m_pb1->setTextVisible(false);
     m_pb1->hide();
     m_maint = new MaintenanceCommands(this, *m_db, m_pb1,
-                                      {[this] { return openDatabase(); }, [this] { SpeedButton1Click(); }});
+                                      {[this] { return openDatabase(); }, [this] { afterRestore(); }});
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -340,6 +340,31 @@ bool TFormMain::leaveDayPage() {
         }
     }
     return true;
+}
+
+void TFormMain::afterRestore() {
+    if (m_page == Page::Day)
+        m_day->commitEditors();
+    if (m_day->isUnsaved()) {
+        const QString why = QStringLiteral("数据已从备份恢复。日常录入中没有保存的修改是在恢复之前输入的，"
+                                           "不能再保存到恢复后的数据中。");
+        const auto answer = Prompter::get().question(
+            this,
+            why + QStringLiteral("\n是否重新载入这一天，显示恢复后的数据？（选“是”将放弃这些修改；"
+                                 "选“否”保留在屏幕上供对照，不能保存）"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            m_day->dataReplaced(why);
+            if (m_page == Page::Day)
+                return;
+        } else {
+            guarded(this, [this] {
+                m_day->clearCurrentItem();
+                m_day->enterPage();
+            });
+        }
+    }
+    SpeedButton1Click();
 }
 
 void TFormMain::SpeedButton1Click() {

@@ -63,6 +63,9 @@ private:
     bool checkDataFolder();
     // The steps shared by the staff and settlement buttons; false when cancelled.
     bool leaveDayPage();
+    // After a restore: day edits typed against the replaced data are offered
+    // for reloading (they can no longer be saved); then the staff page.
+    void afterRestore();
     void showPage(Page page);
     void setStatus(const QString &text);
     void buildTitleBand(QWidget *band);

@@ -165,7 +165,7 @@ void MaintenanceCommands::restoreFromChosenFile() {
     if (restored.converted)
         Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："),
                                                        *restored.converted, restored.notes));
-    m_hooks.showStaffPage();
+    m_hooks.restored();
     QString text = QStringLiteral("恢复完成");
     if (!restored.kept.isEmpty())
         text += QStringLiteral("\n恢复前的数据保留在文件 %1 中。").arg(FileSteps::shown(restored.kept));
@@ -179,7 +179,9 @@ void MaintenanceCommands::btnZipClick() {
         if (m_db.isServer()) {
             {
                 WaitCursor wait;
-                m_db.exec(QStringLiteral("VACUUM ANALYZE"));
+                Database::LongWork patience(m_db);
+                // Only the program's tables: the server's own are not ours.
+                m_db.exec(QStringLiteral("VACUUM ANALYZE %1").arg(StoreCopy::tables().join(QStringLiteral(", "))));
             }
             Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
             return;

@@ -15,7 +15,8 @@ class MaintenanceCommands : public QObject {
 public:
     struct Hooks {
         std::function<bool()> reopen;        // opens the connection, reloads the staff list
-        std::function<void()> showStaffPage; // as the staff page button does
+        // After a restore: unsaved day edits are dealt with, then the staff page shows.
+        std::function<void()> restored;
     };
     MaintenanceCommands(QWidget *window, Database &db, QProgressBar *progress, Hooks hooks);
 

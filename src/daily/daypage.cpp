@@ -246,6 +246,7 @@ void DayPage::enterPage() {
 
 void DayPage::actLoadDayArrExecute() {
     m_sheet.load(m_dtp1->dateTime());
+    m_replacedReason.clear();
     // The choices are read when the editors first open on this sheet.
     m_editors->reloadChoices();
     m_adjust->setSheetDate(m_sheet.dayText());
@@ -401,7 +402,8 @@ void DayPage::saveSheet() {
         // these edits on screen to compare before reloading.
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow,
-            e.message() + QStringLiteral("\n是否重新载入这一天？（选“是”将放弃本页未保存的修改；"
+            (m_replacedReason.isEmpty() ? e.message() : m_replacedReason) +
+                QStringLiteral("\n是否重新载入这一天？（选“是”将放弃本页未保存的修改；"
                                          "选“否”保留本页的修改，不保存）"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes) {

@@ -38,6 +38,9 @@ public:
     // btnSaveClick; a failure is shown and leaves isUnsaved() true.
     void save();
     void clearCurrentItem();
+    // The data under the loaded sheet was replaced as a whole (a restore): a
+    // save refused for a changed day gives this reason, until the day is loaded again.
+    void dataReplaced(const QString &reason) { m_replacedReason = reason; }
 
     const DaySheet &sheet() const { return m_sheet; }
     QTreeView *grid() const;
@@ -72,6 +75,7 @@ private:
     QList<int> selectedRows() const;
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
     QList<int> rowsToWorkOn(const QString &question) const;
+    QString m_replacedReason;
 
     AppContext &m_ctx;
     DaySheet m_sheet;

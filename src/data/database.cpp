@@ -7,12 +7,111 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <condition_variable>
+#include <libpq-fe.h>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 QAtomicInt connectionCounter;
+
+// A server that has stopped answering (its process halted, the network gone
+// quiet without closing) holds a statement in libpq for ever; neither its own
+// statement_timeout nor a cancel request reaches it. One thread for every
+// connection watches the statements in flight and shuts the socket of one
+// that outlives its deadline, so the statement fails and the window answers.
+class Watchdog {
+public:
+    static Watchdog &get() {
+        static Watchdog w;
+        return w;
+    }
+    quint64 arm(int fd, int ms) {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
+        const quint64 token = ++m_next;
+        m_armed[token] = {fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), false};
+        m_wake.notify_all();
+        return token;
+    }
+    // True when the deadline passed and the socket was shut.
+    bool disarm(quint64 token) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_armed.find(token);
+        const bool fired = it != m_armed.end() && it->second.fired;
+        if (it != m_armed.end())
+            m_armed.erase(it);
+        return fired;
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_wake.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Entry {
+        int fd;
+        std::chrono::steady_clock::time_point deadline;
+        bool fired;
+    };
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto &[token, e] : m_armed) {
+                if (e.fired)
+                    continue;
+                if (e.deadline <= now) {
+                    // The statement's thread is inside libpq on this socket; the
+                    // shut socket ends its wait with an error at once.
+                    ::shutdown(e.fd, SHUT_RDWR);
+                    e.fired = true;
+                } else {
+                    next = std::min(next, e.deadline);
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    std::map<quint64, Entry> m_armed;
+    quint64 m_next = 0;
+    bool m_stop = false;
+};
+
+// The libpq connection behind a QPSQL handle; null for anything else.
+PGconn *pgConnection(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.data());
+}
+
+// The long steps copy or check every row of a big workshop in one statement.
+constexpr int kLongStatementMs = 300000;
+// The program's own limit comes after the server's, which says more.
+constexpr int kGraceMs = 3000;
 
 const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS worker_class (class_id INTEGER, class_name TEXT)",
@@ -93,33 +192,197 @@ QString reasonOf(int code) {
 }
 } // namespace
 
-QString Database::errorText(const QSqlError &e) {
+// Reasons by the server's SQLSTATE: its class, or the exact code where the
+// class holds more than one kind of failure.
+QString serverReasonOf(const QString &state) {
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("服务器上的这个用户没有权限读写这些数据");
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("数据正被另一台电脑使用（例如正在保存、结账或恢复），等待超时");
+    if (state == QLatin1String("40P01"))
+        return QStringLiteral("与另一台电脑的操作互相等待（死锁），这次的操作已撤销");
+    if (state == QLatin1String("40001"))
+        return QStringLiteral("与另一台电脑同时修改了同样的数据，这次的操作已撤销");
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("操作等待太久，已被取消");
+    if (state == QLatin1String("53100"))
+        return QStringLiteral("服务器的磁盘空间不足");
+    if (state == QLatin1String("53300"))
+        return QStringLiteral("服务器的连接数已满");
+    if (state == QLatin1String("3D000"))
+        return QStringLiteral("服务器上没有这个数据库");
+    const QString cls = state.left(2);
+    if (cls == QLatin1String("08"))
+        return QStringLiteral("与服务器的连接已断开");
+    if (cls == QLatin1String("28"))
+        return QStringLiteral("服务器拒绝登录：用户名或密码不对");
+    if (cls == QLatin1String("53"))
+        return QStringLiteral("服务器的资源不足（磁盘、内存或连接数）");
+    if (cls == QLatin1String("57"))
+        return QStringLiteral("服务器正在关闭或重新启动");
+    return QString();
+}
+
+// The leading words of libpq's own texts when it cannot reach the server.
+bool unreachable(const QString &text) {
+    for (const char *s : {"could not connect", "connection to server", "could not translate host name",
+                          "server closed the connection", "no connection to the server", "timeout expired"})
+        if (text.contains(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+QString Database::errorText(const QSqlError &e, bool server) {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    const QString reason = ok ? reasonOf(code) : QString();
+    QString reason;
+    if (server) {
+        // A SQLSTATE such as 42501 is no SQLite result code, though it reads as a number.
+        reason = serverReasonOf(e.nativeErrorCode());
+        if (reason.isEmpty() && e.nativeErrorCode().isEmpty() && unreachable(text))
+            reason = QStringLiteral("无法与服务器通信");
+    } else {
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok);
+        reason = ok ? reasonOf(code) : QString();
+    }
     return reason.isEmpty() ? text : QStringLiteral("%1（%2）").arg(reason, text);
 }
 
-Database::Prepared::Prepared(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql) {
+QString Database::briefStatement(const QString &sql) {
+    const QStringList words = sql.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList kept;
+    for (const QString &w : words) {
+        if (kept.size() == 4 || w.contains(QLatin1Char('?')))
+            break;
+        const qsizetype paren = w.indexOf(QLatin1Char('('));
+        if (paren >= 0) {
+            if (paren > 0)
+                kept << w.left(paren);
+            break;
+        }
+        kept << w;
+    }
+    const QString shown = kept.join(QLatin1Char(' '));
+    return kept.size() < words.size() ? shown + QStringLiteral(" …") : shown;
+}
+
+QStringList Database::allTableNames() {
+    QStringList out = tableNames();
+    for (const auto &t : SchemaSteps::addedTables())
+        out << t.first;
+    return out;
+}
+
+Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_query(db.handle()), m_sql(sql) {
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+    bool timedOut = false;
+    if (!m_db.watched([this] { return m_query.prepare(m_sql); }, timedOut))
+        m_db.fail(m_query.lastError(), m_sql, timedOut);
 }
 
 void Database::Prepared::run(const QVariantList &params) {
     for (int i = 0; i < params.size(); ++i)
         m_query.bindValue(i, params[i]);
-    if (!m_query.exec())
-        throw DbError(QStringLiteral("%1\n%2").arg(errorText(m_query.lastError()), m_sql));
+    bool timedOut = false;
+    if (!m_db.watched([this] { return m_query.exec(); }, timedOut))
+        m_db.fail(m_query.lastError(), m_sql, timedOut);
 }
 
 Database::Prepared Database::prepare(const QString &sql) {
+    ensureConnected();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开。"));
-    return Prepared(handle(), sql);
+    return Prepared(*this, sql);
+}
+
+bool Database::watched(const std::function<bool()> &step, bool &timedOut) {
+    timedOut = false;
+    PGconn *conn = m_server ? pgConnection(handle()) : nullptr;
+    const int fd = conn ? PQsocket(conn) : -1;
+    if (fd < 0)
+        return step();
+    const quint64 token = Watchdog::get().arm(fd, m_limits.statementMs + kGraceMs);
+    const bool ok = step();
+    timedOut = Watchdog::get().disarm(token);
+    return ok && !timedOut;
+}
+
+void Database::fail(const QSqlError &e, const QString &sql, bool timedOut) {
+    const QString statement = briefStatement(sql);
+    const bool lost = m_server && (timedOut || !handle().isOpen() || e.nativeErrorCode().startsWith(QLatin1String("08")));
+    if (!lost)
+        throw DbError(QStringLiteral("%1\n（语句：%2）").arg(errorText(e, m_server), statement));
+    m_lost = true;
+    QString text = timedOut ? QStringLiteral("服务器 %1 在 %2 秒内没有应答，程序不再等待，与服务器的连接已断开。")
+                                  .arg(shownName())
+                                  .arg((m_limits.statementMs + kGraceMs) / 1000)
+                            : QStringLiteral("与服务器的连接已断开（%1）。").arg(errorText(e, true));
+    if (statement.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive))
+        text += QStringLiteral("\n不能确定这次的修改是否已经写入：重新连接后请查看。");
+    else if (m_txDepth > 0)
+        text += QStringLiteral("\n这次的修改没有写入。");
+    else
+        text += QStringLiteral("\n这次的操作没有完成。");
+    throw ConnectionLostError(text, [this] { return reconnect(); });
+}
+
+void Database::ensureConnected() {
+    if (!m_lost || m_txDepth > 0)
+        return;
+    const QString why = reconnect();
+    if (!why.isEmpty())
+        throw ConnectionLostError(QStringLiteral("与服务器的连接已断开，重新连接没有成功：%1").arg(why),
+                                  [this] { return reconnect(); });
+}
+
+QString Database::reconnect() {
+    if (!m_server || !QSqlDatabase::contains(m_connection))
+        return QString();
+    {
+        QSqlDatabase db = handle();
+        db.close();
+        try {
+            connectServer(db);
+        } catch (const DbError &e) {
+            m_lost = true;
+            return e.message();
+        }
+    }
+    m_lost = false;
+    m_txDepth = 0;
+    try {
+        startSession();
+    } catch (const DbError &e) {
+        m_lost = true;
+        return e.message();
+    }
+    return QString();
+}
+
+void Database::setLimits(const Limits &limits) {
+    m_limits = limits;
+    if (m_server && isOpen() && !m_lost)
+        startSession();
+}
+
+Database::LongWork::LongWork(Database &db) : m_db(db), m_before(db.limits()) {
+    Limits l = m_before;
+    l.statementMs = std::max(l.statementMs, kLongStatementMs);
+    m_db.setLimits(l);
+}
+
+Database::LongWork::~LongWork() {
+    try {
+        m_db.setLimits(m_before);
+    } catch (const DbError &) {
+        // A lost connection starts its next session with the limits kept.
+    }
+}
+
+void Database::checkRead(const QSqlQuery &q, const QString &sql) {
+    if (q.lastError().isValid() || (m_server && !handle().isOpen()))
+        fail(q.lastError(), sql, false);
 }
 
 Database::Database(QString location)
@@ -241,53 +504,121 @@ void Database::open() {
 }
 
 void Database::openServer() {
-    const auto url = ServerUrl::parse(m_path);
+    QString problem;
+    const auto url = ServerUrl::parse(m_path, &problem);
     // A malformed URL may still hold a password: none of it is shown.
     if (!url)
-        throw DbError(QStringLiteral("数据库地址写法不对，应为 postgresql://用户名:密码@主机:端口/数据库名。"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    if (!db.isValid()) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw DbError(QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2：没有安装 PostgreSQL 数据库驱动"
-                                     "（软件包 libqt6sql6-psql）。")
-                          .arg(url->host, url->database));
-    }
-    db.setHostName(url->host);
-    db.setPort(url->port);
-    db.setUserName(url->user);
-    db.setPassword(url->password);
-    db.setDatabaseName(url->database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=Quillfen"));
-    if (!db.open()) {
-        QString text = errorText(db.lastError());
-        if (!url->password.isEmpty())
-            text.replace(url->password, QStringLiteral("***"));
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw DbError(QStringLiteral("无法连接数据库服务器 %1（端口 %2）上的数据库 %3：%4")
-                          .arg(url->host, QString::number(url->port), url->database, text));
+        throw DbError(QStringLiteral("数据库地址写法不对：%1。应为 postgresql://用户名:密码@主机:端口/数据库名。")
+                          .arg(problem));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connection);
+            throw DbError(QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2：没有安装 PostgreSQL 数据库驱动"
+                                         "（软件包 libqt6sql6-psql）。")
+                              .arg(url->shownHost(), url->database));
+        }
+        db.setHostName(url->host);
+        db.setPort(url->port);
+        db.setUserName(url->user);
+        db.setPassword(url->password);
+        db.setDatabaseName(url->database);
+        // Keepalives notice a server or network gone without a word; the
+        // options the address names itself come last.
+        QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=Quillfen"),
+                            QStringLiteral("keepalives=1"),      QStringLiteral("keepalives_idle=30"),
+                            QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3"),
+                            QStringLiteral("tcp_user_timeout=60000")};
+        for (const auto &[name, value] : url->options)
+            options << name + QLatin1Char('=') + value;
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        try {
+            connectServer(db);
+        } catch (...) {
+            db = QSqlDatabase(); // no handle may outlive the connection
+            QSqlDatabase::removeDatabase(m_connection);
+            throw;
+        }
     }
     try {
-        exec(QStringLiteral("SET client_min_messages = warning"));
+        startSession();
         if (!m_readOnly) {
             // Two desks starting on an empty database create the tables once.
+            // Everything is checked before anything is made, and made in the
+            // same transaction: a database of another program is left as it was.
             transaction([this] {
                 scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x5175696c6c66656e)});
+                ensureOurs();
                 createSchema(); // every statement says IF NOT EXISTS
+                // Tables made by hand or by another program are never written to.
+                const QString problem = schemaProblem(handle());
+                if (!problem.isEmpty())
+                    throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
+                                      .arg(shownName(), problem));
                 upgrade();
+                migrateTempFfb();
             });
-            // Tables made by hand or by another program are never written to.
-            const QString problem = schemaProblem(handle());
-            if (!problem.isEmpty())
-                throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
-                                  .arg(shownName(), problem));
-            migrateTempFfb();
         }
     } catch (...) {
         close();
         throw;
     }
+}
+
+void Database::connectServer(QSqlDatabase &db) {
+    if (db.open())
+        return;
+    QString text = errorText(db.lastError(), true);
+    const QString password = db.password();
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("***"));
+    const auto url = ServerUrl::parse(m_path);
+    throw DbError(QStringLiteral("无法连接数据库服务器 %1（端口 %2）上的数据库 %3：%4")
+                      .arg(url ? url->shownHost() : db.hostName(), QString::number(db.port()), db.databaseName(), text));
+}
+
+void Database::startSession() {
+    // A lock another desk holds, a statement that runs away, a desk that died
+    // inside a transaction: each ends within its limit with the server's reason.
+    exec(QStringLiteral("SELECT set_config('client_min_messages', 'warning', false),"
+                        " set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false),"
+                        " set_config('idle_in_transaction_session_timeout', ?, false)"),
+         {QString::number(m_limits.lockMs), QString::number(m_limits.statementMs),
+          QString::number(std::max(m_limits.statementMs, kLongStatementMs))});
+}
+
+void Database::ensureOurs() {
+    // Every table of the database outside the server's own schemas.
+    QSqlQuery q = exec(QStringLiteral(
+        "SELECT c.relname, n.nspname = current_schema() FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname <> 'information_schema'"
+        " AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1"));
+    QSet<QString> ours;
+    for (const QString &t : allTableNames())
+        ours.insert(t.toLower());
+    ours.insert(QStringLiteral("quillfen_version"));
+    QStringList present, foreign;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        present << name;
+        if (!q.value(1).toBool() || !ours.contains(name))
+            foreign << name;
+    }
+    checkRead(q, QStringLiteral("SELECT c.relname"));
+    // A database this program made: it is brought up to date, whatever else it holds.
+    if (present.contains(QStringLiteral("quillfen_version")))
+        return;
+    if (!foreign.isEmpty())
+        throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：其中有别的数据表（%2）。程序没有改动它。")
+                          .arg(shownName(), foreign.mid(0, 5).join(QStringLiteral("、")) +
+                                                (foreign.size() > 5 ? QStringLiteral("……") : QString())));
+    // "Empty": at most tables with this program's names, and none holding a row.
+    for (const QString &t : present)
+        if (scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(t)).toBool())
+            throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：数据表 %2 已有数据，却不是本程序建立的。"
+                                         "程序没有改动它。")
+                              .arg(shownName(), t));
 }
 
 void Database::openFile() {
@@ -340,15 +671,16 @@ void Database::close() {
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isOpen())
+        if (db.isOpen() || m_lost)
             db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_txDepth = 0;
+    m_lost = false;
 }
 
 bool Database::isOpen() const {
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    return QSqlDatabase::contains(m_connection) && (m_lost || QSqlDatabase::database(m_connection, false).isOpen());
 }
 
 QSqlDatabase Database::handle() const {
@@ -356,23 +688,25 @@ QSqlDatabase Database::handle() const {
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params) {
+    ensureConnected();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开。"));
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    bool timedOut = false;
     // The server's prepared statements take only queries and changes of rows;
     // BEGIN, LOCK and CREATE go as they are (they carry no values).
     if (m_server && params.isEmpty()) {
-        if (!q.exec(sql))
-            throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
+        if (!watched([&] { return q.exec(sql); }, timedOut))
+            fail(q.lastError(), sql, timedOut);
         return q;
     }
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
+    if (!watched([&] { return q.prepare(sql); }, timedOut))
+        fail(q.lastError(), sql, timedOut);
     for (const QVariant &v : params)
         q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(QStringLiteral("%1\n%2").arg(errorText(q.lastError()), sql));
+    if (!watched([&] { return q.exec(); }, timedOut))
+        fail(q.lastError(), sql, timedOut);
     return q;
 }
 
@@ -453,6 +787,7 @@ QByteArray Database::stamp(const QString &sql, const QVariantList &params,
         if (onRow)
             onRow(q);
     }
+    checkRead(q, sql);
     return hash.result();
 }
 
@@ -483,9 +818,12 @@ void Database::run(const std::function<void()> &fn) {
         m_txDepth = 0;
     } catch (...) {
         m_txDepth = 0;
-        try {
-            QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
+        // A lost connection has no transaction left to roll back.
+        if (!m_lost) {
+            QSqlQuery rollback(handle());
+            bool timedOut = false;
+            watched([&] { return rollback.exec(QStringLiteral("ROLLBACK")); }, timedOut);
+            m_lost = m_lost || timedOut;
         }
         throw;
     }

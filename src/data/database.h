@@ -19,14 +19,37 @@ public:
     // A statement prepared once and run many times (a save runs hundreds).
     class Prepared {
     public:
-        Prepared(const QSqlDatabase &db, const QString &sql);
+        Prepared(Database &db, const QString &sql);
         // Binds params by position and runs the statement; throws DbError.
         void run(const QVariantList &params);
         QSqlQuery &query() { return m_query; }
 
     private:
+        Database &m_db;
         QSqlQuery m_query;
         QString m_sql;
+    };
+
+    // How long one statement may wait on the server: for a lock another desk
+    // holds, and in all (the server's own limits). A server that does not
+    // answer at all (stopped, or the network gone quiet) is given up by the
+    // program itself a little after statementMs.
+    struct Limits {
+        int lockMs = 6000;
+        int statementMs = 10000;
+    };
+    // The limits of the long steps (backup, restore, copy, compaction) for the
+    // length of a scope, begun and ended outside a transaction.
+    class LongWork {
+    public:
+        explicit LongWork(Database &db);
+        ~LongWork();
+        LongWork(const LongWork &) = delete;
+        LongWork &operator=(const LongWork &) = delete;
+
+    private:
+        Database &m_db;
+        Limits m_before;
     };
 
     enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
@@ -42,7 +65,21 @@ public:
     // never touched: open() throws and the connection stays closed.
     void open();
     void close();
+    // Open, or on the server meant to be open though the connection was lost
+    // (the next statement connects again first).
     bool isOpen() const;
+    // Connects to the server again after a lost connection: an empty text when
+    // it worked, else the reason. Outside a transaction only.
+    QString reconnect();
+    // The limits of every later statement; on an open connection at once.
+    void setLimits(const Limits &limits);
+    Limits limits() const { return m_limits; }
+    // After rows were read to the end: a read that stopped on an error is a
+    // failure, never fewer rows. Throws DbError (ConnectionLostError).
+    void checkRead(const QSqlQuery &q, const QString &sql);
+    // Before reading the catalog directly through handle(): a lost connection
+    // is taken up again first (or ConnectionLostError thrown).
+    void ensureConnected();
     // A read-only connection (a data folder that cannot be written): the file
     // is neither created nor brought up to date, and every write fails.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -94,8 +131,14 @@ public:
     void migrateTempFfb();
 
     // The engine's text of a failure, led by its reason in the user's words
-    // where the engine names one ("磁盘空间不足" for a full disk).
-    static QString errorText(const QSqlError &e);
+    // where the engine names one ("磁盘空间不足" for a full disk): SQLite's
+    // result codes for a file, the server's SQLSTATE for a server.
+    static QString errorText(const QSqlError &e, bool server = false);
+    // What a message shows of a statement: its first words, never the values'
+    // hundreds of placeholders.
+    static QString briefStatement(const QString &sql);
+    // Every table the program makes, the five first.
+    static QStringList allTableNames();
 
     static FileKind inspect(const QString &path);
     static QStringList tableNames(); // the five tables
@@ -112,6 +155,16 @@ public:
 private:
     void openFile();
     void openServer();
+    void connectServer(QSqlDatabase &db);
+    void startSession();
+    void ensureOurs();
+    // A failed statement: the connection lost (or given up as not answering)
+    // throws ConnectionLostError, anything else DbError.
+    [[noreturn]] void fail(const QSqlError &e, const QString &sql, bool timedOut);
+    // Runs step (a statement's round trip) watched: a server that does not
+    // answer within the limits is cut off, and timedOut says so. Returns what
+    // step returned.
+    bool watched(const std::function<bool()> &step, bool &timedOut);
     void createSchema();
     void upgrade();
     void begin(const QString &statement);
@@ -123,4 +176,6 @@ private:
     QString m_connection;
     int m_txDepth = 0;
     bool m_readOnly = false;
+    bool m_lost = false;
+    Limits m_limits;
 };

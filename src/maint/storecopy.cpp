@@ -45,16 +45,21 @@ QString orderOf(const QString &table, int columns) {
 
 // The columns db has of table, in lower case; empty when db lacks the table.
 QStringList presentColumns(Database &db, const QString &table) {
+    db.ensureConnected();
     QSqlDatabase h = db.handle();
     bool found = false;
-    for (const QString &t : h.tables())
+    const QStringList names = h.tables();
+    for (const QString &t : names)
         found = found || t.compare(table, Qt::CaseInsensitive) == 0;
-    if (!found)
-        return {};
     QStringList out;
-    const QSqlRecord rec = h.record(db.isServer() ? table.toLower() : table);
-    for (int i = 0; i < rec.count(); ++i)
-        out << rec.fieldName(i).toLower();
+    if (found) {
+        const QSqlRecord rec = h.record(db.isServer() ? table.toLower() : table);
+        for (int i = 0; i < rec.count(); ++i)
+            out << rec.fieldName(i).toLower();
+    }
+    // A catalog read that failed gives no tables: that is a failed read, not an
+    // empty store.
+    db.checkRead(QSqlQuery(h), QStringLiteral("SELECT * FROM %1").arg(table));
     return out;
 }
 
@@ -78,7 +83,8 @@ void copyTable(Database &from, Database &to, const QString &table, const Mainten
     for (const QString &c : canonical)
         if (present.contains(c))
             columns << c;
-    QSqlQuery q = from.exec(selectOf(table, present));
+    const QString select = selectOf(table, present);
+    QSqlQuery q = from.exec(select);
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList values;
@@ -94,6 +100,8 @@ void copyTable(Database &from, Database &to, const QString &table, const Mainten
                 step();
         }
     }
+    // Rows that stopped coming on an error are a failed copy, never a shorter table.
+    from.checkRead(q, select);
     to.insertRows(table, columns, rows);
 }
 
@@ -120,9 +128,11 @@ QString deskFile(const QString &dataDir) {
 
 // After a bulk load the server's planner knows nothing of the new rows until
 // its next automatic analysis; without it the first pages read every row.
+// Only the program's tables: the server's own are not ours to analyse (and a
+// plain ANALYZE warns about each one the user may not touch).
 void refreshStatistics(Database &db) {
     if (db.isServer())
-        db.exec(QStringLiteral("ANALYZE"));
+        db.exec(QStringLiteral("ANALYZE %1").arg(StoreCopy::tables().join(QStringLiteral(", "))));
 }
 
 void lockAll(Database &db) {
@@ -135,10 +145,7 @@ void lockAll(Database &db) {
 namespace StoreCopy {
 
 QStringList tables() {
-    QStringList out = Database::tableNames();
-    for (const auto &t : SchemaSteps::addedTables())
-        out << t.first;
-    return out;
+    return Database::allTableNames();
 }
 
 QList<Figures> figures(Database &db) {
@@ -206,9 +213,16 @@ void backupServer(Database &server, const QString &target, const QString &dataDi
                   const Maintenance::ProgressStep &step) {
     const bool older = QFileInfo::exists(target);
     try {
+        Database::LongWork patience(server);
         Maintenance::writeBackup(deskFile(dataDir), target, [&](const QString &staged) {
             server.readSnapshot([&] { writeServerInto(server, staged, step); });
         });
+    } catch (const ConnectionLostError &e) {
+        throw ConnectionLostError(QStringLiteral("%1\n%2").arg(
+                                      older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
+                                            : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target)),
+                                      e.message()),
+                                  [&server] { return server.reconnect(); });
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(
             older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
@@ -242,6 +256,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         Database backup(file);
         backup.setReadOnly(true);
         backup.open();
+        Database::LongWork patience(server);
         const QString kept = Maintenance::beforeRestoreName(deskFile(dataDir), QDateTime::currentDateTime());
         server.transaction([&] {
             // No desk writes from here to the end: what is kept is exactly what
@@ -256,6 +271,9 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         });
         result.kept = kept;
         refreshStatistics(server);
+    } catch (const ConnectionLostError &e) {
+        throw ConnectionLostError(QStringLiteral("%1\n%2").arg(e.message(), unchanged),
+                                  [&server] { return server.reconnect(); });
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
     }
@@ -270,6 +288,7 @@ QString copyTo(const QString &dbFile, const QString &url, const Maintenance::Pro
     from.open();
     Database to(url);
     to.open();
+    Database::LongWork patience(to);
     QList<Figures> copied;
     to.transaction([&] {
         lockAll(to);

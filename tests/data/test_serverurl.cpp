@@ -34,12 +34,27 @@ private slots:
         QTest::newRow("socket directory") << "postgresql://q@%2Ftmp%2Fpg:5432/postgres" << true << "q"
                                           << ""
                                           << "/tmp/pg" << 5432 << "postgres";
-        QTest::newRow("no database") << "postgresql://clerk@office/" << false << ""
+        // As libpq: no database name means the user's; no host the default socket.
+        QTest::newRow("no database") << "postgresql://clerk@office/" << true << "clerk"
                                      << ""
-                                     << "" << 0 << "";
-        QTest::newRow("no host") << "postgresql:///wages" << false << ""
+                                     << "office" << 5432 << "clerk";
+        QTest::newRow("no host") << "postgresql:///wages" << true << ""
                                  << ""
-                                 << "" << 0 << "";
+                                 << "" << 5432 << "wages";
+        QTest::newRow("IPv6 address") << "postgresql://clerk@[::1]:5433/wages" << true << "clerk"
+                                       << ""
+                                       << "::1" << 5433 << "wages";
+        QTest::newRow("socket folder as a parameter")
+            << "postgresql://clerk@/wages?host=/run/postgresql" << true << "clerk"
+            << ""
+            << "/run/postgresql" << 5432 << "wages";
+        QTest::newRow("parameters for every part")
+            << "postgresql://?host=office&port=5433&dbname=wages&user=clerk&password=p%40ss" << true << "clerk"
+            << "p@ss"
+            << "office" << 5433 << "wages";
+        QTest::newRow("@ left unencoded in the password") << "postgresql://clerk:p@ss@office/wages" << true << "clerk"
+                                                          << "p@ss"
+                                                          << "office" << 5432 << "wages";
         QTest::newRow("port out of range") << "postgresql://office:70000/wages" << false << ""
                                            << ""
                                            << "" << 0 << "";
@@ -65,6 +80,103 @@ private slots:
         QCOMPARE(url->port, port);
         QCOMPARE(url->database, database);
         QCOMPARE(ServerUrl::parse(url->full())->password, password); // round trip
+    }
+
+    // A URL that is wrong says which part, and never shows the password.
+    void problemNamesThePart_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("port") << "postgresql://clerk:Secret99@office:54x2/wages"
+                              << "端口“54x2”";
+        QTest::newRow("bracket") << "postgresql://clerk:Secret99@[::1/wages"
+                                 << "缺少右方括号";
+        QTest::newRow("bare IPv6") << "postgresql://clerk:Secret99@::1/wages"
+                                   << "方括号";
+        QTest::newRow("percent") << "postgresql://clerk:Secret99%zz@office/wages"
+                                 << "密码中的 %";
+        QTest::newRow("parameter") << "postgresql://clerk:Secret99@office/wages?sslmode"
+                                   << "参数“sslmode”";
+        QTest::newRow("two hosts") << "postgresql://clerk:Secret99@h1,h2/wages"
+                                   << "多个主机";
+        QTest::newRow("scheme") << "mysql://clerk:Secret99@office/wages"
+                                << "postgresql://";
+    }
+    void problemNamesThePart() {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        QString problem;
+        QVERIFY(!ServerUrl::parse(text, &problem));
+        QVERIFY2(problem.contains(named), qPrintable(problem));
+        QVERIFY(!problem.contains(QLatin1String("Secret99")));
+        if (ServerUrl::looksLikeUrl(text)) {
+            Database db(text);
+            try {
+                db.open();
+                QFAIL("opened a malformed URL");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+                QVERIFY(!e.message().contains(QLatin1String("Secret99")));
+            }
+        }
+    }
+
+    void addressesBuiltAgain() {
+        QCOMPARE(ServerUrl::parse(QStringLiteral("postgresql://u@[::1]:5433/d"))->shown(),
+                 QStringLiteral("postgresql://u@[::1]:5433/d"));
+        QCOMPARE(ServerUrl::parse(QStringLiteral("postgresql://u@/d?host=/run/postgresql&sslmode=disable"))->shown(),
+                 QStringLiteral("postgresql://u@%2Frun%2Fpostgresql:5432/d?sslmode=disable"));
+    }
+
+    // The server's reasons by its SQLSTATE; SQLite's result codes only for a file.
+    void reasons_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("permission") << "42501" << true << "没有权限";
+        QTest::newRow("connection") << "08006" << true << "与服务器的连接已断开";
+        QTest::newRow("login") << "28P01" << true << "用户名或密码不对";
+        QTest::newRow("resources") << "53200" << true << "服务器的资源不足";
+        QTest::newRow("disk full") << "53100" << true << "服务器的磁盘空间不足";
+        QTest::newRow("lock wait") << "55P03" << true << "另一台电脑";
+        QTest::newRow("deadlock") << "40P01" << true << "死锁";
+        QTest::newRow("cancelled") << "57014" << true << "已被取消";
+        QTest::newRow("SQLite busy") << "5" << false << "正被另一个程序使用";
+        QTest::newRow("SQLite full") << "13" << false << "磁盘空间不足";
+    }
+    void reasons() {
+        QFETCH(QString, code);
+        QFETCH(bool, server);
+        QFETCH(QString, reason);
+        const QString text =
+            Database::errorText(QSqlError(QStringLiteral("d"), QStringLiteral("the engine's words"),
+                                          QSqlError::StatementError, code),
+                                server);
+        QVERIFY2(text.startsWith(reason) || text.contains(reason), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("the engine's words")));
+        if (server)
+            QVERIFY2(!text.contains(QStringLiteral("另一个程序")), qPrintable(text));
+    }
+
+    // A refused insert of many rows names the statement by its first words,
+    // without a placeholder for every value.
+    void refusedBatchReadsShort() {
+        TempDb t;
+        t.refuse(QStringLiteral("no_workers"), QStringLiteral("INSERT"), QStringLiteral("worker"));
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 600; ++i)
+            rows << QVariantList{i, QStringLiteral("工%1").arg(i), 0};
+        try {
+            t.db().transaction([&] {
+                t.db().insertRows(QStringLiteral("worker"),
+                                  {QStringLiteral("id"), QStringLiteral("name_worker"), QStringLiteral("class_worker")},
+                                  rows);
+            });
+            QFAIL("the refusal did not hold");
+        } catch (const DbError &e) {
+            QVERIFY2(!e.message().contains(QLatin1Char('?')), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("INSERT INTO worker")), qPrintable(e.message()));
+            QVERIFY(e.message().size() < 400);
+        }
     }
 
     void shownNeverHoldsThePassword() {

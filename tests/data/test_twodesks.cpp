@@ -174,6 +174,51 @@ private slots:
         QCOMPARE(inside.totalText(), QStringLiteral("实发合计:0.00")); // the state of its first read
         QCOMPARE(store.summary(JobTypeNodes::All, day, day).totalText(), QStringLiteral("实发合计:150.00"));
     }
+
+    // A reward written while another desk closes its month waits for the
+    // closing, then finds the month closed: nothing lands in it.
+    void rewardDuringAClosingIsRefused_data() {
+        QTest::addColumn<int>("op");
+        QTest::newRow("add") << 0;
+        QTest::newRow("change") << 1;
+        QTest::newRow("delete") << 2;
+    }
+    void rewardDuringAClosingIsRefused() {
+        QFETCH(int, op);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addJk(1, 1, 10, QStringLiteral("2012-05-10"), QStringLiteral("旧"));
+        auto closer = t.secondDesk();
+        QString refusal;
+        QThread *writer = nullptr;
+        closer->transaction([&] {
+            for (const char *table : {"closed_period", "salary", "JK"})
+                closer->lockTable(QString::fromLatin1(table));
+            closer->exec(QStringLiteral("insert into closed_period (period_id, day_from, day_to, closed_on)"
+                                        " values (1, '2012-05-01', '2012-05-31', '2012-06-01')"));
+            writer = QThread::create([&] {
+                try {
+                    auto desk = t.secondDesk();
+                    JkStore store(*desk);
+                    if (op == 0)
+                        store.addBatch({1}, 5, QStringLiteral("2012-05-20"), QString());
+                    else if (op == 1)
+                        store.modify(1, 99, QStringLiteral("改"));
+                    else
+                        store.remove({1});
+                } catch (const DbError &e) {
+                    refusal = e.message();
+                }
+            });
+            writer->start();
+            QThread::msleep(500); // the writer now waits for the closing
+        });
+        writer->wait();
+        delete writer;
+        QVERIFY2(refusal.contains(QStringLiteral("已结账")), qPrintable(refusal));
+        QCOMPARE(t.count(QStringLiteral("JK")), 1);
+        QCOMPARE(t.db().scalar(QStringLiteral("select money from JK")).toDouble(), 10.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwoDesks)

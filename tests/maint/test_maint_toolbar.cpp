@@ -1,4 +1,5 @@
 #include "app/formmain.h"
+#include "daily/daywindow.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
@@ -320,6 +321,53 @@ private slots:
         const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(dumpFile(QDir(t.dir()).filePath(kept[0])), before);
+    }
+
+    // A restore while the day page holds unsaved edits: the desk says the data
+    // was restored and offers to load the day again; edits kept on screen are
+    // refused with that reason, never as another computer's change.
+    void restoreWithUnsavedDayEdits_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("reload the day") << true;
+        QTest::newRow("keep the edits on screen") << false;
+    }
+    void restoreWithUnsavedDayEdits() {
+        QFETCH(bool, reload);
+        Window d;
+        QTemporaryDir out;
+        d.p.answerFile(out.filePath(QStringLiteral("monday")));
+        click(d.w, "btnBack");
+        d.t.db().exec(QStringLiteral("delete from salary where id = ?"), {3});
+        d.t.closeDb();
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("7"));
+        d.key(Qt::Key_Return);
+        QVERIFY(d.page()->isUnsaved());
+
+        d.p.clear();
+        d.p.answerFile(out.filePath(QStringLiteral("monday.gzbk")));
+        d.p.answer(QMessageBox::Yes); // restore
+        d.p.answer(reload ? QMessageBox::Yes : QMessageBox::No);
+        click(d.w, "btnRe");
+        const QStringList questions = d.p.texts(QStringLiteral("question"));
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions[1].startsWith(QStringLiteral("数据已从备份恢复")), qPrintable(questions[1]));
+        QVERIFY(d.p.lastText().startsWith(QStringLiteral("恢复完成")));
+        QCOMPARE(d.p.unexpected, 0);
+        if (reload) {
+            QVERIFY(!d.page()->isUnsaved());
+            QCOMPARE(d.w.currentPage(), TFormMain::Page::Staff);
+            return;
+        }
+        QCOMPARE(d.w.currentPage(), TFormMain::Page::Day);
+        QVERIFY(d.page()->isUnsaved());
+        d.p.clear();
+        d.p.answer(QMessageBox::No);
+        d.click("btnSave");
+        QVERIFY2(d.p.lastText().startsWith(QStringLiteral("数据已从备份恢复")), qPrintable(d.p.lastText()));
+        QVERIFY(!d.p.lastText().contains(QStringLiteral("另一台电脑")));
+        QVERIFY(d.page()->isUnsaved());
+        QCOMPARE(d.p.unexpected, 0);
     }
 };
 

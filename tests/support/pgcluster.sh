@@ -2,6 +2,8 @@
 # A throwaway PostgreSQL cluster for the test run.
 #   pgcluster.sh start DIR   initdb into DIR/data, serve on the socket DIR/.s.PGSQL.5432
 #   pgcluster.sh stop DIR    stop it and remove DIR
+#   pgcluster.sh halt DIR    stop the server at once (as a crash would), keep its data
+#   pgcluster.sh serve DIR   start the halted server again
 # The server listens on its own socket directory only (no TCP port to clash with
 # another build or a real server) and trusts local connections as "quillfen".
 # PostgreSQL refuses to run as root, so root hands the cluster to "nobody".
@@ -30,7 +32,20 @@ stop() {
   rm -rf "$dir"
 }
 
+serve() {
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50" \
+    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+}
+
 case $cmd in
+halt)
+  (cd / && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null)
+  ;;
+serve)
+  cd "$dir"
+  serve
+  ;;
 start)
   stop # whatever an interrupted run left behind
   mkdir -p "$dir"
@@ -40,16 +55,14 @@ start)
   "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U quillfen --auth=trust -E UTF8 --locale=C.UTF-8 \
     --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
   # Durability is pointless for data thrown away after the run.
-  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50" \
-    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  serve
   echo "PostgreSQL test cluster ready in $dir"
   ;;
 stop)
   stop
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|halt|serve DIR" >&2
   exit 2
   ;;
 esac
