@@ -103,7 +103,8 @@ PGconn *pgConnection(const QSqlDatabase &db) {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    // PGconn is a typedef: the type's name may be either.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(h.data());
 }
@@ -223,6 +224,15 @@ QString serverReasonOf(const QString &state) {
     return QString();
 }
 
+// The engine's own words of a failure on one line.
+QString engineWords(const QSqlError &e) {
+    QString text = e.databaseText().simplified();
+    if (text.endsWith(QLatin1String("()")))
+        text.chop(2);
+    text = text.trimmed();
+    return text.isEmpty() ? e.driverText().simplified() : text;
+}
+
 // The leading words of libpq's own texts when it cannot reach the server.
 bool unreachable(const QString &text) {
     for (const char *s : {"could not connect", "connection to server", "could not translate host name",
@@ -310,14 +320,19 @@ bool Database::watched(const std::function<bool()> &step, bool &timedOut) {
 
 void Database::fail(const QSqlError &e, const QString &sql, bool timedOut) {
     const QString statement = briefStatement(sql);
-    const bool lost = m_server && (timedOut || !handle().isOpen() || e.nativeErrorCode().startsWith(QLatin1String("08")));
+    PGconn *conn = m_server ? pgConnection(handle()) : nullptr;
+    // libpq's own words when the server went away, without a SQLSTATE (the
+    // driver may even have connected again behind them: this action is lost all the same).
+    const bool lost = m_server && (timedOut || (conn && PQstatus(conn) != CONNECTION_OK) ||
+                                   e.nativeErrorCode().startsWith(QLatin1String("08")) ||
+                                   (e.nativeErrorCode().isEmpty() && unreachable(e.databaseText() + e.driverText())));
     if (!lost)
         throw DbError(QStringLiteral("%1\n（语句：%2）").arg(errorText(e, m_server), statement));
     m_lost = true;
     QString text = timedOut ? QStringLiteral("服务器 %1 在 %2 秒内没有应答，程序不再等待，与服务器的连接已断开。")
                                   .arg(shownName())
                                   .arg((m_limits.statementMs + kGraceMs) / 1000)
-                            : QStringLiteral("与服务器的连接已断开（%1）。").arg(errorText(e, true));
+                            : QStringLiteral("与服务器的连接已断开（%1）。").arg(engineWords(e));
     if (statement.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive))
         text += QStringLiteral("\n不能确定这次的修改是否已经写入：重新连接后请查看。");
     else if (m_txDepth > 0)
@@ -381,7 +396,8 @@ Database::LongWork::~LongWork() {
 }
 
 void Database::checkRead(const QSqlQuery &q, const QString &sql) {
-    if (q.lastError().isValid() || (m_server && !handle().isOpen()))
+    PGconn *conn = m_server ? pgConnection(handle()) : nullptr;
+    if (q.lastError().isValid() || (conn && PQstatus(conn) != CONNECTION_OK))
         fail(q.lastError(), sql, false);
 }
 

@@ -27,6 +27,11 @@ class TestServerFaults : public QObject {
                                          QString::fromLatin1(command), m_dir});
         return p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+    // Whatever a case ends with, the server serves again for the cases after it.
+    struct Serving {
+        TestServerFaults *test;
+        ~Serving() { test->cluster("serve"); }
+    };
     void restartServer() {
         QVERIFY(cluster("halt"));
         QVERIFY(cluster("serve"));
@@ -70,8 +75,9 @@ class TestServerFaults : public QObject {
         d.type(quantity);
         d.key(Qt::Key_Return);
     }
+    // Read through a connection of its own: the fixture's went with the server.
     static double savedQuantity(TempDb &t) {
-        return t.db().scalar(QStringLiteral("SELECT worknum FROM salary WHERE id = 1 AND day = ?"), {kDay}).toDouble();
+        return t.secondDesk()->scalar(QStringLiteral("SELECT worknum FROM salary WHERE id = 1 AND day = ?"), {kDay}).toDouble();
     }
 
 private slots:
@@ -101,6 +107,7 @@ private slots:
     void restartUnderADesk() {
         QFETCH(bool, otherDeskSaves);
         Window d;
+        Serving serving{this};
         QVERIFY(d.t.isServer());
         editQuantity(d, QStringLiteral("7"));
         QVERIFY(d.page()->isUnsaved());
@@ -138,6 +145,7 @@ private slots:
     // (once more here, in vain), keeps the edits, and saves when it is back.
     void serverDownUntilTheUserSaysSo() {
         Window d;
+        Serving serving{this};
         editQuantity(d, QStringLiteral("8"));
         QVERIFY(cluster("halt"));
         d.p.answer(QMessageBox::Retry);
@@ -214,6 +222,7 @@ private slots:
     // database with empty tables.
     void failedReadIsAFailedCopy() {
         TempDb t;
+        Serving serving{this};
         t.addWorker(1, QStringLiteral("张三"));
         restartServer();
         QVERIFY_THROWS_EXCEPTION(ConnectionLostError, StoreCopy::figures(t.db()));

@@ -40,10 +40,14 @@ serve() {
 
 case $cmd in
 halt)
+  # The cluster commits without waiting for its log: a checkpoint first keeps
+  # what was committed, as durable commits would.
+  "$bindir/psql" -q -h "$dir" -U quillfen -d postgres -c CHECKPOINT >/dev/null
   (cd / && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null)
   ;;
 serve)
   cd "$dir"
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1 && exit 0
   serve
   ;;
 start)
