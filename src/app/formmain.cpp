@@ -109,8 +109,8 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     m_pb1->setRange(0, 100);
     m_pb1->setTextVisible(false);
     m_pb1->hide();
-    m_maint = new MaintenanceCommands(this, *m_db, m_pb1,
-                                      {[this] { return openDatabase(); }, [this] { afterRestore(); }});
+    m_maint =
+        new MaintenanceCommands(this, *m_db, m_pb1, {[this] { return openDatabase(); }, [this] { afterRestore(); }});
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,7 @@ class MaintenanceCommands : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<bool()> reopen;        // opens the connection, reloads the staff list
+        std::function<bool()> reopen; // opens the connection, reloads the staff list
         // After a restore: unsaved day edits are dealt with, then the staff page shows.
         std::function<void()> restored;
     };

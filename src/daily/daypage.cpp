@@ -400,12 +400,12 @@ void DayPage::saveSheet() {
     } catch (const DayChangedError &e) {
         // Nothing was written. The clerk takes the other desk's day, or keeps
         // these edits on screen to compare before reloading.
-        const auto answer = Prompter::get().question(
-            m_ctx.mainWindow,
-            (m_replacedReason.isEmpty() ? e.message() : m_replacedReason) +
-                QStringLiteral("\n是否重新载入这一天？（选“是”将放弃本页未保存的修改；"
-                                         "选“否”保留本页的修改，不保存）"),
-            QMessageBox::Yes | QMessageBox::No);
+        const auto answer =
+            Prompter::get().question(m_ctx.mainWindow,
+                                     (m_replacedReason.isEmpty() ? e.message() : m_replacedReason) +
+                                         QStringLiteral("\n是否重新载入这一天？（选“是”将放弃本页未保存的修改；"
+                                                        "选“否”保留本页的修改，不保存）"),
+                                     QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             m_editors->clearCurrent();
             enterPage();

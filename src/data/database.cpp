@@ -524,8 +524,8 @@ void Database::openServer() {
     const auto url = ServerUrl::parse(m_path, &problem);
     // A malformed URL may still hold a password: none of it is shown.
     if (!url)
-        throw DbError(QStringLiteral("数据库地址写法不对：%1。应为 postgresql://用户名:密码@主机:端口/数据库名。")
-                          .arg(problem));
+        throw DbError(
+            QStringLiteral("数据库地址写法不对：%1。应为 postgresql://用户名:密码@主机:端口/数据库名。").arg(problem));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
         if (!db.isValid()) {
@@ -542,8 +542,8 @@ void Database::openServer() {
         db.setDatabaseName(url->database);
         // Keepalives notice a server or network gone without a word; the
         // options the address names itself come last.
-        QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=Quillfen"),
-                            QStringLiteral("keepalives=1"),      QStringLiteral("keepalives_idle=30"),
+        QStringList options{QStringLiteral("connect_timeout=5"),      QStringLiteral("application_name=Quillfen"),
+                            QStringLiteral("keepalives=1"),           QStringLiteral("keepalives_idle=30"),
                             QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3"),
                             QStringLiteral("tcp_user_timeout=60000")};
         for (const auto &[name, value] : url->options)
@@ -590,8 +590,9 @@ void Database::connectServer(QSqlDatabase &db) {
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("***"));
     const auto url = ServerUrl::parse(m_path);
-    throw DbError(QStringLiteral("无法连接数据库服务器 %1（端口 %2）上的数据库 %3：%4")
-                      .arg(url ? url->shownHost() : db.hostName(), QString::number(db.port()), db.databaseName(), text));
+    throw DbError(
+        QStringLiteral("无法连接数据库服务器 %1（端口 %2）上的数据库 %3：%4")
+            .arg(url ? url->shownHost() : db.hostName(), QString::number(db.port()), db.databaseName(), text));
 }
 
 void Database::startSession() {

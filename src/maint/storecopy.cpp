@@ -211,23 +211,19 @@ void copyAll(Database &from, Database &to, const Maintenance::ProgressStep &step
 
 void backupServer(Database &server, const QString &target, const QString &dataDir,
                   const Maintenance::ProgressStep &step) {
-    const bool older = QFileInfo::exists(target);
+    const QString notDone = QFileInfo::exists(target)
+                                ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
+                                : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target));
     try {
         Database::LongWork patience(server);
         Maintenance::writeBackup(deskFile(dataDir), target, [&](const QString &staged) {
             server.readSnapshot([&] { writeServerInto(server, staged, step); });
         });
     } catch (const ConnectionLostError &e) {
-        throw ConnectionLostError(QStringLiteral("%1\n%2").arg(
-                                      older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
-                                            : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target)),
-                                      e.message()),
+        throw ConnectionLostError(QStringLiteral("%1\n%2").arg(notDone, e.message()),
                                   [&server] { return server.reconnect(); });
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("%1\n%2").arg(
-            older ? QStringLiteral("备份没有完成，原有的文件 %1 保持原样。").arg(shown(target))
-                  : QStringLiteral("备份没有完成，没有写成文件 %1。").arg(shown(target)),
-            e.message()));
+        throw DbError(QStringLiteral("%1\n%2").arg(notDone, e.message()));
     }
 }
 

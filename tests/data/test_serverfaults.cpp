@@ -6,10 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <csignal>
 
 // A desk whose server goes away, stops answering or is held up by another
@@ -23,8 +23,8 @@ class TestServerFaults : public QObject {
     bool cluster(const char *command) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral("bash"), {QStringLiteral(QF_TEST_DATA_DIR "/../support/pgcluster.sh"),
-                                         QString::fromLatin1(command), m_dir});
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral(QF_TEST_DATA_DIR "/../support/pgcluster.sh"), QString::fromLatin1(command), m_dir});
         return p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     // Whatever a case ends with, the server serves again for the cases after it.
@@ -65,9 +65,7 @@ class TestServerFaults : public QObject {
     }
 
     // The connection's own server process.
-    static qint64 backendOf(Database &db) {
-        return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    }
+    static qint64 backendOf(Database &db) { return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(); }
 
     // Types a quantity for the first employee: an unsaved edit on screen.
     static void editQuantity(Window &d, const QString &quantity) {
@@ -77,7 +75,9 @@ class TestServerFaults : public QObject {
     }
     // Read through a connection of its own: the fixture's went with the server.
     static double savedQuantity(TempDb &t) {
-        return t.secondDesk()->scalar(QStringLiteral("SELECT worknum FROM salary WHERE id = 1 AND day = ?"), {kDay}).toDouble();
+        return t.secondDesk()
+            ->scalar(QStringLiteral("SELECT worknum FROM salary WHERE id = 1 AND day = ?"), {kDay})
+            .toDouble();
     }
 
 private slots:
@@ -86,10 +86,9 @@ private slots:
         if (!cluster("start"))
             QSKIP("no PostgreSQL server programs to start a cluster with");
         // libpq reads a host that starts with "/" as a socket directory.
-        qputenv("QUILLFEN_TEST_PG",
-                QStringLiteral("postgresql://quillfen@%1:5432/postgres")
-                    .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_dir)))
-                    .toUtf8());
+        qputenv("QUILLFEN_TEST_PG", QStringLiteral("postgresql://quillfen@%1:5432/postgres")
+                                        .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_dir)))
+                                        .toUtf8());
     }
     void cleanupTestCase() {
         qunsetenv("QUILLFEN_TEST_PG");

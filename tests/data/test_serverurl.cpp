@@ -42,8 +42,8 @@ private slots:
                                  << ""
                                  << "" << 5432 << "wages";
         QTest::newRow("IPv6 address") << "postgresql://clerk@[::1]:5433/wages" << true << "clerk"
-                                       << ""
-                                       << "::1" << 5433 << "wages";
+                                      << ""
+                                      << "::1" << 5433 << "wages";
         QTest::newRow("socket folder as a parameter")
             << "postgresql://clerk@/wages?host=/run/postgresql" << true << "clerk"
             << ""
@@ -147,10 +147,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, server);
         QFETCH(QString, reason);
-        const QString text =
-            Database::errorText(QSqlError(QStringLiteral("d"), QStringLiteral("the engine's words"),
-                                          QSqlError::StatementError, code),
-                                server);
+        const QString text = Database::errorText(
+            QSqlError(QStringLiteral("d"), QStringLiteral("the engine's words"), QSqlError::StatementError, code),
+            server);
         QVERIFY2(text.startsWith(reason) || text.contains(reason), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("the engine's words")));
         if (server)

@@ -337,8 +337,11 @@ private slots:
         QTemporaryDir out;
         d.p.answerFile(out.filePath(QStringLiteral("monday")));
         click(d.w, "btnBack");
+        // The day changes after the backup and is shown so: the restore takes it back.
         d.t.db().exec(QStringLiteral("delete from salary where id = ?"), {3});
         d.t.closeDb();
+        d.click("SpeedButton1");
+        d.click("SpeedButton2");
         d.clickCell(0, Quantity);
         d.type(QStringLiteral("7"));
         d.key(Qt::Key_Return);
