@@ -51,18 +51,7 @@ void damage(const QString &file, const QString &how) {
         writeFile(file, bytes);
         return;
     }
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
-    other.setDatabaseName(file);
-    QVERIFY(other.open());
-    {
-        QSqlQuery q(other);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = ON")));
-        QVERIFY(q.exec(QStringLiteral("update sqlite_master set sql = replace(sql, '(day)', '(unt)')"
-                                      " where name = 'salary_day_idx'")));
-    }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    breakDayIndex(file);
 }
 
 // For the life of the object the program runs as an ordinary user (nobody),

@@ -181,31 +181,20 @@ private slots:
             Database other(backup);
             other.open();
             other.exec(QStringLiteral("alter table salary rename column id to worker"));
-        } else if (damage == QLatin1String("index") || damage == QLatin1String("no worker_leave") ||
-                   damage == QLatin1String("closed_period reordered")) {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(backup);
-            QVERIFY(other.open());
-            QSqlQuery q(other);
-            if (damage == QLatin1String("index")) {
-                QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = ON")));
-                QVERIFY(q.exec(QStringLiteral("update sqlite_master set sql = replace(sql, '(day)', '(unt)')"
-                                              " where name = 'salary_day_idx'")));
-            } else if (damage == QLatin1String("no worker_leave")) {
-                QVERIFY(q.exec(QStringLiteral("drop table worker_leave")));
+        } else if (damage == QLatin1String("index")) {
+            breakDayIndex(backup);
+            Database reopened(backup); // a quick check does not see it
+            reopened.open();
+            QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        } else if (damage == QLatin1String("no worker_leave") || damage == QLatin1String("closed_period reordered")) {
+            Database other(backup);
+            other.open();
+            if (damage == QLatin1String("no worker_leave")) {
+                other.exec(QStringLiteral("drop table worker_leave"));
             } else {
-                QVERIFY(q.exec(QStringLiteral("drop table closed_period")));
-                QVERIFY(q.exec(QStringLiteral("create table closed_period (period_id INTEGER, day_to TEXT,"
-                                              " day_from TEXT, closed_on TEXT)")));
-            }
-            q.finish();
-            other.close();
-            other = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
-            if (damage == QLatin1String("index")) {
-                Database reopened(backup); // what the damage does: a day's rows are not found
-                reopened.open();
-                QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+                other.exec(QStringLiteral("drop table closed_period"));
+                other.exec(QStringLiteral("create table closed_period (period_id INTEGER, day_to TEXT,"
+                                          " day_from TEXT, closed_on TEXT)"));
             }
         } else if (damage == QLatin1String("missing"))
             QFile::remove(backup);
