@@ -241,7 +241,7 @@ QWidget *TFormMain::buildNavigation() {
 }
 
 void TFormMain::FormCreate() {
-    if (checkDataFolder())
+    if (checkDataFolder() && m_maint->checkDatabaseAtStart())
         openDatabase();
     const QDateTime now = QDateTime::currentDateTime();
     m_day->dtp1()->setDateTime(now);

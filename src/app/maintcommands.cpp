@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <optional>
 
 namespace {
@@ -43,8 +44,10 @@ public:
     explicit ConversionProgress(QProgressBar *bar) : m_bar(bar) {}
     Maintenance::ProgressStep step() {
         return [this] {
-            if (!m_run)
+            if (!m_run) {
+                m_bar->window()->show(); // the bar needs its window, at start-up too
                 m_run.emplace(m_bar);
+            }
             m_run->step();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
@@ -105,6 +108,32 @@ bool MaintenanceCommands::convertJetDatabase() {
     return done;
 }
 
+bool MaintenanceCommands::checkDatabaseAtStart() {
+    const QString db = m_db.filePath();
+    if (m_db.isServer() || Database::inspect(db) != Database::FileKind::Sqlite)
+        return true;
+    QString verdict;
+    {
+        ConversionProgress progress(m_pb1);
+        WaitCursor wait;
+        verdict = Database::integrityProblem(db, progress.step());
+    }
+    if (verdict.isEmpty())
+        return true;
+    // Nothing is written into a damaged file: tables or rows added now would
+    // land on pages that still hold data a recovery could bring back.
+    const QString text = QStringLiteral("数据库文件 %1 已损坏（%2），不能使用。\n程序没有改动它，文件保持原样。")
+                             .arg(FileSteps::shown(db), verdict);
+    if (m_db.isReadOnly()) {
+        Prompter::get().error(m_window, text);
+        return false;
+    }
+    if (Prompter::get().question(m_window, text + QStringLiteral("\n\n是否用备份文件恢复数据？"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        btnReClick();
+    return false;
+}
+
 void MaintenanceCommands::btnBackClick() {
     guarded(m_window, [this] { backupToChosenFile(); });
 }
@@ -135,7 +164,19 @@ void MaintenanceCommands::btnReClick() {
     guarded(m_window, [this] { restoreFromChosenFile(); });
 }
 
+bool MaintenanceCommands::refusedReadOnly(const QString &command) {
+    if (!m_db.isReadOnly())
+        return false;
+    // Replacing the file would take it from its owner, or write where nothing may be saved.
+    Prompter::get().error(m_window, QStringLiteral("数据库 %1 是以只读方式打开的（数据库文件或数据文件夹不能写入），"
+                                                   "不能%2。")
+                                        .arg(FileSteps::shown(m_db.filePath()), command));
+    return true;
+}
+
 void MaintenanceCommands::restoreFromChosenFile() {
+    if (refusedReadOnly(QStringLiteral("恢复数据")))
+        return;
     const QString name = Prompter::get().openFileName(m_window, QStringLiteral("恢复数据库"), kFilter);
     if (name.isEmpty())
         return;
@@ -186,6 +227,8 @@ void MaintenanceCommands::btnZipClick() {
             Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
             return;
         }
+        if (refusedReadOnly(QStringLiteral("压缩")))
+            return;
         const QString db = m_db.filePath();
         if (runFileStep([&] { Maintenance::compact(db); }))
             Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));

@@ -22,6 +22,10 @@ public:
 
     // db.mdb in the old Jet format: offers to convert it; true when converted.
     bool convertJetDatabase();
+    // The start-up's full check of db.mdb. A damaged file is said so, kept as
+    // it is and never opened; the user may restore a backup over it. True
+    // when the file may be opened.
+    bool checkDatabaseAtStart();
 
 public slots:
     void btnBackClick();
@@ -34,6 +38,8 @@ private:
     bool runFileStep(const std::function<void()> &step);
     void backupToChosenFile();
     void restoreFromChosenFile();
+    // In read-only mode: says that command cannot run, and why; true then.
+    bool refusedReadOnly(const QString &command);
 
     QWidget *m_window;
     Database &m_db;

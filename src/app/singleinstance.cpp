@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -48,37 +49,63 @@ QString SingleInstance::refusalText(const QString &dataDir) {
         .arg(QDir::toNativeSeparators(canonicalDir(dataDir)));
 }
 
+bool SingleInstance::runningAnswers() const {
+    QLocalSocket s;
+    s.connectToServer(serverName(m_dir));
+    if (!s.waitForConnected(1000))
+        return false;
+    s.disconnectFromServer();
+    return true;
+}
+
 bool SingleInstance::acquire() {
-    if (m_lock && m_lock->isLocked())
+    if ((m_lock && m_lock->isLocked()) || (m_server && m_server->isListening()))
         return true;
+    m_failure.clear();
+    // A running program answers on its socket whatever became of its lock
+    // file (deleted, or never written on a full disk).
+    if (runningAnswers())
+        return false;
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock whose program died is taken over by tryLock itself; a live owner
     // keeps its lock through the system lock on the file.
-    if (!m_lock->tryLock(0)) {
-        // Without a place for the lock there is no second program to guard against
-        // that could be told apart; the read-only start-up message covers the rest.
-        if (m_lock->error() == QLockFile::PermissionError || m_lock->error() == QLockFile::UnknownError) {
-            m_lock.reset();
-            return true;
-        }
+    bool locked = m_lock->tryLock(0);
+    if (!locked && m_lock->error() == QLockFile::LockFailedError) {
         m_lock.reset();
         return false;
     }
+    QString lockProblem;
+    if (!locked) {
+        // No place for the lock file (a full disk, no permission): the socket
+        // alone keeps a second program out.
+        lockProblem =
+            QFile(m_lockPath).exists() ? QStringLiteral("锁文件 %1 无法使用") : QStringLiteral("锁文件 %1 无法写入");
+        lockProblem = lockProblem.arg(QDir::toNativeSeparators(m_lockPath));
+        m_lock.reset();
+    }
     const QString name = serverName(m_dir);
-    QLocalServer::removeServer(name); // a socket file left by a killed program
+    QLocalServer::removeServer(name); // a socket file left by a killed program: nobody answered on it
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server->listen(name)) {
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *s = m_server->nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                    if (s->readAll().startsWith(kRaise.trimmed()))
-                        emit raiseRequested();
-                });
-            }
-        });
+    if (!m_server->listen(name)) {
+        const QString socketProblem = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        if (!locked) {
+            m_failure = QStringLiteral("%1，本地连接 %2 也无法建立（%3）").arg(lockProblem, name, socketProblem);
+            return false;
+        }
+        return true;
     }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *s = m_server->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                if (s->readAll().startsWith(kRaise.trimmed()))
+                    emit raiseRequested();
+            });
+        }
+    });
     return true;
 }
 
@@ -96,6 +123,12 @@ bool SingleInstance::signalRunning() const {
 }
 
 int SingleInstance::refuse(QWidget *parent) {
+    if (!m_failure.isEmpty()) {
+        Prompter::get().error(parent, QStringLiteral("无法确认数据文件夹 %1 没有被另一个 Quillfen 程序使用：%2。\n"
+                                                     "为了不丢失已保存的数据，程序没有启动。请检查磁盘空间后再试。")
+                                          .arg(QDir::toNativeSeparators(m_dir), m_failure));
+        return 1;
+    }
     const auto answer =
         Prompter::get().question(parent, refusalText(m_dir), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes && !signalRunning())

@@ -18,7 +18,10 @@ public:
     explicit SingleInstance(const QString &dataDir, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this program now holds the directory.
+    // True when this program now holds the directory: no program answers on
+    // the directory's socket, and this one holds the lock file or, where the
+    // lock file cannot be written, the socket. False when another program
+    // runs, or when neither can be had (refuse() then says why).
     bool acquire();
     // For a program that did not get the lock: tells the user and, on request,
     // asks the running program to show its window. Returns the exit code.
@@ -39,7 +42,10 @@ signals:
     void raiseRequested();
 
 private:
+    bool runningAnswers() const;
+
     QString m_dir;
+    QString m_failure; // why neither lock nor socket could be had
     QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;

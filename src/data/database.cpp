@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <atomic>
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <map>
@@ -114,49 +115,80 @@ constexpr int kLongStatementMs = 300000;
 // The program's own limit comes after the server's, which says more.
 constexpr int kGraceMs = 3000;
 
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS worker_class (class_id INTEGER, class_name TEXT)",
-    "CREATE TABLE IF NOT EXISTS worker (id INTEGER, name_worker TEXT, class_worker INTEGER)",
-    "CREATE TABLE IF NOT EXISTS salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL,"
-    " worknum REAL, salary_day REAL, day TEXT)",
-    "CREATE TABLE IF NOT EXISTS JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT)",
-    "CREATE TABLE IF NOT EXISTS temp_ffb (xu INTEGER, workername TEXT, classname TEXT,"
-    " worknum SINGLE, bsc REAL, jl REAL, kf REAL, \"real\" REAL)",
+// Every table the program uses, each with its columns in order, and the
+// schema step that added it (0: the five tables of the first release). The
+// CREATE statements and the checks of a file's tables both come from here.
+struct ColumnDef {
+    const char *name;
+    const char *fileType;   // SQLite
+    const char *serverType; // PostgreSQL
+};
+struct TableDef {
+    const char *name;
+    int since;
+    std::initializer_list<ColumnDef> columns;
+};
+// Floating point is double precision on the server (its "real" has four
+// bytes); dates compare there as plain text whatever the database's locale.
+const TableDef kTables[] = {
+    {"worker_class", 0, {{"class_id", "INTEGER", "integer"}, {"class_name", "TEXT", "text"}}},
+    {"worker",
+     0,
+     {{"id", "INTEGER", "integer"}, {"name_worker", "TEXT", "text"}, {"class_worker", "INTEGER", "integer"}}},
+    {"salary",
+     0,
+     {{"ord", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"unt", "TEXT", "text"},
+      {"salary_unt", "REAL", "double precision"},
+      {"worknum", "REAL", "double precision"},
+      {"salary_day", "REAL", "double precision"},
+      {"day", "TEXT", "text COLLATE \"C\""}}},
+    {"JK",
+     0,
+     {{"jkid", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"money", "REAL", "double precision"},
+      {"jkdate", "TEXT", "text COLLATE \"C\""},
+      {"expn", "TEXT", "text"}}},
+    {"temp_ffb",
+     0,
+     {{"xu", "INTEGER", "integer"},
+      {"workername", "TEXT", "text"},
+      {"classname", "TEXT", "text"},
+      {"worknum", "SINGLE", "double precision"},
+      {"bsc", "REAL", "double precision"},
+      {"jl", "REAL", "double precision"},
+      {"kf", "REAL", "double precision"},
+      {"real", "REAL", "double precision"}}},
+    // The day an employee left.
+    {"worker_leave", 3, {{"id", "INTEGER", "integer"}, {"left_day", "TEXT", "text COLLATE \"C\""}}},
+    // Closed (paid) periods and each employee's settlement as recorded then.
+    {"closed_period",
+     4,
+     {{"period_id", "INTEGER", "integer"},
+      {"day_from", "TEXT", "text COLLATE \"C\""},
+      {"day_to", "TEXT", "text COLLATE \"C\""},
+      {"closed_on", "TEXT", "text"}}},
+    {"closed_pay",
+     4,
+     {{"period_id", "INTEGER", "integer"},
+      {"xu", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"workername", "TEXT", "text"},
+      {"worknum", "REAL", "double precision"},
+      {"bsc", "REAL", "double precision"},
+      {"jl", "REAL", "double precision"},
+      {"kf", "REAL", "double precision"},
+      {"real", "REAL", "double precision"}}},
 };
 
-// The same tables on PostgreSQL. Each ends in a column rowid that numbers the
-// rows in the order written, so "order by rowid" means what it means in SQLite;
-// inserts without a column list fill the columns before it. Floating point is
-// double precision (PostgreSQL's "real" is four bytes). Dates compare as plain
-// text whatever the database's locale.
-const char *const kServerSchema[] = {
-    "CREATE TABLE IF NOT EXISTS worker_class (class_id integer, class_name text,"
-    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS worker (id integer, name_worker text, class_worker integer,"
-    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS salary (ord integer, id integer, unt text, salary_unt double precision,"
-    " worknum double precision, salary_day double precision, day text COLLATE \"C\","
-    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS JK (jkid integer, id integer, money double precision, jkdate text COLLATE \"C\","
-    " expn text, rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS temp_ffb (xu integer, workername text, classname text, worknum double precision,"
-    " bsc double precision, jl double precision, kf double precision, \"real\" double precision,"
-    " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)",
-    // PostgreSQL has no user_version: the schema step lives in a table of its own.
-    "CREATE TABLE IF NOT EXISTS quillfen_version (version integer)",
-};
-
-// The columns of each table, in their order.
-const struct {
-    const char *table;
-    std::initializer_list<const char *> columns;
-} kColumns[] = {
-    {"worker_class", {"class_id", "class_name"}},
-    {"worker", {"id", "name_worker", "class_worker"}},
-    {"salary", {"ord", "id", "unt", "salary_unt", "worknum", "salary_day", "day"}},
-    {"JK", {"jkid", "id", "money", "jkdate", "expn"}},
-    {"temp_ffb", {"xu", "workername", "classname", "worknum", "bsc", "jl", "kf", "real"}},
-};
+const TableDef *tableDef(const QString &table) {
+    for (const TableDef &t : kTables)
+        if (table.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
 
 // The lookups the program makes most: one day's rows, an employee's latest row,
 // the rewards of a few employees, the employee join.
@@ -410,17 +442,50 @@ Database::~Database() {
 }
 
 QStringList Database::tableNames() {
-    return {QStringLiteral("worker_class"), QStringLiteral("worker"), QStringLiteral("salary"), QStringLiteral("JK"),
-            QStringLiteral("temp_ffb")};
+    QStringList out;
+    for (const TableDef &t : kTables)
+        if (t.since == 0)
+            out << QString::fromLatin1(t.name);
+    return out;
+}
+
+QList<Database::TableSpec> Database::schemaTables() {
+    QList<TableSpec> out;
+    for (const TableDef &t : kTables) {
+        TableSpec spec{QString::fromLatin1(t.name), {}, t.since};
+        for (const ColumnDef &c : t.columns)
+            spec.columns << QString::fromLatin1(c.name);
+        out << spec;
+    }
+    return out;
 }
 
 QStringList Database::columnNames(const QString &table) {
+    const TableDef *t = tableDef(table);
     QStringList out;
-    for (const auto &spec : kColumns)
-        if (table.compare(QLatin1String(spec.table), Qt::CaseInsensitive) == 0)
-            for (const char *c : spec.columns)
-                out << QString::fromLatin1(c);
+    if (t && t->since == 0)
+        for (const ColumnDef &c : t->columns)
+            out << QString::fromLatin1(c.name);
     return out;
+}
+
+QString Database::createStatement(const QString &table, bool server) {
+    const TableDef *t = tableDef(table);
+    if (!t)
+        return QString();
+    QStringList columns;
+    for (const ColumnDef &c : t->columns) {
+        const QString name =
+            QLatin1String(c.name) == QLatin1String("real") ? QStringLiteral("\"real\"") : QString::fromLatin1(c.name);
+        columns << name + QLatin1Char(' ') + QLatin1String(server ? c.serverType : c.fileType);
+    }
+    // On the server the five first tables end in a column rowid that numbers
+    // the rows in the order written, so "order by rowid" means what it means in
+    // SQLite; inserts without a column list fill the columns before it.
+    if (server && t->since == 0)
+        columns << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+        .arg(QLatin1String(t->name), columns.join(QStringLiteral(", ")));
 }
 
 Database::FileKind Database::inspect(const QString &path) {
@@ -440,6 +505,64 @@ Database::FileKind Database::inspect(const QString &path) {
     return FileKind::Other;
 }
 
+namespace {
+QString runIntegrityCheck(const QString &file) {
+    const QString name = QStringLiteral("quillfen-check-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    QString verdict;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        // A journal left by a write cut short is rolled back first, as any
+        // opening for writing does; otherwise nothing is written.
+        if (QFileInfo(file + QStringLiteral("-journal")).size() == 0)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            verdict = Database::errorText(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QStringList lines;
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check(5)"))) {
+                verdict = Database::errorText(q.lastError());
+            } else {
+                while (q.next())
+                    lines << q.value(0).toString().trimmed();
+                if (q.lastError().isValid())
+                    verdict = Database::errorText(q.lastError());
+                else if (lines != QStringList{QStringLiteral("ok")})
+                    verdict = lines.isEmpty() ? QStringLiteral("检查没有结果") : lines.join(QStringLiteral("；"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return verdict;
+}
+} // namespace
+
+QString Database::integrityProblem(const QString &file, const std::function<void()> &step) {
+    if (!step)
+        return runIntegrityCheck(file);
+    // The check runs on a connection of its own in a thread of its own, so
+    // that the caller can move its progress bar meanwhile.
+    QString verdict;
+    std::atomic<bool> done{false};
+    std::thread checker([&] {
+        verdict = runIntegrityCheck(file);
+        done = true;
+    });
+    int waited = 0;
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waited += 20;
+        // A small file is checked before any bar would show.
+        if (waited >= 200 && waited % 100 == 0)
+            step();
+    }
+    checker.join();
+    return verdict;
+}
+
 QStringList Database::missingTables(QSqlDatabase db) {
     QStringList missing;
     const QStringList present = db.tables();
@@ -453,15 +576,41 @@ QStringList Database::missingTables(QSqlDatabase db) {
     return missing;
 }
 
+namespace {
+// The schema step a connection's data has reached; -1 when it cannot be read.
+int versionOf(QSqlDatabase db) {
+    QSqlQuery q(db);
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    if (!q.exec(server ? QStringLiteral("SELECT max(version) FROM quillfen_version")
+                       : QStringLiteral("PRAGMA user_version")) ||
+        !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+} // namespace
+
 QString Database::schemaProblem(QSqlDatabase db) {
-    const QStringList missing = missingTables(db);
+    const QStringList present = db.tables();
+    const auto has = [&present](const QString &table) {
+        return std::any_of(present.cbegin(), present.cend(),
+                           [&](const QString &p) { return p.compare(table, Qt::CaseInsensitive) == 0; });
+    };
+    // A table a later step adds is missing rightly from a file of an earlier
+    // step, which the upgrade then brings up to date.
+    const int version = versionOf(db);
+    QStringList missing;
+    for (const TableDef &t : kTables)
+        if (!has(QLatin1String(t.name)) && (t.since == 0 || version < 0 || version >= t.since))
+            missing << QString::fromLatin1(t.name);
     if (!missing.isEmpty())
         return QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral("、")));
-    for (const auto &spec : kColumns) {
-        const QString table = QString::fromLatin1(spec.table);
+    for (const TableDef &spec : kTables) {
+        const QString table = QString::fromLatin1(spec.name);
+        if (!has(table))
+            continue;
         QStringList expected, found;
-        for (const char *c : spec.columns)
-            expected << QString::fromLatin1(c);
+        for (const ColumnDef &c : spec.columns)
+            expected << QString::fromLatin1(c.name);
         // The server folds unquoted names to lower case; its tables end in the
         // identity column that keeps their order.
         const bool server = db.driverName() == QLatin1String("QPSQL");
@@ -662,6 +811,12 @@ void Database::openFile() {
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // A file of several pages with no table in it lost its list of tables
+        // (the first page): tables created now would be written over its data.
+        if (kind == FileKind::Sqlite && db.tables().isEmpty() &&
+            scalar(QStringLiteral("PRAGMA page_count")).toLongLong() > 1)
+            throw DbError(QStringLiteral("数据库文件 %1 已损坏：其中的数据表无法读取。程序没有改动它。")
+                              .arg(QFileInfo(m_path).absoluteFilePath()));
         if (kind != FileKind::Sqlite || db.tables().isEmpty()) {
             createSchema();
         } else {
@@ -855,13 +1010,11 @@ void Database::createSchema() {
 
 QStringList Database::schemaStatements() const {
     QStringList out;
-    if (m_server) {
-        for (const char *s : kServerSchema)
-            out << QString::fromLatin1(s);
-    } else {
-        for (const char *s : kSchema)
-            out << QString::fromLatin1(s);
-    }
+    for (const QString &t : tableNames())
+        out << createStatement(t, m_server);
+    // PostgreSQL has no user_version: the schema step lives in a table of its own.
+    if (m_server)
+        out << QStringLiteral("CREATE TABLE IF NOT EXISTS quillfen_version (version integer)");
     return out;
 }
 

@@ -141,13 +141,29 @@ public:
     static QStringList allTableNames();
 
     static FileKind inspect(const QString &path);
+    // SQLite's full check of an existing file (every page, every index entry):
+    // empty when the file is whole, else what is wrong, in the engine's words.
+    // Reads only. step, when given, is called every tenth of a second or so
+    // while the check runs, from the calling thread (a big file takes seconds).
+    static QString integrityProblem(const QString &file, const std::function<void()> &step = {});
     static QStringList tableNames(); // the five tables
+    // Every table the program uses, with its columns in order and the schema
+    // step that added it (0 for the five tables).
+    struct TableSpec {
+        QString name;
+        QStringList columns;
+        int sinceVersion = 0;
+    };
+    static QList<TableSpec> schemaTables();
+    // The CREATE statement of one of those tables, for a file or the server.
+    static QString createStatement(const QString &table, bool server);
     // The columns of one of the five tables, in order.
     static QStringList columnNames(const QString &table);
     static QStringList missingTables(QSqlDatabase db);
     // The first way the tables of db differ from the program's (a missing
     // table, a missing, extra or misplaced column), in words naming the table
-    // and column; empty when they match. temp_ffb may lack worknum or have it
+    // and column; empty when they match. Every table of schemaTables() counts,
+    // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
     static constexpr int schemaVersion = 4;

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/money.h"
 #include "maint/stagedfile.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,18 @@
 #include <QSqlRecord>
 #include <QtEndian>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #ifdef QUILLFEN_HAVE_LIBMDB
 // mdbtools.h wraps its own glib include in extern "C": glib must come first.
@@ -332,12 +343,19 @@ private:
                 m_step();
             }
         }
-        // libmdb passes over rows it cannot take apart; the table's own count tells.
+        // libmdb passes over rows it cannot take apart, and reads a page that
+        // appears twice twice; the table's own count tells either.
         if (rows < qint64(t.def->num_rows))
             fail(QStringLiteral("的数据表 %1 有 %2 行无法读取（应有 %3 行），文件已损坏。")
                      .arg(t.name)
                      .arg(qint64(t.def->num_rows) - rows)
                      .arg(t.def->num_rows));
+        if (rows > qint64(t.def->num_rows))
+            fail(QStringLiteral("的数据表 %1 读出了 %2 行，而表中记载只有 %3 行（多出 %4 行），文件已损坏。")
+                     .arg(t.name)
+                     .arg(rows)
+                     .arg(t.def->num_rows)
+                     .arg(rows - qint64(t.def->num_rows)));
         return rows;
     }
 
@@ -388,6 +406,22 @@ QString converterProgram() {
 // A child that says nothing for this long is taken to be stuck in a damaged file.
 constexpr int kSilenceMs = 120000;
 
+// A Jet file is a whole number of pages (2 KB in Jet 3, 4 KB from Jet 4 on):
+// any other length is a file cut short, whose last rows would read as empty.
+void checkWholePages(const QString &jetFile) {
+    QFile f(jetFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(shown(jetFile), f.errorString()));
+    const QByteArray head = f.read(0x15);
+    const qint64 page = head.size() > 0x14 && head.at(0x14) == 0 ? 2048 : 4096;
+    if (f.size() < 2 * page || f.size() % page != 0)
+        throw DbError(QStringLiteral("旧格式数据库文件 %1 的长度（%2 字节）不是整页（每页 %3 字节），"
+                                     "文件不完整或已损坏，没有转换。")
+                          .arg(shown(jetFile))
+                          .arg(f.size())
+                          .arg(page));
+}
+
 } // namespace
 
 Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile, const Maintenance::ProgressStep &step,
@@ -397,9 +431,13 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
         throw DbError(
             QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
     }
+    checkWholePages(jetFile);
     QProcess child;
     child.setProgram(converterProgram());
     child.setArguments({QString::fromLatin1(kChildOption), jetFile, sqliteFile});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kParentVariable), QString::number(QCoreApplication::applicationPid()));
+    child.setProcessEnvironment(env);
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(30000))
         throw DbError(QStringLiteral("无法启动转换程序：%1").arg(child.errorString()));
@@ -446,11 +484,28 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
 
 int runChild(const QString &jetFile, const QString &sqliteFile) {
 #ifdef QUILLFEN_HAVE_LIBMDB
+    // A converter whose program was killed would go on reading and writing
+    // a file nobody waits for: it ends with its parent.
+    const qint64 parent = qEnvironmentVariableIntValue(kParentVariable);
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+#ifdef Q_OS_UNIX
+    const auto orphaned = [parent] { return parent > 0 && qint64(::getppid()) != parent; };
+#else
+    const auto orphaned = [] { return false; };
+#endif
+    if (orphaned()) // the parent died before the line above
+        return 4;
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 3;
     try {
-        const Maintenance::RowCounts counts = Converter(jetFile, [&out] { out.write("."); }).run(sqliteFile);
+        const Maintenance::RowCounts counts = Converter(jetFile, [&out, &orphaned] {
+                                                  if (orphaned())
+                                                      std::_Exit(4);
+                                                  out.write(".");
+                                              }).run(sqliteFile);
         for (const auto &c : counts)
             out.write(QStringLiteral("\ncount\t%1\t%2").arg(c.first).arg(c.second).toUtf8());
         out.write("\n");
@@ -479,8 +534,14 @@ QStringList checkConverted(const QString &sqliteFile, const QString &jetFile) {
         QStringLiteral("(%1 is not null and (typeof(%1) <> 'integer' or %1 < -2147483648 or %1 > 2147483647))");
     // date() takes 30 February as written; one day later and back tells.
     const QString badDay = QStringLiteral("(%1 is not null and date(%1, '+1 day', '-1 day') is not %1)");
-    const QString badNumber = QStringLiteral(
-        "(%1 is not null and (typeof(%1) not in ('integer', 'real') or abs(%1) > 1.7976931348623157e308))");
+    // Amounts and quantities beyond what the program's money type holds
+    // (about ±9.2 million million) cannot be summed: only damage writes them.
+    const QString badNumber =
+        QStringLiteral("(%1 is not null and (typeof(%1) not in ('integer', 'real') or abs(%1) > %2))")
+            .arg(QStringLiteral("%1"),
+                 QString::number(double(std::numeric_limits<qint64>::max() / Money::kScale), 'f', 0));
+    // A wage or reward row belongs to an employee and a day.
+    const QString missing = QStringLiteral("(%1 is null)");
     const struct {
         const char *table;
         const char *column;
@@ -490,18 +551,23 @@ QStringList checkConverted(const QString &sqliteFile, const QString &jetFile) {
         {"worker_class", "class_id", badId.arg(QStringLiteral("class_id")), "编号无效"},
         {"worker", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
         {"worker", "class_worker", badId.arg(QStringLiteral("class_worker")), "工种编号无效"},
+        {"worker", "id", missing.arg(QStringLiteral("id")), "没有员工编号"},
+        {"salary", "id", missing.arg(QStringLiteral("id")), "没有员工编号"},
+        {"salary", "day", missing.arg(QStringLiteral("day")), "没有日期"},
         {"salary", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
         {"salary", "day", badDay.arg(QStringLiteral("day")), "日期无效"},
         {"salary", "ord",
          QStringLiteral("((ord is not null or day is not null) and (ord is null or typeof(ord) <> 'integer' or"
                         " cast(ord as text) is not replace(day, '-', '')))"),
          "与日期 day 不符"},
-        {"salary", "salary_unt", badNumber.arg(QStringLiteral("salary_unt")), "数值无效"},
-        {"salary", "worknum", badNumber.arg(QStringLiteral("worknum")), "数值无效"},
-        {"salary", "salary_day", badNumber.arg(QStringLiteral("salary_day")), "数值无效"},
+        {"salary", "salary_unt", badNumber.arg(QStringLiteral("salary_unt")), "数值无效或超出范围"},
+        {"salary", "worknum", badNumber.arg(QStringLiteral("worknum")), "数值无效或超出范围"},
+        {"salary", "salary_day", badNumber.arg(QStringLiteral("salary_day")), "数值无效或超出范围"},
+        {"JK", "id", missing.arg(QStringLiteral("id")), "没有员工编号"},
+        {"JK", "jkdate", missing.arg(QStringLiteral("jkdate")), "没有日期"},
         {"JK", "jkid", badId.arg(QStringLiteral("jkid")), "编号无效"},
         {"JK", "id", badId.arg(QStringLiteral("id")), "员工编号无效"},
-        {"JK", "money", badNumber.arg(QStringLiteral("money")), "数值无效"},
+        {"JK", "money", badNumber.arg(QStringLiteral("money")), "数值无效或超出范围"},
         {"JK", "jkdate", badDay.arg(QStringLiteral("jkdate")), "日期无效"},
     };
     for (const auto &r : rules) {
@@ -516,6 +582,20 @@ QStringList checkConverted(const QString &sqliteFile, const QString &jetFile) {
                               .arg(QLatin1String(r.column), QString::fromUtf8(r.meaning),
                                    v.isNull() ? QStringLiteral("空") : v.toString()));
         }
+    }
+    // One employee's wage of one day is one row; a second is a page read
+    // twice or a row written into the wrong place, and would be paid twice.
+    {
+        QSqlQuery q = db.exec(QStringLiteral("select min(rowid), max(rowid), id, day, count(*) from salary"
+                                             " group by id, day having count(*) > 1 order by min(rowid) limit 1"));
+        if (q.next())
+            throw DbError(QStringLiteral("%1数据表 salary 第 %2 行和第 %3 行是同一员工（编号 %4）同一天（%5）的工资"
+                                         "（这一天共有 %6 行）。")
+                              .arg(lead)
+                              .arg(q.value(0).toLongLong())
+                              .arg(q.value(1).toLongLong())
+                              .arg(q.value(2).toString(), q.value(3).toString())
+                              .arg(q.value(4).toLongLong()));
     }
     QStringList notes;
     for (const char *table : {"salary", "JK"}) {

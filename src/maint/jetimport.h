@@ -28,6 +28,9 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
 
 // The option that makes the program a converter: PROGRAM --convert-jet JET SQLITE.
 inline constexpr char kChildOption[] = "--convert-jet";
+// The environment variable that tells the child its parent's process id: the
+// child ends when its parent is gone.
+inline constexpr char kParentVariable[] = "QUILLFEN_CONVERTER_PARENT";
 // The child's side: converts in this process, reports progress and the counts
 // on standard output, a failure on standard error. Returns the exit code.
 int runChild(const QString &jetFile, const QString &sqliteFile);

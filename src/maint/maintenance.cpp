@@ -6,6 +6,7 @@
 #include "maint/stagedfile.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtEndian>
 
 namespace {
@@ -85,9 +87,11 @@ bool headerSaysTruncated(const QString &file) {
     return countValid && quint64(f.size()) < quint64(pages) * pageSize;
 }
 
+QString digestProblem(const QString &file);
+
 // Throws unless file (a copy of what the user chose, shown as source) is a
-// complete SQLite database with the five tables.
-void checkCopy(const QString &file, const QString &source) {
+// complete, undamaged SQLite database with the program's tables.
+void checkCopy(const QString &file, const QString &source, const Maintenance::ProgressStep &step = {}) {
     const Database::FileKind kind = Database::inspect(file);
     if (kind != Database::FileKind::Sqlite)
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份（不是 SQLite 数据库文件）。").arg(shown(source)));
@@ -96,16 +100,22 @@ void checkCopy(const QString &file, const QString &source) {
     ScratchConnection c(file);
     if (!c.isOpen())
         throw DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(source), c.error()));
+    {
+        // A list of tables that cannot be read is damage, not another program's file.
+        QSqlQuery q(c.db());
+        if (!q.exec(QStringLiteral("select count(*) from sqlite_master")) || !q.next())
+            throw DbError(QStringLiteral("文件 %1 已损坏（%2），不能用它恢复。")
+                              .arg(shown(source), Database::errorText(q.lastError())));
+    }
     const QString problem = Database::schemaProblem(c.db());
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("文件 %1 不是本程序的数据库备份：%2。").arg(shown(source), problem));
-    QSqlQuery q(c.db());
-    q.setForwardOnly(true);
-    QString verdict;
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        verdict = Database::errorText(q.lastError());
-    else if (q.next() && q.value(0).toString() != QLatin1String("ok"))
-        verdict = q.value(0).toString();
+    c.close();
+    // Every page and every index entry: a page swapped or lost passes a quick
+    // look and restores wages that were never entered.
+    QString verdict = Database::integrityProblem(file, step);
+    if (verdict.isEmpty())
+        verdict = digestProblem(file);
     if (!verdict.isEmpty())
         throw DbError(QStringLiteral("文件 %1 已损坏（%2），不能用它恢复。").arg(shown(source), verdict));
 }
@@ -124,6 +134,97 @@ QString vacuumInto(QSqlDatabase db, const QString &target) {
     if (!q.exec())
         return Database::errorText(q.lastError());
     return QString();
+}
+
+// The table a backup carries its rows' fingerprint in. Only backups have it:
+// a restore checks it and takes it away.
+const QString kCheckTable = QStringLiteral("quillfen_backup_check");
+
+// A fingerprint of every row of every table of the file but the check table,
+// each value with its kind: any value changed, row lost or row added changes it.
+QString contentDigest(QSqlDatabase db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QSqlQuery tables(db);
+    tables.setForwardOnly(true);
+    tables.prepare(QStringLiteral("select name from sqlite_master where type = 'table' and name <> ?"
+                                  " and name not like 'sqlite_%' order by name"));
+    tables.addBindValue(kCheckTable);
+    if (!tables.exec())
+        throw DbError(Database::errorText(tables.lastError()));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &name : names) {
+        hash.addData(name.toUtf8() + '\n');
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // Names come from the file itself: quoted as identifiers.
+        if (!q.exec(QStringLiteral("select * from \"%1\" order by rowid").arg(QString(name).replace('"', "\"\""))))
+            throw DbError(Database::errorText(q.lastError()));
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i) {
+                const QVariant v = q.value(i);
+                hash.addData(QByteArray::number(v.isNull() ? 0 : v.typeId()) + ':');
+                hash.addData(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
+                hash.addData(QByteArrayLiteral("\x00"));
+            }
+            hash.addData(QByteArrayLiteral("\n"));
+        }
+        if (q.lastError().isValid())
+            throw DbError(Database::errorText(q.lastError()));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Writes the fingerprint of the backup's rows into the backup itself.
+void stampBackup(const QString &file) {
+    ScratchConnection c(file, ScratchConnection::Writable);
+    if (!c.isOpen())
+        throw DbError(c.error());
+    const QString digest = contentDigest(c.db());
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCheckTable)) ||
+        !q.exec(QStringLiteral("CREATE TABLE %1 (digest TEXT)").arg(kCheckTable)) ||
+        !q.prepare(QStringLiteral("INSERT INTO %1 (digest) VALUES (?)").arg(kCheckTable)))
+        throw DbError(Database::errorText(q.lastError()));
+    q.addBindValue(digest);
+    if (!q.exec() || !q.exec(QStringLiteral("COMMIT")))
+        throw DbError(Database::errorText(q.lastError()));
+}
+
+// The fingerprint a backup carries, checked against its rows: a damaged value
+// passes the engine's own check, but not this. Empty when they agree or when
+// the backup carries none (one made by an older version); else what is wrong.
+QString digestProblem(const QString &file) {
+    ScratchConnection c(file);
+    if (!c.isOpen())
+        return c.error();
+    if (!c.db().tables().contains(kCheckTable))
+        return QString();
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("select digest from %1").arg(kCheckTable)))
+        return Database::errorText(q.lastError());
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString();
+    q.finish();
+    try {
+        if (stored.size() == 1 && stored[0] == contentDigest(c.db()))
+            return QString();
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return QStringLiteral("其中的数据与备份时不一样");
+}
+
+// A restored file is the workshop's data, not a backup: without the
+// fingerprint, which the next change would make untrue.
+void removeStamp(const QString &file) {
+    ScratchConnection c(file, ScratchConnection::Writable);
+    QSqlQuery q(c.db());
+    if (!c.isOpen() || !q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCheckTable)))
+        throw DbError(c.isOpen() ? Database::errorText(q.lastError()) : c.error());
 }
 
 // Holds db.mdb so that no other connection reads or writes it, from the
@@ -263,11 +364,12 @@ void writeBackup(const QString &dbFile, const QString &target, const std::functi
     const StagingRecord record(dbFile, FileSteps::resolved(target));
     StagedFile staged(target);
     write(staged.path());
+    stampBackup(staged.path());
     staged.commit();
 }
 
-void checkDatabaseFile(const QString &file) {
-    checkCopy(file, file);
+void checkDatabaseFile(const QString &file, const ProgressStep &step) {
+    checkCopy(file, file, step);
 }
 
 QString beforeRestoreName(const QString &dbFile, const QDateTime &when) {
@@ -296,7 +398,8 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
             result.converted = JetImport::convert(source, staged.path(), step, &result.notes);
         } else {
             staged.copyFrom(source);
-            checkCopy(staged.path(), source);
+            checkCopy(staged.path(), source, step);
+            removeStamp(staged.path());
         }
         std::optional<ExclusiveHold> hold;
         if (Database::inspect(dbFile) == Database::FileKind::Sqlite)
@@ -305,12 +408,10 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
             // A second name for the replaced file needs no room on the disk.
             const QString kept = beforeRestoreName(dbFile, QDateTime::currentDateTime());
             if (!FileSteps::hardLink(dbFile, kept)) {
+                // A byte copy, taken while the hold keeps every writer out:
+                // the replaced file as it was, a damaged one included.
                 StagedFile keep(kept);
-                const QString failure = hold ? hold->vacuumInto(keep.path()) : QString();
-                if (!failure.isEmpty())
-                    throw DbError(QStringLiteral("无法保留原来的数据 %1：%2").arg(shown(kept), failure));
-                if (!hold)
-                    keep.copyFrom(dbFile);
+                keep.copyFrom(dbFile);
                 if (QFileInfo::exists(kept))
                     throw DbError(QStringLiteral("文件 %1 已经存在。").arg(shown(kept)));
                 keep.commit();

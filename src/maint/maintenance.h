@@ -33,9 +33,9 @@ void backup(const QString &dbFile, const QString &target);
 // a record beside dbFile until it is gone, so that a start after a kill finds it.
 void writeBackup(const QString &dbFile, const QString &target, const std::function<void(const QString &)> &write);
 
-// Throws unless file is an SQLite database, complete and undamaged, holding
-// the five tables with their columns.
-void checkDatabaseFile(const QString &file);
+// Throws unless file is an SQLite database, complete and undamaged (SQLite's
+// full integrity check), holding every table of the program with its columns.
+void checkDatabaseFile(const QString &file, const ProgressStep &step = {});
 
 // The first free name beside dbFile that keeps the data a restore at `when`
 // replaced: db.mdb.before-restore-YYYYMMDD-HHMMSS.

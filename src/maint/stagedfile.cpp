@@ -201,9 +201,11 @@ void publish(const QString &from, const QString &to) {
     struct stat st {};
     if (::stat(QFile::encodeName(to).constData(), &st) == 0) {
         ::chmod(QFile::encodeName(from).constData(), st.st_mode & 07777);
-        if (::chown(QFile::encodeName(from).constData(), st.st_uid, st.st_gid) != 0) {
-            // Only root may give a file away; the user's own files keep their owner anyway.
-        }
+        // Only root may give a file away. A file of another user is not
+        // replaced by one of ours: its owner could no longer write it.
+        if (::chown(QFile::encodeName(from).constData(), st.st_uid, st.st_gid) != 0 && st.st_uid != ::geteuid())
+            throw DbError(QStringLiteral("文件 %1 属于另一个用户，替换后它的所有者将不能再写入它，所以没有替换：%2")
+                              .arg(shown(to), reason(errno)));
     } else {
         ::chmod(QFile::encodeName(from).constData(), 0644);
     }
@@ -215,6 +217,31 @@ void publish(const QString &from, const QString &to) {
 #ifdef Q_OS_UNIX
     syncFolder(QFileInfo(to).absolutePath());
 #endif
+}
+
+void writeWhole(const QString &dest, const QByteArray &bytes) {
+    StagedFile staged(dest);
+#ifdef Q_OS_UNIX
+    Fd out(::open(QFile::encodeName(staged.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0)
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), reason(errno)));
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t w = ::write(out.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), reason(errno)));
+        done += w;
+    }
+    if (!out.closeChecked())
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), reason(errno)));
+#else
+    QFile out(staged.path());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush())
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), out.errorString()));
+    out.close();
+#endif
+    staged.commit();
 }
 
 void removeIfPresent(const QString &path) {

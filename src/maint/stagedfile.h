@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A file written beside its destination under a temporary name and moved over
@@ -53,6 +54,10 @@ void sync(const QString &path, const QString &shownAs);
 // Gives the existing file a second name; false where the file system cannot
 // or newName exists.
 bool hardLink(const QString &existing, const QString &newName);
+// Writes bytes as the whole new content of dest through a staged file: dest
+// is the older file or the complete new one, never a part. Throws DbError
+// naming dest and the system's reason ("磁盘空间不足" for a full disk).
+void writeWhole(const QString &dest, const QByteArray &bytes);
 // Removes a file if it exists; throws DbError when it stays.
 void removeIfPresent(const QString &path);
 } // namespace FileSteps

@@ -1,7 +1,9 @@
 #include "report/render.h"
 
+#include "maint/stagedfile.h"
 #include "report/textflow.h"
 
+#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -106,16 +108,23 @@ void throwWriteError(const QString &path) {
 }
 
 void writePdf(const Document &doc, const QString &path, const Progress &progress) {
-    QPdfWriter writer(path);
-    writer.setTitle(doc.name);
-    writer.setCreator(QStringLiteral("Quillfen"));
-    writer.setPageLayout(doc.spec.pageLayout());
-    QPainter p;
-    if (!p.begin(&writer))
-        throwWriteError(path);
-    paintDocument(p, writer, doc, QString(), progress);
-    if (!p.end())
-        throwWriteError(path);
+    // Made in memory, then written whole beside the older file and renamed over
+    // it: a full disk leaves the older file as it was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(doc.name);
+        writer.setCreator(QStringLiteral("Quillfen"));
+        writer.setPageLayout(doc.spec.pageLayout());
+        QPainter p;
+        if (!p.begin(&writer))
+            throwWriteError(path);
+        paintDocument(p, writer, doc, QString(), progress);
+        if (!p.end())
+            throwWriteError(path);
+    }
+    FileSteps::writeWhole(path, pdf.data());
 }
 
 QString endingExtension(const QString &path, const QStringList &extensions) {
@@ -147,8 +156,11 @@ QStringList writeJpeg(const Document &doc, const QString &path, int dpi, const P
     const int n = int(doc.pages.size());
     const QStringList names = jpegFileNames(path, n);
     for (int i = 0; i < n; ++i) {
-        if (!pageImage(doc, i, dpi).save(names[i], "JPG", 90))
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        if (!pageImage(doc, i, dpi).save(&jpeg, "JPG", 90))
             throwWriteError(names[i]);
+        FileSteps::writeWhole(names[i], jpeg.data());
         if (progress)
             progress(i + 1, n);
     }

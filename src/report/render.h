@@ -24,7 +24,9 @@ void paintDocument(QPainter &painter, QPagedPaintDevice &device, const Document 
 // A page as a picture at the given resolution, white paper.
 QImage pageImage(const Document &doc, int page, int dpi);
 
-// The files are written over without asking; a failure throws std::runtime_error.
+// The files are written over without asking, each through a staged file: an
+// older file stays whole until the new one is complete. A failure throws
+// std::runtime_error naming the file and the reason ("磁盘空间不足").
 void writePdf(const Document &doc, const QString &path, const Progress &progress = {});
 // One JPEG per page: the first page under the chosen name, later pages with
 // their number added before the extension ("pay2026.12.jpg", "pay2026.12_2.jpg",

@@ -2,10 +2,13 @@
 
 #include "report/tablegrid.h"
 
+#include "maint/stagedfile.h"
+
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -117,12 +120,7 @@ QString htmlText(const Document &doc) {
 }
 
 void writeHtml(const Document &doc, const QString &path, const Progress &progress) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throwWriteError(path);
-    f.write(htmlText(doc).toUtf8());
-    if (!f.commit())
-        throwWriteError(path);
+    FileSteps::writeWhole(path, htmlText(doc).toUtf8());
     if (progress)
         progress(int(doc.pages.size()), int(doc.pages.size()));
 }
@@ -211,16 +209,36 @@ QByteArray sheetName(const QString &name) {
 }
 
 void check(lxw_error err, const QString &path) {
-    if (err != LXW_NO_ERROR)
-        throw std::runtime_error(
-            QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromUtf8(lxw_strerror(err))).toStdString());
+    if (err == LXW_NO_ERROR)
+        return;
+    // The library names only its own step; a full disk is the likely cause worth saying.
+    const QString why = errno == ENOSPC ? FileSteps::reason(ENOSPC) : QString::fromUtf8(lxw_strerror(err));
+    throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(FileSteps::shown(path), why).toStdString());
 }
+
+void writeXlsxFile(const Document &doc, const QString &made, const QString &path, const Progress &progress);
 
 } // namespace
 
 void writeXlsx(const Document &doc, const QString &path, const Progress &progress) {
+    // The library writes its zip itself: into a folder of our own first, then
+    // the whole file beside the older one and renamed over it.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throwWriteError(path);
+    const QString made = scratch.filePath(QStringLiteral("export.xlsx"));
+    writeXlsxFile(doc, made, path, progress);
+    QFile f(made);
+    if (!f.open(QIODevice::ReadOnly))
+        throwWriteError(path);
+    FileSteps::writeWhole(path, f.readAll());
+}
+
+namespace {
+
+void writeXlsxFile(const Document &doc, const QString &made, const QString &path, const Progress &progress) {
     const Grid g = buildGrid(doc);
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = QFile::encodeName(made);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
@@ -288,7 +306,10 @@ void writeXlsx(const Document &doc, const QString &path, const Progress &progres
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(ws, breaks.data());
     }
+    errno = 0;
     check(workbook_close(wb), path);
 }
+
+} // namespace
 
 } // namespace Report

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -75,6 +79,47 @@ private slots:
         lock.write(QByteArray::number(deadPid) + "\nquillfen\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
         QVERIFY(next.acquire());
+    }
+
+    // The running program answers on its socket: a lock file deleted under it
+    // does not let a second one in.
+    void lockFileDeletedUnderARunningProgramStillKeepsASecondOut() {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QVERIFY(first.acquire());
+        QVERIFY(QFile::remove(first.lockPath()));
+        SingleInstance second(dir.path());
+        QVERIFY(!second.acquire());
+        ScriptedPrompter p;
+        p.answer(QMessageBox::No);
+        QCOMPARE(second.refuse(), 1);
+        QVERIFY(p.shown[0].text.contains(QStringLiteral("只能由一个程序使用")));
+    }
+
+    // Where the lock file cannot be written (a full disk, a folder that turned
+    // read-only after the start chose it), the socket alone keeps a second out.
+    void lockFileThatCannotBeWrittenStillKeepsASecondOut() {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        SingleInstance second(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+#ifdef Q_OS_UNIX
+        const bool root = ::geteuid() == 0;
+        if (root) // root writes anywhere
+            QVERIFY(::seteuid(65534) == 0);
+#endif
+        const bool firstHolds = first.acquire();
+        const bool lockWritten = QFile::exists(first.lockPath());
+        const bool secondHolds = second.acquire();
+#ifdef Q_OS_UNIX
+        if (root)
+            QVERIFY(::seteuid(0) == 0);
+#endif
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!lockWritten);
+        QVERIFY(firstHolds);
+        QVERIFY(!secondHolds);
     }
 };
 

@@ -2,15 +2,49 @@
 // of the killed-step test and of tools/attack-maintenance.sh. With --once it
 // runs the step once and prints "ok" or the error message.
 //   maint_worker backup|compact|restore DB OTHER [--once]
+//   maint_worker export-pdf|export-jpeg|export-xlsx|export-html - TARGET --once
 #include "data/dberror.h"
 #include "maint/maintenance.h"
+#include "report/render.h"
+#include "report/tableexport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+// Three pages of framed cells with text: enough for every format to write
+// some kilobytes.
+Report::Document sampleReport() {
+    Report::Document doc;
+    doc.name = QStringLiteral("工资发放表");
+    for (int p = 0; p < 3; ++p) {
+        Report::Page page;
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 4; ++c) {
+                Report::Box b;
+                b.rect = QRectF(c * 40, r * 8, 40, 8);
+                b.text = c == 0 ? QStringLiteral("员工%1").arg(p * 30 + r) : QString::number(1000.5 + r * c, 'f', 2);
+                b.frame = true;
+                page.boxes << b;
+            }
+        doc.pages << page;
+    }
+    return doc;
+}
+
 void run(const QString &step, const QString &db, const QString &other) {
-    if (step == QLatin1String("backup"))
+    if (step == QLatin1String("export-pdf"))
+        Report::writePdf(sampleReport(), other);
+    else if (step == QLatin1String("export-jpeg"))
+        Report::writeJpeg(sampleReport(), other);
+    else if (step == QLatin1String("export-xlsx"))
+        Report::writeXlsx(sampleReport(), other);
+    else if (step == QLatin1String("export-html"))
+        Report::writeHtml(sampleReport(), other);
+    else if (step == QLatin1String("backup"))
         Maintenance::backup(db, other);
     else if (step == QLatin1String("compact"))
         Maintenance::compact(db);
@@ -20,8 +54,13 @@ void run(const QString &step, const QString &db, const QString &other) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Reports need fonts, and so a GUI application (offscreen, no display).
+    const bool exports = argc > 1 && qstrncmp(argv[1], "export-", 7) == 0;
+    if (exports && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        exports ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
     const bool once = args.size() == 5 && args[4] == QLatin1String("--once");
     if (args.size() != 4 && !once)
         return 2;
@@ -33,6 +72,9 @@ int main(int argc, char *argv[]) {
             return 0;
         } catch (const DbError &e) {
             std::puts(e.message().toUtf8().constData());
+            return 1;
+        } catch (const std::exception &e) { // the report writers' failures
+            std::puts(e.what());
             return 1;
         }
     }

@@ -130,6 +130,30 @@ private slots:
         if (step == QLatin1String("backup") || step == QLatin1String("restore"))
             QVERIFY2(printed.contains(QDir::toNativeSeparators(backup)), qPrintable(printed));
     }
+
+    // A report exported over an older file on a full disk says so and leaves
+    // the older file as it was, with nothing beside it.
+    void exportOnFullDiskKeepsTheOlderFile_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("freeBytes");
+        for (const char *format : {"pdf", "jpeg", "xlsx", "html"}) {
+            QTest::addRow("%s, no room at all", format) << QString::fromLatin1(format) << qint64(0);
+            QTest::addRow("%s, full part way", format) << QString::fromLatin1(format) << qint64(2000);
+        }
+    }
+    void exportOnFullDiskKeepsTheOlderFile() {
+        QFETCH(QString, format);
+        QFETCH(qint64, freeBytes);
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("工资发放表.") + format);
+        writeFile(target, "the older report");
+        const QString printed =
+            runOnFullDisk({QStringLiteral("export-") + format, QStringLiteral("-"), target}, out.path(), freeBytes);
+        QVERIFY2(printed.contains(QStringLiteral("磁盘空间不足")), qPrintable(printed));
+        QVERIFY2(printed.contains(QDir::toNativeSeparators(target)), qPrintable(printed));
+        QCOMPARE(fileBytes(target), QByteArray("the older report"));
+        QCOMPARE(filesIn(out.path()), QStringList{QFileInfo(target).fileName()});
+    }
 };
 
 QTEST_MAIN(TestFullDisk)

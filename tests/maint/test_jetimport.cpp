@@ -14,6 +14,11 @@
 #include <QtEndian>
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 constexpr int kPage = 4096;
@@ -34,11 +39,23 @@ QList<int> biggestTablePages(const QByteArray &file) {
     return best;
 }
 
+#ifdef Q_OS_LINUX
+// A process that still runs: neither gone nor a zombie waiting to be reaped.
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+#endif
+
 QByteArray damaged(const QString &how) {
     QByteArray b = fileBytes(jetFixture("sample.mdb"));
     const QList<int> salary = biggestTablePages(b);
-    if (how == QLatin1String("cut in half"))
-        b.truncate(b.size() / 2);
+    if (how == QLatin1String("cut in half")) // at a page's end: a whole number of pages
+        b.truncate(b.size() / 2 / kPage * kPage);
     else if (how == QLatin1String("cut in the header"))
         b.truncate(3000);
     else if (how == QLatin1String("row offset out of the page")) // the fourth row of a salary page
@@ -47,6 +64,13 @@ QByteArray damaged(const QString &how) {
         b.replace(salary.at(0) * kPage + 8, kPage - 8, QByteArray(kPage - 8, char(0x5a)));
     else if (how == QLatin1String("catalog rows zeroed"))
         b.replace(3 * kPage, kPage, QByteArray(kPage, '\0'));
+    else if (how == QLatin1String("last page torn"))
+        b.chop(1000);
+    else if (how == QLatin1String("salary row count lowered")) {
+        // The row count of the table's definition page, which each data page names.
+        const quint32 definition = qFromLittleEndian<quint32>(b.constData() + salary.at(0) * kPage + 4);
+        qToLittleEndian<quint32>(100, b.data() + definition * kPage + 16);
+    }
     return b;
 }
 
@@ -67,13 +91,13 @@ const QStringList kAwkward = {
     "int:20120524 | int:1 | text:'月固定工资' | real:0.30000000000000004 | real:0.10000000149011612 | real:-12.25 | "
     "text:'2012-05-24'",
     "int:20120524 | int:2 | text:'' | real:0 | real:0 | real:0 | text:'2012-05-24'",
-    "NULL | NULL | NULL | NULL | NULL | NULL | NULL",
-    "int:18991229 | int:3 | text:'件's' | real:9.9999999999999995e-08 | real:3.3999999521443642e+38 | "
-    "real:10000000000000000 | text:'1899-12-29'",
+    "int:20120525 | int:1 | NULL | NULL | NULL | NULL | text:'2012-05-25'",
+    "int:18991229 | int:3 | text:'件's' | real:9.9999999999999995e-08 | real:1234567.875 | "
+    "real:9000000000000 | text:'1899-12-29'",
     "int:17000301 | int:5 | text:'m2' | real:0 | real:-1.5 | real:-3000.75 | text:'1700-03-01'",
     "JK(jkid,id,money,jkdate,expn)",
     "int:1 | int:1 | real:500 | text:'2012-05-01' | text:'全勤'奖'",
-    "int:2 | int:2 | real:-123.45 | NULL | text:''",
+    "int:2 | int:2 | real:-123.45 | text:'2012-05-02' | text:''",
     "int:3 | int:3 | real:0 | text:'2012-05-31' | NULL",
     "int:4 | int:1 | real:0.10000000000000001 | text:'9999-12-31' | text:'年底'",
     "temp_ffb(xu,workername,classname,worknum,bsc,jl,kf,real)",
@@ -144,11 +168,23 @@ private slots:
         QTest::newRow("table missing") << fileBytes(jetFixture("no-jk.mdb")) << QStringList{"缺少数据表 JK"};
         QTest::newRow("column missing") << fileBytes(jetFixture("no-day.mdb")) << QStringList{"salary", "缺少列 day"};
         QTest::newRow("cut in half") << damaged("cut in half") << QStringList{"salary", "已损坏"};
-        QTest::newRow("cut in the header") << damaged("cut in the header") << QStringList{"目录", "已损坏"};
+        QTest::newRow("cut in the header") << damaged("cut in the header") << QStringList{"不是整页", "没有转换"};
         QTest::newRow("unreadable row") << damaged("row offset out of the page")
                                         << QStringList{"salary", "行无法读取", "应有 120 行"};
         QTest::newRow("page overwritten") << damaged("salary page overwritten") << QStringList{"salary", "无法读取"};
         QTest::newRow("catalog lost") << damaged("catalog rows zeroed") << QStringList{"缺少数据表 worker_class"};
+        // A page read twice gives more rows than the table's count.
+        QTest::newRow("more rows than counted")
+            << damaged("salary row count lowered") << QStringList{"salary", "读出了 120 行", "只有 100 行"};
+        QTest::newRow("last page torn") << damaged("last page torn") << QStringList{"不是整页", "没有转换"};
+        QTest::newRow("one employee twice on one day")
+            << fileBytes(jetFixture("dup-day.mdb")) << QStringList{"salary 第 1 行和第 6 行", "编号 1", "2012-05-24"};
+        QTest::newRow("wage without an employee")
+            << fileBytes(jetFixture("salary-no-id.mdb")) << QStringList{"salary 第 6 行的列 id 没有员工编号"};
+        QTest::newRow("reward without a day")
+            << fileBytes(jetFixture("jk-no-day.mdb")) << QStringList{"JK 第 5 行的列 jkdate 没有日期"};
+        QTest::newRow("amount beyond money")
+            << fileBytes(jetFixture("huge-amount.mdb")) << QStringList{"JK 第 5 行的列 money", "超出范围"};
     }
     void refusedFilesLeaveEverythingAsItWas() {
         QFETCH(QByteArray, file);
@@ -208,6 +244,35 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("文件已损坏，无法转换")), qPrintable(error));
     }
 
+    // A converter whose program was killed ends too, instead of reading on
+    // into a file nobody waits for.
+    void converterEndsWithItsKilledParent() {
+#ifndef Q_OS_LINUX
+        QSKIP("the parent's death reaches the child this way on Linux");
+#else
+        QTemporaryDir dir;
+        // Opening a pipe with no writer waits for ever: a child stuck in its file.
+        const QString stuck = dir.filePath(QStringLiteral("stuck.mdb"));
+        QCOMPARE(::mkfifo(QFile::encodeName(stuck).constData(), 0600), 0);
+        QProcess parent;
+        parent.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("%1=$$ \"$0\" %2 \"$1\" \"$2\" & echo $!; wait")
+                          .arg(QLatin1String(JetImport::kParentVariable), QLatin1String(JetImport::kChildOption)),
+                      QStringLiteral(QF_PROGRAM), stuck, dir.filePath(QStringLiteral("out.mdb"))});
+        QVERIFY(parent.waitForReadyRead(10000));
+        const qint64 child = parent.readLine().trimmed().toLongLong();
+        QVERIFY(child > 0);
+        QTest::qWait(1000); // the child sets itself up and waits in the pipe
+        QVERIFY(running(child));
+        parent.kill();
+        QVERIFY(parent.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(child), 5000);
+        if (running(child))
+            ::kill(pid_t(child), SIGKILL);
+#endif
+    }
+
     void convertedRowsAreChecked_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("says");
@@ -221,6 +286,8 @@ private slots:
                                              << "数据表 salary 第 1 行的列 salary_day";
         QTest::newRow("infinite amount") << "update JK set money = 1e999 where rowid = 1"
                                          << "数据表 JK 第 1 行的列 money";
+        QTest::newRow("amount beyond money") << "update salary set salary_day = 9.3e12 where rowid = 3"
+                                             << "数据表 salary 第 3 行的列 salary_day";
     }
     void convertedRowsAreChecked() {
         QFETCH(QString, change);
@@ -258,10 +325,15 @@ private slots:
                 bytes[int(rng.bounded(bytes.size()))] ^= char(1 << rng.bounded(8));
             writeFile(jet, bytes);
             const QString out = dir.filePath(QStringLiteral("out%1.mdb").arg(tried));
-            const QString error = errorOf([&] { JetImport::convert(jet, out); });
+            Maintenance::RowCounts counts;
+            const QString error = errorOf([&] { counts = JetImport::convert(jet, out); });
             if (!error.isEmpty()) {
                 ++refused;
                 QVERIFY2(error.contains(QDir::toNativeSeparators(jet)), qPrintable(error));
+            } else {
+                // What is accepted has every row, none twice.
+                QCOMPARE(counts, (Maintenance::RowCounts{
+                                     {"worker_class", 3}, {"worker", 4}, {"salary", 120}, {"JK", 3}, {"temp_ffb", 1}}));
             }
             QFile::remove(out);
             ++tried;

@@ -12,9 +12,13 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,40 @@ bool sameConnection(TFormMain &w) {
         return false;
     }
 }
+
+// Damages db.mdb the way a clerk's disk might: the first page's count of
+// tables zeroed, or an index that no longer matches its table.
+void damage(const QString &file, const QString &how) {
+    if (how == QLatin1String("list of tables lost")) {
+        QByteArray bytes = fileBytes(file);
+        bytes[103] = 0; // the number of cells on the first page (the list of tables)
+        bytes[104] = 0;
+        writeFile(file, bytes);
+        return;
+    }
+    breakDayIndex(file);
+}
+
+// For the life of the object the program runs as an ordinary user (nobody),
+// where the tests run as root: root writes any file whatever its mode. The
+// real user changes too, as the program's own checks of what it may write ask
+// for it; the saved one keeps the way back.
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        if (::geteuid() == 0) {
+            QVERIFY(::setresuid(65534, 65534, 0) == 0);
+            m_dropped = true;
+        }
+    }
+    ~OrdinaryUser() {
+        if (m_dropped)
+            QVERIFY(::setresuid(0, 0, 0) == 0);
+    }
+
+private:
+    bool m_dropped = false;
+};
 
 QString staffStatus(int n) {
     return QStringLiteral("进入员工管理界面，共有员工%1人。").arg(n);
@@ -289,6 +327,101 @@ private slots:
         }
         QVERIFY(!w.database().isOpen());
         QCOMPARE(fileBytes(t.file()), jet);
+        QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    // A damaged db.mdb is said to be damaged and left byte for byte as it was;
+    // the user may restore a backup over it.
+    void startUpNeverWritesIntoADamagedFile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("list of tables lost") << "list of tables lost" << false;
+        QTest::newRow("index not matching its table") << "index" << false;
+        QTest::newRow("list of tables lost, backup restored") << "list of tables lost" << true;
+    }
+    void startUpNeverWritesIntoADamagedFile() {
+        QFETCH(QString, how);
+        QFETCH(bool, restore);
+        TempDb t;
+        fillSample(t);
+        const QStringList rows = dumpTables(t.db());
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("monday.gzbk"));
+        Maintenance::backup(t.file(), backup);
+        damage(t.file(), how);
+        const QByteArray damaged = fileBytes(t.file());
+        ScriptedPrompter p;
+        p.answer(restore ? QMessageBox::Yes : QMessageBox::No);
+        if (restore) {
+            p.answerFile(backup);
+            p.answer(QMessageBox::Yes);
+        }
+        TFormMain w;
+        QVERIFY(!p.shown.isEmpty());
+        QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
+        const QString said = p.shown[0].text;
+        QVERIFY2(said.contains(QDir::toNativeSeparators(t.file())) && said.contains(QStringLiteral("已损坏")) &&
+                     said.contains(QStringLiteral("保持原样")) && said.contains(QStringLiteral("恢复")),
+                 qPrintable(said));
+        if (!restore) {
+            QCOMPARE(p.shown.size(), 1);
+            QVERIFY(!w.database().isOpen());
+            QCOMPARE(fileBytes(t.file()), damaged);
+            QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+            return;
+        }
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(dumpTables(w.database()), rows);
+        QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+        const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(QDir(t.dir()).filePath(kept[0])), damaged);
+    }
+
+    // A db.mdb its owner made read-only, in a folder others may write: the
+    // program opens it read-only and neither compacts nor restores it, which
+    // would replace it by a file of another owner.
+    void readOnlyDatabaseIsNeitherCompactedNorRestored_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("压缩") << "btnZip";
+        QTest::newRow("恢复") << "btnRe";
+    }
+    void readOnlyDatabaseIsNeitherCompactedNorRestored() {
+        QFETCH(QString, button);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("monday.gzbk"));
+        Maintenance::backup(t.file(), backup);
+        ReadOnlyPlace::openUp(out.path());
+        ReadOnlyPlace::openUp(backup);
+        ReadOnlyPlace::openUp(t.dir());
+        QVERIFY(QFile::setPermissions(t.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(t.file()).constData(), &before), 0);
+        const QByteArray bytes = fileBytes(t.file());
+        ScriptedPrompter p;
+        {
+            OrdinaryUser user;
+            TFormMain w;
+            QCOMPARE(p.texts(QStringLiteral("notice")).size(), 1); // opened read-only, and said so
+            QVERIFY(w.database().isOpen());
+            click(w, button.toLatin1().constData());
+        }
+        const QStringList errors = p.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("以只读方式打开")) &&
+                     errors[0].contains(QDir::toNativeSeparators(t.file())),
+                 qPrintable(errors[0]));
+        QCOMPARE(p.texts(QStringLiteral("notice")).size(), 1); // no completion notice
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(t.file()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(fileBytes(t.file()), bytes);
         QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
     }
 

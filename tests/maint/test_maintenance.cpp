@@ -134,6 +134,13 @@ private slots:
                                            << "已损坏";
         QTest::newRow("page overwritten") << "garbled"
                                           << "已损坏";
+        // A quick check passes it; the day's rows would be found through the index no more.
+        QTest::newRow("index not matching its table") << "index"
+                                                      << "已损坏";
+        QTest::newRow("table of a later step missing") << "no worker_leave"
+                                                       << "缺少数据表 worker_leave";
+        QTest::newRow("columns of a later table reordered") << "closed_period reordered"
+                                                            << "数据表 closed_period 的第 2 列应为 day_from";
     }
     void restoreRefusesWhatIsNoBackup() {
         QFETCH(QString, damage);
@@ -174,6 +181,21 @@ private slots:
             Database other(backup);
             other.open();
             other.exec(QStringLiteral("alter table salary rename column id to worker"));
+        } else if (damage == QLatin1String("index")) {
+            breakDayIndex(backup);
+            Database reopened(backup); // a quick check does not see it
+            reopened.open();
+            QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        } else if (damage == QLatin1String("no worker_leave") || damage == QLatin1String("closed_period reordered")) {
+            Database other(backup);
+            other.open();
+            if (damage == QLatin1String("no worker_leave")) {
+                other.exec(QStringLiteral("drop table worker_leave"));
+            } else {
+                other.exec(QStringLiteral("drop table closed_period"));
+                other.exec(QStringLiteral("create table closed_period (period_id INTEGER, day_to TEXT,"
+                                          " day_from TEXT, closed_on TEXT)"));
+            }
         } else if (damage == QLatin1String("missing"))
             QFile::remove(backup);
         else

@@ -89,6 +89,21 @@ QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+void breakDayIndex(const QString &file) {
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("break-index"));
+    other.setDatabaseName(file);
+    QVERIFY(other.open());
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = ON")));
+        QVERIFY(q.exec(QStringLiteral("update sqlite_master set sql = replace(sql, '(day)', '(unt)')"
+                                      " where name = 'salary_day_idx'")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("break-index"));
+}
+
 void fillSample(TempDb &t) {
     t.addClass(1, QStringLiteral("木工"));
     t.addClass(2, QStringLiteral("O'Brien 班"));

@@ -24,6 +24,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // The names in a folder, hidden ones included.
 QStringList filesIn(const QString &dir);
 
+// Damages the file the way a quick check does not see: the day index is
+// declared on another column than the one its entries hold, so a day's rows
+// are no longer found through it.
+void breakDayIndex(const QString &file);
+
 // A few employees with days and adjustments, awkward values included.
 void fillSample(TempDb &t);
 // Fills salary with enough rows that the file spans many pages.
