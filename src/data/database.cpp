@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -358,6 +359,17 @@ void Database::fail(const QSqlError &e, const QString &sql, bool timedOut) {
     const bool lost = m_server && (timedOut || (conn && PQstatus(conn) != CONNECTION_OK) ||
                                    e.nativeErrorCode().startsWith(QLatin1String("08")) ||
                                    (e.nativeErrorCode().isEmpty() && unreachable(e.databaseText() + e.driverText())));
+    if (!lost && m_server && e.nativeErrorCode() == QLatin1String("55P03")) {
+        // Say what was waited for, and how long: the table a desk's save,
+        // closing or restore holds.
+        static const QRegularExpression lockOf(QStringLiteral("^LOCK TABLE (\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = lockOf.match(sql.trimmed());
+        throw DbError(QStringLiteral("数据正被另一台电脑使用%1：等了 %2 秒，另一台电脑的保存、结账或恢复还没有完成。"
+                                     "这次的操作没有执行，没有写入任何数据，请稍后再试。\n（%3）")
+                          .arg(m.hasMatch() ? QStringLiteral("（数据表 %1）").arg(m.captured(1)) : QString(),
+                               QString::number(m_limits.lockMs / 1000.0), engineWords(e)));
+    }
     if (!lost)
         throw DbError(QStringLiteral("%1\n（语句：%2）").arg(errorText(e, m_server), statement));
     m_lost = true;

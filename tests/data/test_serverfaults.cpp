@@ -207,7 +207,8 @@ private slots:
         d.click("btnSave");
         const QStringList errors = d.p.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QStringLiteral("数据正被另一台电脑使用")), qPrintable(errors[0]));
+        QVERIFY2(errors[0].startsWith(QStringLiteral("数据正被另一台电脑使用（数据表 salary）：等了 0.8 秒")),
+                 qPrintable(errors[0]));
         QVERIFY(!errors[0].contains(QLatin1Char('?')));
         QVERIFY(d.page()->isUnsaved());
         other->exec(QStringLiteral("COMMIT"));
