@@ -122,8 +122,18 @@ Report::Document build(const QList<PayrollSheet::Line> &lines, const QString &ti
     r.name = QStringLiteral("工资条");
     r.spec = spec;
     r.footer = footerBand();
-    for (int i = 0; i < lines.size(); ++i)
-        r.rows << strip(lines[i], i + 1, title, today, mark);
+    for (int i = 0; i < lines.size(); ++i) {
+        PayrollSheet::Line l = lines[i];
+        const bool anyMoney = l.base || l.reward || l.penalty || l.paid;
+        // Nothing to pay and nothing to say: no slip to hand out.
+        if (!anyMoney && l.note.isEmpty())
+            continue;
+        // Parts that cancel out are still a pay, of 0.00, signed for like any other.
+        if (!l.paid && l.note.isEmpty())
+            l.paid = Money();
+        // The number is the sheet's, so a slip is found on the sheet.
+        r.rows << strip(l, i + 1, title, today, mark);
+    }
     return Report::paginate(r);
 }
 

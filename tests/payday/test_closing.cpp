@@ -9,6 +9,7 @@
 #include "maint/maintenance.h"
 #include "maint/storecopy.h"
 #include "paydayui.h"
+#include "report/render.h"
 #include "staff/staffstore.h"
 
 #include <QHeaderView>
@@ -87,6 +88,13 @@ void makeChange(PaydayUi &ui, Change change, bool reopened) {
         ui.click("btnDelWorker");
         break;
     }
+}
+
+// QF_SHOTS names a directory for a picture of a report's first page.
+void shot(const Report::Document &doc, const char *name) {
+    if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+        Report::pageImage(doc, 0, 96)
+            .save(qEnvironmentVariable("QF_SHOTS") + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -210,9 +218,10 @@ private slots:
         QVERIFY(ui.reports.documents.last().pageTexts(0).contains(recordedMark));
         const ReportView &slips = ui.reports.reports.last().views.last();
         QCOMPARE(slips.caption, QStringLiteral("工资条"));
-        QVERIFY(slips.build(slips.spec)
-                    .pageTexts(0)
-                    .contains(QStringLiteral("2026.11.1——2026.11.30工资条  ") + recordedMark));
+        const Report::Document slipDoc = slips.build(slips.spec);
+        QVERIFY(slipDoc.pageTexts(0).contains(QStringLiteral("2026.11.1——2026.11.30工资条  ") + recordedMark));
+        shot(ui.reports.documents.last(), "closed-sheet");
+        shot(slipDoc, "closed-slips");
 
         // The detail shows the rows as they are now, their totals, and what was
         // recorded as paid, saying that the two differ; the statement prints the same.
@@ -222,6 +231,7 @@ private slots:
                               "合计|基本||175.00|", "合计|奖励||10.00|", "合计|扣罚||0.00|", "合计|实发||185.00|",
                               "已结账|实发||180.00|结账时记下，与上列数据不同"}));
         ui.click("btnPr2");
+        shot(ui.reports.documents.last(), "closed-statement");
         const QStringList statement = ui.reports.documents.last().pageTexts(0);
         QVERIFY(statement.contains(QStringLiteral("已结账：明细为现在的数据，末行为结账时记下的实发工资")));
         QVERIFY(statement.contains(QStringLiteral("结账时记下，与上列数据不同")));

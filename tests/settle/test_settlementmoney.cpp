@@ -188,6 +188,7 @@ private slots:
         QFETCH(QStringList, sheet);
         QFETCH(QString, totals);
         QFETCH(QStringList, xlsx);
+        QFETCH(QStringList, ffb);
         const QStringList names{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
 
         TempDb t;
@@ -246,8 +247,11 @@ private slots:
         QStringList slipLines;
         for (const QString &page : pdfPages(slipsPdf, true))
             slipLines << ReportTools::lines(page);
-        for (const QString &line : sheet)
-            QVERIFY2(slipLines.contains(line), qPrintable(line + QStringLiteral(" in\n") + slipLines.join('\n')));
+        // Slips for those paid something; a pay of 0 and no slip are checked with the slips.
+        for (int i = 0; i < sheet.size(); ++i)
+            if (!ffb[i].endsWith(QLatin1Char('|')))
+                QVERIFY2(slipLines.contains(sheet[i]),
+                         qPrintable(sheet[i] + QStringLiteral(" in\n") + slipLines.join('\n')));
     }
 
     // The detail and the personal statement end in the employee's totals, in the
