@@ -194,6 +194,12 @@ Money Money::times(Money o) const {
     return Money(narrow(p < 0 ? -q : q));
 }
 
+Money Money::cents() const {
+    const Cents c = toCents(m_v);
+    const Wide w = Wide(c.whole * 100 + std::uint64_t(c.cents)) * 10000;
+    return Money(narrow(c.negative ? -w : w));
+}
+
 QString Money::general() const {
     if (m_v == 0)
         return QStringLiteral("0");

@@ -43,6 +43,9 @@ public:
     // The exact product rounded half up to millionths (exact whenever the two
     // factors have six decimals between them, 0.045 × 1111 = 49.995).
     Money times(Money o) const;
+    // Whole cents, half up (away from zero) on the exact value: what a worker is
+    // paid of an amount (1.005 gives 1.01, -30.505 gives -30.51).
+    Money cents() const;
 
     constexpr auto operator<=>(const Money &) const = default;
 

@@ -52,7 +52,7 @@ Band titleBand(const QString &totals) {
     return Band{20, {he}};
 }
 
-Band headerBand(const QString &title, const QDate &today) {
+Band headerBand(const QString &title, const QDate &today, const QString &mark) {
     Band band{18, {}};
     Box shape = memo(QStringLiteral("Shape1"), 0, 11, 180, 7, QString());
     shape.fill = kHeaderYellow;
@@ -63,6 +63,8 @@ Band headerBand(const QString &title, const QDate &today) {
     band.boxes << biaoti;
     band.boxes << memo(QStringLiteral("Date"), 159, 6, 21, 5, DateText::shortText(today), QStringLiteral("宋体"),
                        Qt::AlignRight, false);
+    if (!mark.isEmpty())
+        band.boxes << markBox(mark, 6);
     struct Title {
         const char *name;
         double left, width;
@@ -111,7 +113,9 @@ Band dataBand(const Line &l, int lineNo) {
     band.boxes << moneyCell(QStringLiteral("Memo3"), 105, 15, l.reward);
     band.boxes << moneyCell(QStringLiteral("Memo4"), 120, 15, l.penalty);
     band.boxes << moneyCell(QStringLiteral("Memo5"), 135, 24, l.paid);
-    band.boxes << memo(QStringLiteral("Memo14"), 159, 0, 21, 7, QString());
+    Box note = memo(QStringLiteral("Memo14"), 159, 0, 21, 7, l.note);
+    note.shrinkToFit = true;
+    band.boxes << note;
     return band;
 }
 
@@ -181,6 +185,8 @@ QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows) {
         l.reward = Money::fromVariant(q.value(5));
         l.penalty = Money::fromVariant(q.value(6));
         l.paid = Money::fromVariant(q.value(7));
+        if (xu >= 1 && xu <= rows.size() && rows[xu - 1].unreadable())
+            l.note = QStringLiteral("金额超出范围");
         out << l;
     }
     return out;
@@ -190,13 +196,20 @@ Report::PageSpec defaultSpec() {
     return Report::PageSpec{{210, 297}, {15, 15, 15, 15}};
 }
 
+Box markBox(const QString &mark, double top) {
+    Box b = memo(QStringLiteral("ClosedMark"), 0, top, 110, 5, mark, QStringLiteral("宋体"),
+                 Qt::AlignLeft | Qt::AlignVCenter, false);
+    b.wordWrap = false;
+    return b;
+}
+
 Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,
-                       const Report::PageSpec &spec) {
+                       const Report::PageSpec &spec, const QString &mark) {
     Report::BandReport r;
     r.name = QStringLiteral("工资发放表");
     r.spec = spec;
     r.title = titleBand(totals);
-    r.header = headerBand(title, today);
+    r.header = headerBand(title, today, mark);
     r.footer = footerBand();
     for (int i = 0; i < lines.size(); ++i)
         r.rows << dataBand(lines[i], i + 1);

@@ -32,13 +32,17 @@ void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function
 struct Line {
     QString name, className;
     std::optional<Money> quantity, base, reward, penalty, paid; // none: empty cell
+    QString note;                                               // 备注: why a pay is missing
 };
 // temp_ffb in the order written. The quantity is taken from the summary row of the
 // same number: the table keeps it only in single precision.
 QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows);
 
 Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
+// mark (optional) says on every page which figures a closed range shows.
 Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,
-                       const Report::PageSpec &spec = defaultSpec());
+                       const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
+// The mark of a closed range above the column titles, left of the date.
+Report::Box markBox(const QString &mark, double top);
 
 } // namespace PayrollSheet

@@ -42,12 +42,16 @@ void setMoney(Box &b, const std::optional<Money> &v) {
     b.numberFormat = QStringLiteral("#,##0.00");
 }
 
-Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const QDate &today) {
+Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const QDate &today, const QString &mark) {
     Band band{kTitleLine + 2 * kLine + kCutSpace, {}};
     Box head = textBox(0, 0, kWidth * 0.7, kTitleLine, title, Qt::AlignLeft | Qt::AlignVCenter, false);
     head.name = QStringLiteral("SlipTitle");
     head.font = QStringLiteral("黑体");
     head.fontPx = 15;
+    if (!mark.isEmpty()) {
+        head.text += QStringLiteral("  ") + mark;
+        head.shrinkToFit = true;
+    }
     band.boxes << head;
     Box date = textBox(kWidth * 0.7, 0, kWidth * 0.3, kTitleLine, QStringLiteral("日期：") + DateText::shortText(today),
                        Qt::AlignRight | Qt::AlignVCenter, false);
@@ -75,6 +79,8 @@ Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const 
             v.text = values[c];
         else if (c < 8)
             setMoney(v, *money[c - 4]);
+        else if (!l.note.isEmpty())
+            v.text = l.note;
         if (c == 0)
             v.number = lineNo;
         else if (c == 3 && l.quantity)
@@ -111,13 +117,23 @@ Report::PageSpec defaultSpec() {
 }
 
 Report::Document build(const QList<PayrollSheet::Line> &lines, const QString &title, const QDate &today,
-                       const Report::PageSpec &spec) {
+                       const Report::PageSpec &spec, const QString &mark) {
     Report::BandReport r;
     r.name = QStringLiteral("工资条");
     r.spec = spec;
     r.footer = footerBand();
-    for (int i = 0; i < lines.size(); ++i)
-        r.rows << strip(lines[i], i + 1, title, today);
+    for (int i = 0; i < lines.size(); ++i) {
+        PayrollSheet::Line l = lines[i];
+        const bool anyMoney = l.base || l.reward || l.penalty || l.paid;
+        // Nothing to pay and nothing to say: no slip to hand out.
+        if (!anyMoney && l.note.isEmpty())
+            continue;
+        // Parts that cancel out are still a pay, of 0.00, signed for like any other.
+        if (!l.paid && l.note.isEmpty())
+            l.paid = Money();
+        // The number is the sheet's, so a slip is found on the sheet.
+        r.rows << strip(l, i + 1, title, today, mark);
+    }
     return Report::paginate(r);
 }
 

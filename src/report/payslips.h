@@ -13,7 +13,9 @@ namespace PaySlips {
 QString titleText(const QDate &from, const QDate &to);
 
 Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
+// mark (optional) follows the title of every strip: which figures a closed range shows.
+// An employee with nothing to pay gets no slip; a pay of exactly 0 shows 0.00.
 Report::Document build(const QList<PayrollSheet::Line> &lines, const QString &title, const QDate &today,
-                       const Report::PageSpec &spec = defaultSpec());
+                       const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
 
 } // namespace PaySlips

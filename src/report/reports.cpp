@@ -37,14 +37,15 @@ void presentPayroll(AppContext &ctx, const PayrollInput &in, bool slipsFirst) {
             lines = PayrollSheet::readTempFfb(*ctx.db, in.rows);
         });
     }
+    const QString mark = in.mark;
     const ReportView sheet{QStringLiteral("工资发放表"), title, PayrollSheet::defaultSpec(),
-                           [lines, totals, title](const Report::PageSpec &spec) {
-                               return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec);
+                           [lines, totals, title, mark](const Report::PageSpec &spec) {
+                               return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec, mark);
                            }};
     const QString slipTitle = PaySlips::titleText(in.from, in.to);
     const ReportView slips{QStringLiteral("工资条"), slipTitle, PaySlips::defaultSpec(),
-                           [lines, slipTitle](const Report::PageSpec &spec) {
-                               return PaySlips::build(lines, slipTitle, QDate::currentDate(), spec);
+                           [lines, slipTitle, mark](const Report::PageSpec &spec) {
+                               return PaySlips::build(lines, slipTitle, QDate::currentDate(), spec, mark);
                            }};
     const ReportView &first = slipsFirst ? slips : sheet;
     const PreparedReport report{first.caption, first.title, first.spec, first.build, {sheet, slips}};
@@ -67,8 +68,9 @@ void showPersonalStatement(AppContext &ctx, const StatementInput &in) {
     const QString title = Statement::titleText(in.from, in.to, in.title);
     report.title = title;
     const QList<DetailRow> rows = in.rows;
-    report.build = [rows, title](const Report::PageSpec &spec) {
-        return Statement::build(rows, title, QDate::currentDate(), spec);
+    const QString mark = in.mark;
+    report.build = [rows, title, mark](const Report::PageSpec &spec) {
+        return Statement::build(rows, title, QDate::currentDate(), spec, mark);
     };
     ReportPresenter::get().present(ctx.mainWindow, report);
 }

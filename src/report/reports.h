@@ -12,6 +12,7 @@ namespace Reports {
 struct PayrollInput {
     QDate from, to;        // dtp2, dtp3
     QList<SettleRow> rows; // the summary's rows in list order
+    QString mark;          // which figures they are in a closed range ("已结账：…"); empty otherwise
 };
 // "导出 / 打印" above the summary: refills temp_ffb and shows the payroll sheet.
 void showPayrollSheet(AppContext &ctx, const PayrollInput &in);
@@ -23,6 +24,7 @@ struct StatementInput {
     QDate from, to;        // dtp2, dtp3
     QString title;         // lblMxName's caption: name + "明细表"
     QList<DetailRow> rows; // the detail's rows in list order
+    QString mark;          // which figures they are in a closed range; empty otherwise
 };
 // "导出 / 打印" above the detail: shows the personal statement.
 void showPersonalStatement(AppContext &ctx, const StatementInput &in);

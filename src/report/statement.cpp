@@ -1,6 +1,7 @@
 #include "report/statement.h"
 
 #include "data/datetext.h"
+#include "report/payrollsheet.h"
 
 #include <algorithm>
 
@@ -75,7 +76,8 @@ QString titleText(const QDate &from, const QDate &to, const QString &caption) {
 }
 
 QStringList texts(const DetailRow &row) {
-    return {row.date, row.kind, moneyText(row.workNum), moneyText(row.amount), row.note};
+    const QString amount = row.total && row.amount ? row.amount->fixed2() : moneyText(row.amount);
+    return {row.date, row.kind, moneyText(row.workNum), amount, row.note};
 }
 
 QList<double> columnWidths(const QList<QStringList> &rows) {
@@ -96,7 +98,7 @@ Report::PageSpec defaultSpec() {
 }
 
 Report::Document build(const QList<DetailRow> &detail, const QString &title, const QDate &today,
-                       const Report::PageSpec &spec) {
+                       const Report::PageSpec &spec, const QString &mark) {
     Report::Document doc;
     doc.name = QStringLiteral("明细表");
     doc.spec = spec;
@@ -107,7 +109,9 @@ Report::Document build(const QList<DetailRow> &detail, const QString &title, con
     date.text = DateText::shortText(today);
     date.font = QStringLiteral("Arial");
     date.align = Qt::AlignRight;
-    const Band header{kHeaderBandMm, {date}};
+    Band header{kHeaderBandMm, {date}};
+    if (!mark.isEmpty())
+        header.boxes << PayrollSheet::markBox(mark, 10.3);
     Box page;
     page.name = QStringLiteral("Page");
     page.rect = QRectF(74, 1.06, 23, 5);

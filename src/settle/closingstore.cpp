@@ -59,6 +59,10 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                   {period.id, DateText::dayText(from), DateText::dayText(to), DateText::dayText(QDate::currentDate())});
         SettlementStore settle(m_db);
         const SettleSummary summary = settle.summary(JobTypeNodes::All, from, to);
+        // A pay that cannot be worked out is not recorded as paid.
+        const QString unreadable = unreadableNote(summary.rows);
+        if (!unreadable.isEmpty())
+            throw DbError(QStringLiteral("%1，不能结账。").arg(unreadable.section(QStringLiteral("，"), 0, 0)));
         int xu = 0;
         for (const SettleRow &r : summary.rows)
             m_db.exec(QStringLiteral("insert into closed_pay (period_id, xu, id, workername, worknum, bsc, jl, kf,"
@@ -94,16 +98,75 @@ SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &
         const int id = q.value(0).toInt();
         if (!wanted.contains(id) && !(withGone && !registered.contains(id)))
             continue;
+        auto cents = [&q](int column) {
+            const std::optional<Money> m = Money::fromVariant(q.value(column));
+            return m ? std::optional<Money>(m->cents()) : std::nullopt;
+        };
         SettleRow r;
         r.id = id;
         r.name = q.value(1).toString();
         r.workNum = Money::fromVariant(q.value(2));
-        r.basic = Money::fromVariant(q.value(3));
-        r.rewards = Money::fromVariant(q.value(4));
-        r.penalties = Money::fromVariant(q.value(5));
-        r.pay = Money::fromVariant(q.value(6));
+        r.basic = cents(3);
+        r.rewards = cents(4);
+        r.penalties = cents(5);
+        // The pay as it was printed then, even where its parts were not yet rounded one by one.
+        r.pay = cents(6);
+        if (r.pay && r.pay->isZero())
+            r.pay.reset();
         out.total += r.pay.value_or(Money());
         out.rows << r;
     }
     return out;
+}
+
+bool ClosingStore::sameMoney(const QList<SettleRow> &a, const QList<SettleRow> &b) {
+    QHash<int, SettleRow> inB;
+    for (const SettleRow &r : b)
+        inB.insert(r.id, r);
+    for (const SettleRow &r : a) {
+        // take() gives an empty row for an id b does not have: paid nothing.
+        if (!::sameMoney(r, inB.take(r.id)))
+            return false;
+    }
+    const SettleRow none;
+    for (const SettleRow &r : std::as_const(inB))
+        if (!::sameMoney(r, none))
+            return false;
+    return true;
+}
+
+namespace {
+// What each kind of figures says: after the total, on the sheet and slips, on the
+// statement, on the detail's pay total.
+struct MarkTexts {
+    const char *label, *sheet, *statement, *detail;
+};
+const MarkTexts &markTexts(ClosedMark::Kind kind) {
+    static const MarkTexts texts[] = {
+        {"", "", "", ""},
+        {"  已结账", "已结账：结账时记下的金额", "已结账：明细为现在的数据，末行为结账时记下的实发工资", ""},
+        {"  已结账（现在的数据与结账时不同：%1）", "已结账：结账时记下的金额（现在的数据与之不同）",
+         "已结账：明细为现在的数据，末行为结账时记下的实发工资", ""},
+        {"  已结账（现在的数据）", "已结账：现在的数据", "已结账：现在的数据", "已结账，按现在的数据"},
+        {"  部分已结账（现在的数据）", "部分已结账：现在的数据", "部分已结账：现在的数据", "部分已结账，按现在的数据"},
+    };
+    return texts[kind];
+}
+} // namespace
+
+QString ClosedMark::labelText() const {
+    const QString text = QString::fromUtf8(markTexts(kind).label);
+    return kind == RecordedChanged ? text.arg(current.fixed2()) : text;
+}
+
+QString ClosedMark::sheetText() const {
+    return QString::fromUtf8(markTexts(kind).sheet);
+}
+
+QString ClosedMark::statementText() const {
+    return QString::fromUtf8(markTexts(kind).statement);
+}
+
+QString ClosedMark::detailNote() const {
+    return QString::fromUtf8(markTexts(kind).detail);
 }

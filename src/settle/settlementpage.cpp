@@ -317,10 +317,10 @@ QWidget *SettlementPage::buildDetailHalf() {
     m_btnPr2->setEnabled(false);
     m_lv4 = makeReportList(
         half, "lv4",
-        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) and a
-        // two-character type, so that the description has room for a few words at the
-        // window's first size.
-        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
+        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) or a
+        // month's total (33476.04) and a two-character type, so that the description
+        // has room for a few words at the window's first size.
+        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
     v->addWidget(m_lv4, 1);
     return half;
 }
@@ -382,13 +382,14 @@ void SettlementPage::actLoadGzGd() {
 
     SettlementStore store(*m_ctx.db);
     m_summary.clear();
+    m_mark = {};
     m_detail.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
     // The listing, the sums and what was recorded as paid from one state of the
     // data, whatever other desks save meanwhile.
     SettleSummary summary;
-    QString closedMark;
+    ClosedMark mark;
     std::optional<ClosedPeriods::Period> period;
     UnlistedWages gone;
     m_ctx.db->readSnapshot([&] {
@@ -398,19 +399,19 @@ void SettlementPage::actLoadGzGd() {
         progress.step();
         summary = store.summarize(employees, from, to);
         // A closed range shows what was recorded as paid, and says so when the
-        // rows have changed since (a restore, a deleted employee).
+        // money has changed since (a restore); the current figures otherwise, marked.
         ClosingStore closing(*m_ctx.db);
         period = closing.exactly(from, to);
         if (period) {
             const SettleSummary recorded = closing.recorded(period->id, employees, m_node == JobTypeNodes::All);
-            closedMark = recorded.rows == summary.rows
-                             ? QStringLiteral("  已结账")
-                             : QStringLiteral("  已结账（现在的数据与结账时不同：%1）").arg(summary.total.fixed2());
+            mark.kind = ClosingStore::sameMoney(recorded.rows, summary.rows) ? ClosedMark::Recorded
+                                                                             : ClosedMark::RecordedChanged;
+            mark.current = summary.total;
             summary = recorded;
         } else if (closing.whollyClosed(from, to)) {
-            closedMark = QStringLiteral("  已结账");
+            mark.kind = ClosedMark::Closed;
         } else if (!closing.overlapping(from, to).isEmpty()) {
-            closedMark = QStringLiteral("  部分已结账");
+            mark.kind = ClosedMark::PartlyClosed;
         }
         if (m_node == JobTypeNodes::All && !period)
             gone = store.unlisted(from, to);
@@ -424,12 +425,19 @@ void SettlementPage::actLoadGzGd() {
                      moneyText(r.penalties), moneyText(r.pay)});
     }
     m_summary = summary.rows;
+    m_mark = mark;
     setRows(m_lv3, rows);
     progress.step();
-    QString total = summary.totalText() + closedMark;
+    QString total = summary.totalText();
+    // An amount no money holds is named with its day; the others are paid as usual.
+    if (const QString unreadable = unreadableNote(summary.rows); !unreadable.isEmpty())
+        total += QStringLiteral("  ") + unreadable;
+    total += mark.labelText();
     if (m_node == JobTypeNodes::All && !period) {
         // Rows of deleted employees are on no list; say so rather than pay short silently.
-        if (gone.employees > 0)
+        if (gone.unreadable)
+            total += QStringLiteral("  另有已删除员工%1人的工资未列出（其中有超出范围的金额）").arg(gone.employees);
+        else if (gone.employees > 0)
             total +=
                 QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
     }
@@ -465,7 +473,25 @@ void SettlementPage::actLoadGzMx() {
     m_lv4->setRowCount(0);
     m_detail.clear();
     SettlementStore store(*m_ctx.db);
-    m_detail = store.detail(m_summary[row].id, m_dtp2->date(), m_dtp3->date());
+    SettleRow sums;
+    m_detail = store.detail(m_summary[row].id, m_dtp2->date(), m_dtp3->date(), &sums);
+    // The totals in the cents of the summary; a closed period adds what was recorded
+    // as paid, and whether the rows above still give it.
+    if (!m_detail.isEmpty() || m_mark.recorded()) {
+        m_detail += detailTotals(sums, m_mark.detailNote());
+        if (m_mark.recorded()) {
+            const SettleRow &recorded = m_summary[row];
+            DetailRow paid;
+            paid.date = QStringLiteral("已结账");
+            paid.kind = QStringLiteral("实发");
+            paid.amount = recorded.pay.value_or(Money());
+            // Short enough for the statement's page width.
+            paid.note = sameMoney(sums, recorded) ? QStringLiteral("结账时记下，与上列相同")
+                                                  : QStringLiteral("结账时记下，与上列数据不同");
+            paid.total = true;
+            m_detail << paid;
+        }
+    }
     QList<QStringList> texts;
     for (const DetailRow &r : std::as_const(m_detail))
         texts.append(Statement::texts(r));
@@ -485,19 +511,22 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
+        Reports::showPayrollSheet(m_ctx,
+                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary, m_mark.sheetText()});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
-        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary});
+        Reports::showPaySlips(m_ctx,
+                              Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary, m_mark.sheetText()});
     });
 }
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        Reports::showPersonalStatement(
-            m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(), m_detail});
+        Reports::showPersonalStatement(m_ctx,
+                                       Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
+                                                               m_detail, m_mark.statementText()});
     });
 }

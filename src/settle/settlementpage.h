@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "settle/closingstore.h"
 #include "settle/settlementstore.h"
 
 #include <QList>
@@ -94,6 +95,7 @@ private:
     bool m_hasNode = false;
     bool m_buildingTree = false;
     QList<SettleRow> m_summary;
+    ClosedMark m_mark; // which figures m_summary holds
     QList<DetailRow> m_detail;
     int m_currentRow = -1; // the current list item: the lv3 row under the last press
 };

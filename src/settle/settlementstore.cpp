@@ -9,41 +9,80 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
+#include <stdexcept>
 
 namespace {
 
-// The four sums of one employee; none where no value was added (a sum over no row).
-struct Sums {
-    std::optional<Money> work, basic, rewards, penalties;
+// One running sum; unreadable once an amount or the sum itself left the money range.
+struct Sum {
+    std::optional<Money> value;
+    bool unreadable = false;
 };
 
-// Adds a stored value to a sum; NULL adds nothing, as in a database sum.
-void add(std::optional<Money> &sum, const QVariant &v) {
-    if (const std::optional<Money> m = Money::fromVariant(v))
-        sum = sum.value_or(Money()) + *m;
+// The four sums of one employee; none where no value was added (a sum over no row).
+struct Sums {
+    Sum work, basic, rewards, penalties;
+    QString unreadableDay; // the earliest day of an amount that could not be added
+};
+
+// Adds a stored value to a sum; NULL adds nothing, as in a database sum. A value
+// beyond the money range spoils only this sum, and its day is kept for the note.
+void add(Sums &s, Sum &sum, const QVariant &v, const QVariant &day) {
+    try {
+        const std::optional<Money> m = Money::fromVariant(v);
+        if (m && !sum.unreadable)
+            sum.value = sum.value.value_or(Money()) + *m;
+    } catch (const std::overflow_error &) {
+        sum.unreadable = true;
+        sum.value.reset();
+        const QString d = day.toString();
+        if (s.unreadableDay.isEmpty() || d < s.unreadableDay)
+            s.unreadableDay = d;
+    }
 }
 
 // A reward or penalty goes to the sum its sign gives; zero and NULL to none.
-void addAdjustment(Sums &s, const QVariant &money) {
+void addAdjustment(Sums &s, const QVariant &money, const QVariant &day) {
     const double d = money.toDouble();
     if (money.isNull() || d == 0)
         return;
-    add(d > 0 ? s.rewards : s.penalties, money);
+    add(s, d > 0 ? s.rewards : s.penalties, money, day);
 }
 
+std::optional<Money> cents(const Sum &s) {
+    return s.value ? std::optional<Money>(s.value->cents()) : std::nullopt;
+}
+
+// The row as paid: each component rounded to cents once, the pay their sum.
 SettleRow makeRow(const SettleEmployee &e, const Sums &s, Money &total) {
     SettleRow row;
     row.id = e.id;
     row.name = e.name;
-    if (s.work && *s.work > Money())
-        row.workNum = s.work;
-    row.basic = s.basic;
-    row.rewards = s.rewards;
-    row.penalties = s.penalties;
-    const Money pay = s.basic.value_or(Money()) + s.rewards.value_or(Money()) + s.penalties.value_or(Money());
-    if (!pay.isZero())
-        row.pay = pay;
-    total += pay;
+    if (s.work.value && *s.work.value > Money())
+        row.workNum = s.work.value;
+    row.basic = cents(s.basic);
+    row.rewards = cents(s.rewards);
+    row.penalties = cents(s.penalties);
+    row.unreadableParts = (s.basic.unreadable ? SettleRow::Basic : 0) |
+                          (s.rewards.unreadable ? SettleRow::Rewards : 0) |
+                          (s.penalties.unreadable ? SettleRow::Penalties : 0);
+    row.unreadableDay = s.unreadableDay;
+    if (row.unreadable()) // nothing of his is paid from a sum that is not there
+        row.unreadableParts |= SettleRow::Pay;
+    if (s.work.unreadable)
+        row.unreadableParts |= SettleRow::WorkNum;
+    if (row.unreadableParts & SettleRow::Pay)
+        return row;
+    try {
+        const Money none;
+        const Money pay = row.basic.value_or(none) + row.rewards.value_or(none) + row.penalties.value_or(none);
+        if (!pay.isZero())
+            row.pay = pay;
+        total += pay;
+    } catch (const std::overflow_error &) {
+        row.pay.reset();
+        row.unreadableParts |= SettleRow::Pay;
+    }
     return row;
 }
 
@@ -52,7 +91,56 @@ bool leftBefore(const SettleEmployee &e, const QString &firstDay) {
     return !e.leftDay.isEmpty() && e.leftDay < firstDay;
 }
 
+QString shortDay(const QString &dayText) {
+    const QDate d = DateText::fromDayText(dayText);
+    return d.isValid() ? DateText::shortText(d) : dayText;
+}
+
+const QString kUnreadable = QStringLiteral("金额超出范围");
+
 } // namespace
+
+bool sameMoney(const SettleRow &a, const SettleRow &b) {
+    return a.basic == b.basic && a.rewards == b.rewards && a.penalties == b.penalties && a.pay == b.pay &&
+           a.unreadableParts == b.unreadableParts;
+}
+
+QString unreadableNote(const QList<SettleRow> &rows) {
+    QStringList who;
+    bool unpaid = false;
+    for (const SettleRow &r : rows) {
+        if (!r.unreadable())
+            continue;
+        who << (r.unreadableDay.isEmpty() ? r.name : r.name + QLatin1Char(' ') + shortDay(r.unreadableDay));
+        unpaid = unpaid || (r.unreadableParts & SettleRow::Pay);
+    }
+    if (who.isEmpty())
+        return {};
+    return who.join(QStringLiteral("、")) + QLatin1Char(' ') + kUnreadable +
+           (unpaid ? QStringLiteral("，未计入合计") : QString());
+}
+
+QList<DetailRow> detailTotals(const SettleRow &sums, const QString &payNote) {
+    const QString total = QStringLiteral("合计");
+    const Money none;
+    auto row = [&](const char *kind, const std::optional<Money> &amount, SettleRow::Part part) {
+        DetailRow r;
+        r.date = total;
+        r.kind = QString::fromUtf8(kind);
+        r.total = true;
+        if (sums.unreadableParts & part)
+            r.note = kUnreadable;
+        else
+            r.amount = amount.value_or(none);
+        return r;
+    };
+    // Two characters each, as the type column holds them.
+    QList<DetailRow> out{row("基本", sums.basic, SettleRow::Basic), row("奖励", sums.rewards, SettleRow::Rewards),
+                         row("扣罚", sums.penalties, SettleRow::Penalties), row("实发", sums.pay, SettleRow::Pay)};
+    if (!payNote.isEmpty())
+        out[3].note = out[3].note.isEmpty() ? payNote : out[3].note + QStringLiteral("；") + payNote;
+    return out;
+}
 
 QString moneyText(const std::optional<Money> &m) {
     return m ? m->general() : QString();
@@ -101,15 +189,16 @@ SettleSummary SettlementStore::summarize(const QList<SettleEmployee> &employees,
     // Both passes see the same rows even while other desks save.
     m_db.readSnapshot([&] {
         QSqlQuery q =
-            m_db.exec(QStringLiteral("select id, worknum, salary_day from salary where day>=? and day<=?"), range);
+            m_db.exec(QStringLiteral("select id, worknum, salary_day, day from salary where day>=? and day<=?"), range);
         while (q.next()) {
             Sums &s = sums[q.value(0).toInt()];
-            add(s.work, q.value(1));
-            add(s.basic, q.value(2));
+            add(s, s.work, q.value(1), q.value(3));
+            add(s, s.basic, q.value(2), q.value(3));
         }
-        QSqlQuery jk = m_db.exec(QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"), range);
+        QSqlQuery jk =
+            m_db.exec(QStringLiteral("select id, money, jkdate from JK where jkdate>=? and jkdate<=?"), range);
         while (jk.next())
-            addAdjustment(sums[jk.value(0).toInt()], jk.value(1));
+            addAdjustment(sums[jk.value(0).toInt()], jk.value(1), jk.value(2));
     });
     result.rows.reserve(employees.size());
     const Sums none;
@@ -134,23 +223,28 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
     const QString start = DateText::dayText(from);
     const QString end = DateText::dayText(to);
     QList<Sums> sums(employees.size());
-    auto pass = [&](const QString &sql, const std::function<void(Sums &, const QVariant &)> &addTo) {
+    // Each statement gives the value and its day.
+    using AddTo = std::function<void(Sums &, const QVariant &, const QVariant &)>;
+    auto pass = [&](const QString &sql, const AddTo &addTo) {
         for (int i = 0; i < employees.size(); ++i) {
             QSqlQuery q = m_db.exec(sql, {employees[i].id, start, end});
             while (q.next())
-                addTo(sums[i], q.value(0));
+                addTo(sums[i], q.value(0), q.value(1));
         }
     };
-    pass(QStringLiteral("select worknum from salary where id=? and day>=? and day<=?"),
-         [](Sums &s, const QVariant &v) { add(s.work, v); });
-    pass(QStringLiteral("select salary_day from salary where id=? and day>=? and day<=?"),
-         [](Sums &s, const QVariant &v) { add(s.basic, v); });
-    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money>0"), addAdjustment);
-    pass(QStringLiteral("select money from JK where id=? and jkdate>=? and jkdate<=? and money<0"), addAdjustment);
+    pass(QStringLiteral("select worknum, day from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v, const QVariant &day) { add(s, s.work, v, day); });
+    pass(QStringLiteral("select salary_day, day from salary where id=? and day>=? and day<=?"),
+         [](Sums &s, const QVariant &v, const QVariant &day) { add(s, s.basic, v, day); });
+    pass(QStringLiteral("select money, jkdate from JK where id=? and jkdate>=? and jkdate<=? and money>0"),
+         addAdjustment);
+    pass(QStringLiteral("select money, jkdate from JK where id=? and jkdate>=? and jkdate<=? and money<0"),
+         addAdjustment);
     SettleSummary result;
     for (int i = 0; i < employees.size(); ++i) {
         const Sums &s = sums[i];
-        const bool none = !s.work && !s.basic && !s.rewards && !s.penalties;
+        auto untouched = [](const Sum &sum) { return !sum.value && !sum.unreadable; };
+        const bool none = untouched(s.work) && untouched(s.basic) && untouched(s.rewards) && untouched(s.penalties);
         if (leftBefore(employees[i], start) && none)
             continue;
         result.rows.append(makeRow(employees[i], s, result.total));
@@ -160,24 +254,29 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
 
 UnlistedWages SettlementStore::unlisted(const QDate &from, const QDate &to) {
     const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
-    QHash<int, Money> byEmployee;
-    // Added up here, exactly, like the list's sums.
-    for (const QString &sql : {QStringLiteral("select id, salary_day from salary where day>=? and day<=?"
-                                              " and id not in (select id from worker)"),
-                               QStringLiteral("select id, money from JK where jkdate>=? and jkdate<=?"
-                                              " and id not in (select id from worker)")}) {
-        QSqlQuery q = m_db.exec(sql, range);
-        while (q.next())
-            byEmployee[q.value(0).toInt()] += Money::fromVariant(q.value(1)).value_or(Money());
+    // Added up and rounded here as the list's rows would be.
+    QHash<int, Sums> byEmployee;
+    QSqlQuery q = m_db.exec(QStringLiteral("select id, salary_day, day from salary where day>=? and day<=?"
+                                           " and id not in (select id from worker)"),
+                            range);
+    while (q.next()) {
+        Sums &s = byEmployee[q.value(0).toInt()];
+        add(s, s.basic, q.value(1), q.value(2));
     }
+    QSqlQuery jk = m_db.exec(QStringLiteral("select id, money, jkdate from JK where jkdate>=? and jkdate<=?"
+                                            " and id not in (select id from worker)"),
+                             range);
+    while (jk.next())
+        addAdjustment(byEmployee[jk.value(0).toInt()], jk.value(1), jk.value(2));
     UnlistedWages out;
     out.employees = int(byEmployee.size());
-    for (const Money &v : std::as_const(byEmployee))
-        out.amount += v;
+    for (auto it = byEmployee.cbegin(); it != byEmployee.cend(); ++it)
+        out.unreadable =
+            makeRow(SettleEmployee{it.key(), {}, {}}, it.value(), out.amount).unreadable() || out.unreadable;
     return out;
 }
 
-QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const QDate &to) {
+QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const QDate &to, SettleRow *sumsOut) {
     const QVariantList params{workerId, DateText::dayText(from), DateText::dayText(to)};
     // A stored date shows as the short date text; anything unreadable as it stands.
     auto dateText = [](const QVariant &v) {
@@ -185,8 +284,17 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
         return d.isValid() ? DateText::shortText(d) : v.toString();
     };
     QList<DetailRow> rows;
-    // Both queries give the date first; fill sets the rest of a row. Both read
-    // one state of the data.
+    Sums sums;
+    // A value no money holds shows as an empty cell that says why.
+    auto money = [](const QVariant &v, DetailRow &r) -> std::optional<Money> {
+        try {
+            return Money::fromVariant(v);
+        } catch (const std::overflow_error &) {
+            r.note = r.note.isEmpty() ? kUnreadable : kUnreadable + QStringLiteral("；") + r.note;
+            return std::nullopt;
+        }
+    };
+    // Both queries give the date first; fill sets the rest of a row.
     auto append = [&](const QString &sql, const std::function<void(const QSqlQuery &, DetailRow &)> &fill) {
         QSqlQuery q = m_db.exec(sql, params);
         while (q.next()) {
@@ -200,19 +308,26 @@ QList<DetailRow> SettlementStore::detail(int workerId, const QDate &from, const 
     m_db.readSnapshot([&] {
         append(QStringLiteral("select day, unt, worknum, salary_day from salary"
                               " where id=? and day>=? and day<=? order by day, rowid"),
-               [](const QSqlQuery &q, DetailRow &r) {
+               [&](const QSqlQuery &q, DetailRow &r) {
                    r.kind = q.value(1).toString();
                    if (q.value(2).toDouble() > 0)
-                       r.workNum = Money::fromVariant(q.value(2));
-                   r.amount = Money::fromVariant(q.value(3));
+                       r.workNum = money(q.value(2), r);
+                   r.amount = money(q.value(3), r);
+                   add(sums, sums.work, q.value(2), q.value(0));
+                   add(sums, sums.basic, q.value(3), q.value(0));
                });
         append(QStringLiteral("select jkdate, money, expn from JK"
                               " where id=? and jkdate>=? and jkdate<=? order by jkdate, rowid"),
-               [](const QSqlQuery &q, DetailRow &r) {
+               [&](const QSqlQuery &q, DetailRow &r) {
                    r.kind = JkRules::kindText(q.value(1));
-                   r.amount = Money::fromVariant(q.value(1));
                    r.note = q.value(2).toString();
+                   r.amount = money(q.value(1), r);
+                   addAdjustment(sums, q.value(1), q.value(0));
                });
     });
+    if (sumsOut) {
+        Money total;
+        *sumsOut = makeRow(SettleEmployee{workerId, {}, {}}, sums, total);
+    }
     return rows;
 }

@@ -22,21 +22,35 @@ struct SettleEmployee {
 struct UnlistedWages {
     int employees = 0;
     Money amount;
+    bool unreadable = false; // some amount is beyond the money range and not in the amount
 };
 
 // One summary row: the employee and the sums over the range, each one missing
-// where the list leaves its cell empty.
+// where the list leaves its cell empty. The money is what he is paid: each of
+// basic, rewards and penalties rounded to cents once, the pay their sum.
 struct SettleRow {
     int id = 0;
     QString name;
-    std::optional<Money> workNum;   // 工作量: only when the sum is above 0
+    std::optional<Money> workNum;   // 工作量: only when the sum is above 0 (exact, not money)
     std::optional<Money> basic;     // 基本工资: none when the employee has no day in the range
     std::optional<Money> rewards;   // 奖励: none when there is none
     std::optional<Money> penalties; // 扣罚: none when there is none (negative otherwise)
     std::optional<Money> pay;       // 实发工资: basic + rewards + penalties; none when exactly 0
+    // An amount of his in the range that no money value holds (an older program or
+    // an import wrote it): the sum it belongs to and his pay stay empty.
+    enum Part { Basic = 1, Rewards = 2, Penalties = 4, Pay = 8, WorkNum = 16 };
+    int unreadableParts = 0; // the Parts left empty for that reason
+    QString unreadableDay;   // the day text of the first such amount
+    bool unreadable() const { return unreadableParts != 0; }
 
     bool operator==(const SettleRow &) const = default;
 };
+
+// True when both rows pay the same: basic, rewards, penalties and pay.
+bool sameMoney(const SettleRow &a, const SettleRow &b);
+// "张三 2012/5/2 金额超出范围，未计入合计" for the rows with an unreadable amount;
+// empty when there is none.
+QString unreadableNote(const QList<SettleRow> &rows);
 
 // A cell's text in the lists: the general decimal form, empty for no value.
 QString moneyText(const std::optional<Money> &m);
@@ -52,10 +66,15 @@ struct SettleSummary {
 struct DetailRow {
     QString date, kind;
     std::optional<Money> workNum; // only when above 0
-    std::optional<Money> amount;  // none for a value the file holds as NULL
+    std::optional<Money> amount;  // none for a value the file holds as NULL or cannot hold
     QString note;
+    bool total = false; // a row of the totals under the days and adjustments: amounts as "0.00"
     bool operator==(const DetailRow &) const = default;
 };
+
+// The totals under an employee's detail, from his settlement row: 基本, 奖励, 扣罚
+// and 实发, the last with the note.
+QList<DetailRow> detailTotals(const SettleRow &sums, const QString &payNote = {});
 
 // Settlement over a date range (both ends included): which employees a job-type
 // node lists, their sums, and the personal detail of one of them.
@@ -84,8 +103,9 @@ public:
     // no list shows them, so the page says how much is missing.
     UnlistedWages unlisted(const QDate &from, const QDate &to);
 
-    // The days of one employee in date order, then the rewards and penalties in date order.
-    QList<DetailRow> detail(int workerId, const QDate &from, const QDate &to);
+    // The days of one employee in date order, then the rewards and penalties in date
+    // order. sums (optional) gets his settlement row from the same rows.
+    QList<DetailRow> detail(int workerId, const QDate &from, const QDate &to, SettleRow *sums = nullptr);
 
 private:
     Database &m_db;

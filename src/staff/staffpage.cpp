@@ -27,7 +27,7 @@ constexpr int kIdRole = Qt::UserRole;        // employee id
 constexpr int kClassRole = Qt::UserRole + 1; // job-type name, empty without one
 constexpr int kHeaderRole = Qt::UserRole + 2;
 constexpr int kGroupRole = Qt::UserRole + 3; // group number, -1 for none
-constexpr int kLeftRole = Qt::UserRole + 4; // the leaver's last day, invalid while employed
+constexpr int kLeftRole = Qt::UserRole + 4;  // the leaver's last day, invalid while employed
 constexpr int kHeaderHeight = 26;
 constexpr int kSpacing = 4;
 
@@ -420,11 +420,16 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     for (QListWidgetItem *item : m_employees) {
         if (!ids.contains(itemId(item)))
             continue;
-        const QString amount = store.unpaidWages(itemId(item)).fixed2();
+        const std::optional<Money> unpaid = store.unpaidWages(itemId(item));
+        const QString amount = unpaid ? unpaid->fixed2() : QString();
         if (amount == QLatin1String("0.00") || amount == QLatin1String("-0.00"))
             continue;
+        // An amount beyond the money range cannot be added up, but the question still asks.
         QString text =
-            QStringLiteral("该员工还有未结账的工资 %1 元，删除后将不出现在工资发放表上。是否继续？").arg(amount);
+            unpaid
+                ? QStringLiteral("该员工还有未结账的工资 %1 元，删除后将不出现在工资发放表上。是否继续？").arg(amount)
+                : QStringLiteral("该员工还有未结账的工资（其中有超出范围的金额，无法合计），"
+                                 "删除后将不出现在工资发放表上。是否继续？");
         // With several selected the question has to say whom it means.
         if (ids.size() > 1)
             text = item->text() + QStringLiteral("：") + text;

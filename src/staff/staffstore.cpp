@@ -5,6 +5,8 @@
 #include "data/datetext.h"
 #include "data/idalloc.h"
 
+#include <stdexcept>
+
 QString jobTypesFullText() {
     return QStringLiteral("工种最多只能有1000个，这次的修改没有保存。请先删除不用的工种。");
 }
@@ -76,7 +78,7 @@ void StaffStore::setLeftDay(const QList<int> &ids, const QDate &lastDay) {
     });
 }
 
-Money StaffStore::unpaidWages(int id) {
+std::optional<Money> StaffStore::unpaidWages(int id) {
     // Each value added exactly, as the settlement adds them.
     Money sum;
     for (const QString &sql : {QStringLiteral("select salary_day from salary s where id = ? and not exists"
@@ -86,8 +88,12 @@ Money StaffStore::unpaidWages(int id) {
                                               " (select 1 from closed_period p"
                                               " where j.jkdate >= p.day_from and j.jkdate <= p.day_to)")}) {
         QSqlQuery q = m_db.exec(sql, {id});
-        while (q.next())
-            sum += Money::fromVariant(q.value(0)).value_or(Money());
+        try {
+            while (q.next())
+                sum += Money::fromVariant(q.value(0)).value_or(Money());
+        } catch (const std::overflow_error &) {
+            return std::nullopt;
+        }
     }
     return sum;
 }

@@ -56,8 +56,9 @@ public:
     // date, as employed again. All or none.
     void setLeftDay(const QList<int> &ids, const QDate &lastDay);
     // The employee's day wages, rewards and penalties not yet paid out: every row
-    // of his outside the closed periods.
-    Money unpaidWages(int id);
+    // of his outside the closed periods. None when one of them is beyond the money
+    // range (an older program or an import wrote it).
+    std::optional<Money> unpaidWages(int id);
 
     // The ids the new rows of a save would get: existing ids minus the deleted ones
     // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows

@@ -62,6 +62,9 @@ private slots:
         QTEST(m.general(), "general");
         QTEST(m.fixed2(), "fixed2");
         QTEST(m.grouped2(), "grouped2");
+        // The cents paid are the cents shown, to the last digit.
+        QTEST(m.cents().fixed2(), "fixed2");
+        QCOMPARE(m.cents().general(), Money::parse(m.fixed2()).value().general());
         // Written back, it is the double nearest the decimal: the one it came from.
         if (millionths > 10 || millionths < -10)
             QCOMPARE(m.toDouble(), stored);

@@ -10,9 +10,9 @@
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/testfiles.h"
+#include "report/openpreviews.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
-#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "staff/sqlrows.h"
@@ -585,8 +585,10 @@ private slots:
                           lv3()->visualRect(lv3()->model()->index(0, 1)).center());
         QCOMPARE(find<QLabel>("lblMxName")->text(), QStringLiteral("张三明细表"));
         QVERIFY(find<QPushButton>("btnPr2")->isEnabled());
-        QCOMPARE(tableRowTexts(lv4()), (QStringList{"2026/5/4|件|42|105|", "2026/5/5|件|30|75|",
-                                                    "2026/5/6|件|16.5|41.25|", "2026/5/6|奖励||50|全勤"}));
+        QCOMPARE(tableRowTexts(lv4()),
+                 (QStringList{"2026/5/4|件|42|105|", "2026/5/5|件|30|75|", "2026/5/6|件|16.5|41.25|",
+                              "2026/5/6|奖励||50|全勤", "合计|基本||221.25|", "合计|奖励||50.00|", "合计|扣罚||0.00|",
+                              "合计|实发||271.25|"}));
         QCOMPARE(m_p->unexpected, 0);
         shot(QStringLiteral("month-settlement"));
     }

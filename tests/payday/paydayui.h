@@ -3,6 +3,7 @@
 #include "app/formmain.h"
 #include "daily/daypage.h"
 #include "data/database.h"
+#include "listtexts.h"
 #include "report/reporttools.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
@@ -99,6 +100,14 @@ struct PaydayUi {
             out << cells.join(QLatin1Char('|'));
         }
         return out;
+    }
+    // Clicks an employee of the summary; his detail fills lv4.
+    void selectSettled(int row) const {
+        auto *lv3 = w->settlementPage()->findChild<QTableWidget *>(QStringLiteral("lv3"));
+        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualItemRect(lv3->item(row, 1)).center());
+    }
+    QStringList detailRows() const {
+        return tableRowTexts(w->settlementPage()->findChild<QTableWidget *>(QStringLiteral("lv4")));
     }
     // The summary's context menu, as the clerk uses it over the range shown.
     void summaryAction(const char *action) const {

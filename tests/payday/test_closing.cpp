@@ -9,6 +9,8 @@
 #include "maint/maintenance.h"
 #include "maint/storecopy.h"
 #include "paydayui.h"
+#include "report/render.h"
+#include "staff/staffstore.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -86,6 +88,13 @@ void makeChange(PaydayUi &ui, Change change, bool reopened) {
         ui.click("btnDelWorker");
         break;
     }
+}
+
+// QF_SHOTS names a directory for a picture of a report's first page.
+void shot(const Report::Document &doc, const char *name) {
+    if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+        Report::pageImage(doc, 0, 96)
+            .save(qEnvironmentVariable("QF_SHOTS") + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -167,10 +176,11 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("the closed month")
             << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QStringLiteral("实发合计:280.00  已结账");
+        // Not the closed period itself: the rows as they are now, and the mark says so.
         QTest::newRow("inside it") << QDate(2026, 11, 1) << QDate(2026, 11, 10)
-                                   << QStringLiteral("实发合计:190.00  已结账");
-        QTest::newRow("reaching past it")
-            << QDate(2026, 11, 20) << QDate(2026, 12, 31) << QStringLiteral("实发合计:100.00  部分已结账");
+                                   << QStringLiteral("实发合计:190.00  已结账（现在的数据）");
+        QTest::newRow("reaching past it") << QDate(2026, 11, 20) << QDate(2026, 12, 31)
+                                          << QStringLiteral("实发合计:100.00  部分已结账（现在的数据）");
         QTest::newRow("after it") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << QStringLiteral("实发合计:100.00");
     }
     void settlementMarksClosedRanges() {
@@ -200,10 +210,114 @@ private slots:
         ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
         QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|李四|170|170|10||180", "3|王五|||||"}));
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00  已结账（现在的数据与结账时不同：285.00）"));
-        // The payroll sheet pays what was recorded.
+        // The payroll sheet pays what was recorded, and says so on every page and slip.
         ui.click("btnPr1");
         QCOMPARE(ui.rows(QStringLiteral("select workername, \"real\" from temp_ffb order by xu")),
                  (QStringList{"张三|100", "李四|180", "王五|"}));
+        const QString recordedMark = QStringLiteral("已结账：结账时记下的金额（现在的数据与之不同）");
+        QVERIFY(ui.reports.documents.last().pageTexts(0).contains(recordedMark));
+        const ReportView &slips = ui.reports.reports.last().views.last();
+        QCOMPARE(slips.caption, QStringLiteral("工资条"));
+        const Report::Document slipDoc = slips.build(slips.spec);
+        QVERIFY(slipDoc.pageTexts(0).contains(QStringLiteral("2026.11.1——2026.11.30工资条  ") + recordedMark));
+        shot(ui.reports.documents.last(), "closed-sheet");
+        shot(slipDoc, "closed-slips");
+
+        // The detail shows the rows as they are now, their totals, and what was
+        // recorded as paid, saying that the two differ; the statement prints the same.
+        ui.selectSettled(1);
+        QCOMPARE(ui.detailRows(),
+                 (QStringList{"2026/11/2|件|80|80|", "2026/11/14|件|90|95|", "2026/11/10|奖励||10|全勤",
+                              "合计|基本||175.00|", "合计|奖励||10.00|", "合计|扣罚||0.00|", "合计|实发||185.00|",
+                              "已结账|实发||180.00|结账时记下，与上列数据不同"}));
+        ui.click("btnPr2");
+        shot(ui.reports.documents.last(), "closed-statement");
+        const QStringList statement = ui.reports.documents.last().pageTexts(0);
+        QVERIFY(statement.contains(QStringLiteral("已结账：明细为现在的数据，末行为结账时记下的实发工资")));
+        QVERIFY(statement.contains(QStringLiteral("结账时记下，与上列数据不同")));
+        QVERIFY(statement.contains(QStringLiteral("180.00")));
+    }
+
+    // Only money per employee counts: an employee added or renamed since the
+    // closing pays nobody anything else.
+    void addingOrRenamingChangesNoMoney() {
+        PaydayUi ui;
+        closeNovember(ui);
+        StaffStore(ui.db()).addWorker(QStringLiteral("赵六"), 0);
+        StaffStore(ui.db()).updateWorker(1, QStringLiteral("张三丰"), std::nullopt);
+        ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00  已结账"));
+        ui.selectSettled(0);
+        QCOMPARE(ui.detailRows().last(), QStringLiteral("已结账|实发||100.00|结账时记下，与上列相同"));
+        ui.click("btnPr1");
+        QVERIFY(ui.reports.documents.last().pageTexts(0).contains(QStringLiteral("已结账：结账时记下的金额")));
+    }
+
+    // A range inside the closed month shows the rows as they are now and says so.
+    void insideAClosedPeriodSaysItShowsTheRowsNow() {
+        PaydayUi ui;
+        closeNovember(ui);
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 10));
+        ui.selectSettled(1);
+        QCOMPARE(ui.detailRows().last(), QStringLiteral("合计|实发||90.00|已结账，按现在的数据"));
+        ui.click("btnPr2");
+        QVERIFY(ui.reports.documents.last().pageTexts(0).contains(QStringLiteral("已结账：现在的数据")));
+        ui.click("btnPr1");
+        QVERIFY(ui.reports.documents.last().pageTexts(0).contains(QStringLiteral("已结账：现在的数据")));
+        // An open range carries no mark.
+        ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
+        ui.click("btnPr1");
+        for (const QString &text : ui.reports.documents.last().pageTexts(0))
+            QVERIFY2(!text.contains(QStringLiteral("结账")), qPrintable(text));
+    }
+
+    // A day wage no money value holds (written by an older program or an import):
+    // the settlement names the employee and the day and pays the others; he can
+    // still be deleted.
+    void amountBeyondTheRangeIsNamedNotPaid() {
+        PaydayUi ui;
+        ui.db().exec(QStringLiteral("insert into salary (id, day, unt, salary_unt, worknum, salary_day, ord)"
+                                    " values (2, '2026-11-20', '件', 1, 1, ?, 20261120)"),
+                     {1e20});
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|李四|171||10||", "3|王五|||||"}));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00  李四 2026/11/20 金额超出范围，未计入合计"));
+        ui.selectSettled(1);
+        QCOMPARE(ui.detailRows(),
+                 (QStringList{"2026/11/2|件|80|80|", "2026/11/14|件|90|90|", "2026/11/20|件|1||金额超出范围",
+                              "2026/11/10|奖励||10|全勤", "合计|基本|||金额超出范围", "合计|奖励||10.00|",
+                              "合计|扣罚||0.00|", "合计|实发|||金额超出范围"}));
+        ui.click("btnPr1");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(ui.rows(QStringLiteral("select workername, bsc, jl, \"real\" from temp_ffb order by xu")),
+                 (QStringList{"张三|100||100", "李四||10|", "王五|||"}));
+        QVERIFY(ui.reports.documents.last().pageTexts(0).contains(QStringLiteral("金额超出范围")));
+
+        // Not recorded as paid.
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.summaryAction("actCloseRange");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("李四 2026/11/20 金额超出范围，不能结账。")});
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+
+        // Deleted from the staff page, after being told.
+        ui.prompter.clear();
+        ui.selectStaff({QStringLiteral("李四")});
+        ui.prompter.answer(QMessageBox::Ok);
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.click("btnDelWorker");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(
+            ui.prompter.texts(QStringLiteral("question")).last(),
+            QStringLiteral("该员工还有未结账的工资（其中有超出范围的金额，无法合计），删除后将不出现在工资发放表上。"
+                           "是否继续？"));
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where id = 2")), QStringList{"0"});
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(ui.totalLabel(),
+                 QStringLiteral("实发合计:100.00  另有已删除员工1人的工资未列出（其中有超出范围的金额）"));
     }
 
     void closingMonthsLeavesOpenDaysAlone() {

@@ -4,9 +4,10 @@
 #include "app/formmain.h"
 #include "data/datetext.h"
 #include "data/fonts.h"
+#include "report/openpreviews.h"
+#include "report/render.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
-#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "tempdb.h"
@@ -129,6 +130,40 @@ private slots:
         reports.preview->findChild<QAction *>(QStringLiteral("actView1"))->trigger();
         QCOMPARE(reports.preview->windowTitle(), QStringLiteral("工资条"));
         reports.preview->findChild<QAction *>(QStringLiteral("actClose"))->trigger();
+    }
+
+    // A pay that comes to exactly 0 is signed for as 0.00; an employee with nothing
+    // to pay gets no slip, and the others keep their numbers from the sheet.
+    void zeroPayShowsAndNothingToPayHasNoSlip() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        t.addWorker(2, QStringLiteral("乙"));
+        t.addWorker(3, QStringLiteral("丙"));
+        t.addSalary(1, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 10, 10);
+        t.addJk(1, 1, -10, QStringLiteral("2026-11-06"));
+        t.addSalary(3, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 5, 5);
+        t.closeDb();
+        ScriptedPrompter p;
+        RecordingPresenter reports;
+        TFormMain w;
+        w.show();
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        SettlementPage *page = w.settlementPage();
+        page->dtp2()->setDate(QDate(2026, 11, 1));
+        page->dtp3()->setDate(QDate(2026, 11, 30));
+        emit page->summaryMenu()->aboutToShow();
+        page->summaryMenu()->findChild<QAction *>(QStringLiteral("actPaySlips"))->trigger();
+        QCOMPARE(reports.documents.size(), 1);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("slips.pdf"));
+        Report::writePdf(reports.documents.first(), pdf);
+        QStringList all;
+        for (const QString &page : pdfPages(pdf, true))
+            all << lines(page);
+        QCOMPARE(all.count(QStringLiteral("序号 姓名 工种 工作量 基本工资 奖励 扣罚 实发工资 签字")), 2);
+        QVERIFY2(all.contains(QStringLiteral("1 甲 10 10.00 -10.00 0.00")), qPrintable(all.join('\n')));
+        QVERIFY2(all.contains(QStringLiteral("3 丙 5 5.00 5.00")), qPrintable(all.join('\n')));
+        QVERIFY(!all.join('\n').contains(QStringLiteral("乙")));
     }
 };
 

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(lv3->rowCount(), 40);
         QCOMPARE(lv3->item(39, 6)->text(), QStringLiteral("33476.04"));
         lv3->selectRow(6);
-        QCOMPARE(lv4->rowCount(), 23);
+        QCOMPARE(lv4->rowCount(), 27); // 21 days, 2 adjustments, 4 totals
         QTest::qWait(20);
         if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
             w.grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-fit.png"));
@@ -315,13 +315,18 @@ private slots:
         f.clickRow(0);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("张三明细表"));
         QVERIFY(f.btnPr2->isEnabled());
-        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|"}));
+        // The days, then his totals in the cents the summary pays.
+        QCOMPARE(tableRowTexts(f.lv4),
+                 (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|", "合计|基本||31.00|", "合计|奖励||0.00|",
+                              "合计|扣罚||0.00|", "合计|实发||31.00|"}));
         QCOMPARE(rowIcons(f.lv3), (QList<int>{2, 0, 0, 0, 0, 0}));
-        QCOMPARE(rowIcons(f.lv4), (QList<int>{0, 0}));
+        QCOMPARE(rowIcons(f.lv4), (QList<int>{0, 0, 0, 0, 0, 0}));
 
         f.clickRow(1);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("李四明细表"));
-        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/10|月固定工资||100|", "2012/5/20|扣罚||-100|迟到"}));
+        QCOMPARE(tableRowTexts(f.lv4),
+                 (QStringList{"2012/5/10|月固定工资||100|", "2012/5/20|扣罚||-100|迟到", "合计|基本||100.00|",
+                              "合计|奖励||0.00|", "合计|扣罚||-100.00|", "合计|实发||0.00|"}));
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 2, 0, 0, 0, 0}));
 
         // The empty area below the rows drops the selection; the rows shown stay.
@@ -329,7 +334,7 @@ private slots:
         QVERIFY(f.lv3->selectedItems().isEmpty());
         QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!f.btnPr2->isEnabled());
-        QCOMPARE(f.lv4->rowCount(), 2);
+        QCOMPARE(f.lv4->rowCount(), 6);
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 0, 0, 0, 0}));
 
         // Nothing in the range: an empty detail, still printable.
@@ -371,7 +376,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 2, 0, 0, 0}));
         QCOMPARE(f.lblMxName->text(), QStringLiteral("王五明细表"));
-        QCOMPARE(tableRowTexts(f.lv4), (QStringList{"2012/5/15|奖励||30.5|加班", "2012/5/31|奖励||50|全勤"}));
+        QCOMPARE(tableRowTexts(f.lv4).mid(0, 2), (QStringList{"2012/5/15|奖励||30.5|加班", "2012/5/31|奖励||50|全勤"}));
         QCOMPARE(edit->text(), QStringLiteral("王"));
     }
 
