@@ -1,5 +1,6 @@
 #include "settle/settlementpage.h"
 
+#include "app/columnfill.h"
 #include "app/elidedlabel.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
@@ -9,6 +10,7 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "report/reports.h"
 #include "report/statement.h"
 #include "settle/closingstore.h"
@@ -51,6 +53,8 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     list->setFrameShape(QFrame::NoFrame);
     list->setShowGrid(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control; the arrows move within it.
+    list->setTabKeyNavigation(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setWordWrap(false);
@@ -151,6 +155,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
 
     m_tv2 = new QTreeWidget(m_splitter);
     m_tv2->setObjectName(QStringLiteral("tv2"));
+    m_tv2->setAccessibleName(QStringLiteral("工种"));
     m_tv2->setHeaderHidden(true);
     m_tv2->setRootIsDecorated(false);
     m_tv2->setItemsExpandable(false);
@@ -177,10 +182,12 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_splitter->handle(1)->setObjectName(QStringLiteral("spl3"));
     m_splitter->handle(2)->setObjectName(QStringLiteral("spl4"));
     m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 0);
+    // Both halves share a wider window; the summary's columns widen with it.
+    m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 1);
+    ColumnFill::install(m_lv3, m_lv3->horizontalHeader());
     // The summary half as wide as its columns with the vertical scroll bar beside them;
-    // the detail takes the rest and grows with the window.
+    // the detail takes the rest.
     int summaryWidth = m_lv3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lv3);
     for (int c = 0; c < m_lv3->columnCount(); ++c)
         summaryWidth += m_lv3->columnWidth(c);
@@ -219,7 +226,8 @@ void SettlementPage::buildSummaryMenu() {
 void SettlementPage::summaryMenuPopup() {
     guarded(this, [this] {
         const bool closed = m_hasNode && !ClosingStore(*m_ctx.db).overlapping(m_dtp2->date(), m_dtp3->date()).isEmpty();
-        m_actClose->setEnabled(m_hasNode && !closed);
+        // A start after the end has no day to close.
+        m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
         m_actPaySlips->setEnabled(!m_summary.isEmpty());
     });
@@ -230,9 +238,17 @@ void SettlementPage::closeRange() {
         const QDate from = m_dtp2->date();
         const QDate to = m_dtp3->date();
         const QString period = ClosedPeriods::name(from, to);
+        // A range not yet over, or with nothing entered, is most likely the wrong range.
+        QString warning;
+        if (to >= QDate::currentDate())
+            warning += QStringLiteral("注意：%1还没有过完（到%2为止），结账后这些日子不能再录入工资。\n")
+                           .arg(period, DateText::shortText(to));
+        if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
+            warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
-            QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？").arg(period),
+            warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")
+                          .arg(period),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -269,11 +285,14 @@ void SettlementPage::buildStrip() {
         return d;
     };
     m_dtp2 = makeDtp("dtp2", 88);
+    m_dtp2->setAccessibleName(QStringLiteral("结算日期从"));
     placedLabel(m_pnl6, "lbl5", QStringLiteral("至"), QRect(199, 13, 26, 16));
     m_dtp3 = makeDtp("dtp3", 216);
+    m_dtp3->setAccessibleName(QStringLiteral("结算日期至"));
     m_edtSearch3 = new QLineEdit(m_pnl6);
     m_edtSearch3->setObjectName(QStringLiteral("edtSearch3"));
     m_edtSearch3->setGeometry(511, 10, 86, 21);
+    m_edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch3 = placedButton(m_pnl6, "btnSearch3", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 }
 
@@ -299,6 +318,7 @@ QWidget *SettlementPage::buildSummaryHalf() {
     // The arrow marks the employee whose detail shows on the right.
     qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
         ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
+    m_lv3->setAccessibleName(QStringLiteral("总发放表"));
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -321,6 +341,7 @@ QWidget *SettlementPage::buildDetailHalf() {
         // two-character type, so that the description has room for a few words at the
         // window's first size.
         {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 52, kRight}, {"说明", 0, kLeft}});
+    m_lv4->setAccessibleName(kDetailTitle);
     v->addWidget(m_lv4, 1);
     return half;
 }

@@ -10,9 +10,9 @@
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/testfiles.h"
+#include "report/openpreviews.h"
 #include "report/reportpreview.h"
 #include "report/reporttools.h"
-#include "report/openpreviews.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
 #include "staff/sqlrows.h"
@@ -489,7 +489,7 @@ private slots:
         // On to the next date with these edits unsaved: Cancel stays, Yes saves first.
         m_p->answer(QMessageBox::Cancel);
         stepDay(Qt::Key_Up);
-        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026-05-06 工资未保存,是否保存?"));
+        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026/5/6 工资未保存,是否保存?"));
         QCOMPARE(day()->dtp1()->date(), QDate(2026, 5, 6));
         QVERIFY(day()->isUnsaved());
         QCOMPARE(gridRows(), sixth);
@@ -523,7 +523,7 @@ private slots:
         clickCell(2, Name, Qt::ControlModifier);
         QCOMPARE(lv1->topLevelItemCount(), 0);
         addEntry("btnAddJ", QStringLiteral("50"), QStringLiteral("全勤"), QStringLiteral("添加奖励"),
-                 QStringLiteral("姓名:张三...等"));
+                 QStringLiteral("姓名:张三等2人"));
         QCOMPARE(jkRows(), (QStringList{"1|1|50|2026-05-06|全勤", "2|3|50|2026-05-06|全勤"}));
         QCOMPARE(treeTexts(lv1), (QStringList{"张三|奖励|2026/5/6|50|全勤", "王五|奖励|2026/5/6|50|全勤"}));
         QCOMPARE(lv1->header()->sectionSize(0), 70);
@@ -671,7 +671,7 @@ private slots:
         const QString backup = m_out.filePath(QStringLiteral("五月.gzbk"));
         m_p->answerFile(m_out.filePath(QStringLiteral("五月")));
         click("btnBack");
-        QCOMPARE(m_p->lastText(), QStringLiteral("备份完成"));
+        QCOMPARE(m_p->lastText(), QStringLiteral("备份完成\n备份文件：%1").arg(QDir::toNativeSeparators(backup)));
         // A snapshot through SQLite: the same rows, not necessarily the same bytes.
         QCOMPARE(dumpFile(backup), before);
 
