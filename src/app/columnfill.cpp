@@ -24,29 +24,34 @@ protected:
 
 private:
     void fill() {
+        const int room = m_view->viewport()->width();
+        // The width at the first showing is what the columns were made for.
+        if (m_firstRoom < 0) {
+            if (!m_view->isVisible())
+                return;
+            m_firstRoom = room;
+        }
         int least = 0;
         for (int w : std::as_const(m_least))
             least += w;
-        const int room = m_view->viewport()->width();
         if (least <= 0 || m_least.size() != m_header->count())
             return;
-        // A stretched last section takes the rest by itself.
+        // A stretched last section takes the added room by itself.
         const int count = static_cast<int>(m_least.size()) - (m_header->stretchLastSection() ? 1 : 0);
+        const int added = qMax(0, room - qMax(m_firstRoom, least));
         int given = 0;
         for (int c = 0; c < count; ++c) {
-            // Widths below the least keep the least: the list scrolls sideways.
-            const int w = room > least ? m_least[c] * room / least : m_least[c];
-            // The last one takes what rounding left over.
-            m_header->resizeSection(c, c == count - 1 && room > least && !m_header->stretchLastSection()
-                                           ? qMax(m_least[c], room - given)
-                                           : w);
-            given += w;
+            // The last one takes what the rounding left over.
+            const int extra = c == count - 1 ? added - given : added * m_least[c] / least;
+            m_header->resizeSection(c, m_least[c] + extra);
+            given += extra;
         }
     }
 
     QAbstractItemView *m_view;
     QHeaderView *m_header;
     QList<int> m_least;
+    int m_firstRoom = -1;
 };
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -182,8 +183,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_splitter->handle(1)->setObjectName(QStringLiteral("spl3"));
     m_splitter->handle(2)->setObjectName(QStringLiteral("spl4"));
     m_splitter->setStretchFactor(0, 0);
-    // Both halves share a wider window; the summary's columns widen with it.
-    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
     ColumnFill::install(m_lv3, m_lv3->horizontalHeader());
     // The summary half as wide as its columns with the vertical scroll bar beside them;
@@ -201,6 +201,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
     bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
     m_lv3->viewport()->installEventFilter(this);
+    m_splitter->installEventFilter(this);
     buildSummaryMenu();
 }
 
@@ -494,6 +495,10 @@ void SettlementPage::actLoadGzMx() {
 }
 
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
+    // Once laid out at their first widths, the two halves share what a wider
+    // window adds; the summary's columns widen with it.
+    if (watched == m_splitter && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { m_splitter->setStretchFactor(1, 1); });
     if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
         // lv3MouseDown: the row under the pointer becomes the current list item (a
         // press below the rows also drops the selection, which the view does itself).

@@ -1,6 +1,7 @@
 #include "adjust/tformjk.h"
 #include "app/formmain.h"
 #include "app/helpwindow.h"
+#include "app/numberedit.h"
 #include "app/prompter.h"
 #include "app/translations.h"
 #include "daily/daypage.h"
@@ -8,6 +9,7 @@
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "staff/staffpage.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 #include "tempdb.h"
@@ -254,19 +256,23 @@ private slots:
         w.resize(1800, 1000);
         QTest::qWait(50);
         const QList<int> gridAfter = sections(lv2->header());
-        int sum = 0;
-        for (int c = 0; c < gridAfter.size(); ++c) {
-            QVERIFY(gridAfter[c] > gridBefore[c]);
-            sum += gridAfter[c];
-        }
-        QCOMPARE(sum, lv2->viewport()->width());
+        // What the window gained went into the columns, not into empty room.
+        const auto emptyRoom = [lv2](const QList<int> &widths) {
+            int sum = 0;
+            for (int w : widths)
+                sum += w;
+            return lv2->viewport()->width() - sum;
+        };
+        for (int c = 0; c < gridAfter.size(); ++c)
+            QVERIFY(gridAfter[c] > gridBefore[c] * 3 / 2);
+        QVERIFY(emptyRoom(gridAfter) < 250);
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(lv3->width() > summaryBefore + 200);
         int summarySum = 0;
         for (int c = 0; c < lv3->columnCount(); ++c)
             summarySum += lv3->columnWidth(c);
-        QCOMPARE(summarySum, lv3->viewport()->width());
+        QVERIFY(lv3->viewport()->width() - summarySum < 30);
         // Back to the first size, the columns are as they were there.
         w.resize(916, 604);
         QTest::qWait(50);

@@ -331,11 +331,13 @@ private slots:
                  (QStringList{"1|车工", "2|包装"}));
         QCOMPARE(staffShown(), (QStringList{"[车工]", "[包装]", "[未分类]"}));
 
-        // 增加员工 four times; 赵六 keeps the books on a monthly wage and has no job type.
+        // 增加员工 four times; 赵六 keeps the books on a monthly wage and has no job
+        // type. The dialog keeps the job type chosen last: 李四 needs no choice,
+        // 赵六 is put under 不分类.
         addEmployee(QStringLiteral("张三"), 0);
-        addEmployee(QStringLiteral("李四"), 0);
+        addEmployee(QStringLiteral("李四"), -1);
         addEmployee(QStringLiteral("王五"), 1);
-        addEmployee(QStringLiteral("赵六"), -1);
+        addEmployee(QStringLiteral("赵六"), 2);
         QCOMPARE(rows(QStringLiteral("select id, name_worker, class_worker from worker order by rowid")),
                  (QStringList{"1|张三|1", "2|李四|1", "3|王五|2", "4|赵六|0"}));
         QCOMPARE(staffShown(), (QStringList{"[车工]", "张三", "李四", "[包装]", "王五", "[未分类]", "赵六"}));

@@ -212,7 +212,7 @@ private slots:
         QTest::newRow("F2") << "F2"
                             << "焊工";
         QTest::newRow("a letter") << "key"
-                                  << "A";
+                                  << "x";
         QTest::newRow("an input method") << "im"
                                          << "铣";
         QTest::newRow("space") << "space"
@@ -228,7 +228,7 @@ private slots:
         if (how == QLatin1String("F2")) {
             QTest::keyClick(ui.lv1(), Qt::Key_F2);
         } else if (how == QLatin1String("key")) {
-            QTest::keyClick(ui.lv1(), Qt::Key_A, Qt::ShiftModifier);
+            QTest::keyClick(ui.lv1(), 'x');
         } else if (how == QLatin1String("space")) {
             QTest::keyClick(ui.lv1(), Qt::Key_Space);
         } else {
