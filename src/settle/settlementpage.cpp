@@ -192,6 +192,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     for (int c = 0; c < m_lv3->columnCount(); ++c)
         summaryWidth += m_lv3->columnWidth(c);
     m_splitter->setSizes({96, summaryWidth, 400});
+    m_summaryWidth = summaryWidth;
 
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
@@ -494,11 +495,25 @@ void SettlementPage::actLoadGzMx() {
     setRows(m_lv4, texts);
 }
 
+// A wide window (maximised): what the detail has beyond 400 pixels is shared
+// with the summary, whose columns widen with it.
+void SettlementPage::shareWiderWindow() {
+    QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 3)
+        return;
+    const int halves = sizes[1] + sizes[2];
+    const int extra = halves - m_summaryWidth - 400;
+    if (extra <= 0 || sizes[1] == m_summaryWidth + extra / 2)
+        return;
+    sizes[1] = m_summaryWidth + extra / 2;
+    sizes[2] = halves - sizes[1];
+    m_splitter->setSizes(sizes);
+}
+
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
-    // Once laid out at their first widths, the two halves share what a wider
-    // window adds; the summary's columns widen with it.
-    if (watched == m_splitter && event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, [this] { m_splitter->setStretchFactor(1, 1); });
+    // After the splitter has laid out its new width.
+    if (watched == m_splitter && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { shareWiderWindow(); });
     if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
         // lv3MouseDown: the row under the pointer becomes the current list item (a
         // press below the rows also drops the selection, which the view does itself).

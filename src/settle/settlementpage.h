@@ -66,6 +66,7 @@ private:
     void actLoadGzMx();
     int selectedRow() const;
     void buildSummaryMenu();
+    void shareWiderWindow();
     void summaryMenuPopup();
 
     AppContext &m_ctx;
@@ -95,5 +96,6 @@ private:
     bool m_buildingTree = false;
     QList<SettleRow> m_summary;
     QList<DetailRow> m_detail;
-    int m_currentRow = -1; // the current list item: the lv3 row under the last press
+    int m_currentRow = -1;  // the current list item: the lv3 row under the last press
+    int m_summaryWidth = 0; // the summary half at the window's first size
 };
