@@ -17,7 +17,15 @@ const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄"
                                  "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
 const char *const kGiven[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊",   "军",
                               "洋", "勇", "艳", "杰",   "娟", "涛", "明", "超", "秀兰", "霞"};
-const char *const kUnits[] = {"件", "米", "小时", "个", "箱", "打"};
+// Billing methods with the unit prices and the day's quantities a small workshop
+// sees: a day's piece work pays about what a day's hours do (150 to 350 yuan).
+struct Unit {
+    const char *name;
+    double priceLo, priceHi;       // yuan per unit
+    double quantityLo, quantityHi; // units a day
+};
+const Unit kUnits[] = {{"件", 0.8, 2.5, 100, 220}, {"米", 0.4, 1.2, 200, 450}, {"小时", 18, 28, 8, 11},
+                       {"个", 0.3, 0.9, 250, 600}, {"箱", 3, 6, 35, 70},       {"打", 2, 4, 50, 110}};
 const char *const kRewardTexts[] = {"全勤奖", "加班补贴", "质量奖", "节日慰问", "超产奖"};
 const char *const kPenaltyTexts[] = {"迟到", "返工", "损坏工具", "早退", "违反安全规定"};
 
@@ -54,6 +62,7 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
         bool fixed;
         QString unit;
         double price;
+        double quantityLo, quantityHi;
         double monthly;
     };
     QList<Person> people;
@@ -81,9 +90,12 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
             Person p;
             p.id = i + 1;
             p.fixed = pick(4) == 0;
-            p.unit = p.fixed ? QStringLiteral("月固定工资") : QString::fromUtf8(kUnits[pick(int(std::size(kUnits)))]);
-            p.price = cents(uniform(0.5, 20.0));
-            p.monthly = std::round(uniform(2600, 5200) / 100.0) * 100.0;
+            const Unit &u = kUnits[pick(int(std::size(kUnits)))];
+            p.unit = p.fixed ? QStringLiteral("月固定工资") : QString::fromUtf8(u.name);
+            p.price = cents(uniform(u.priceLo, u.priceHi));
+            p.quantityLo = u.quantityLo;
+            p.quantityHi = u.quantityHi;
+            p.monthly = std::round(uniform(3800, 6500) / 100.0) * 100.0;
             people << p;
         }
 
@@ -99,7 +111,9 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
                 if (p.fixed) {
                     run(s, {key, p.id, p.unit, 0.0, 0.0, cents(p.monthly / 26.0), dayText});
                 } else {
-                    const double qty = std::round(uniform(10, 300));
+                    // Hours in halves, other units whole.
+                    const double qty = p.quantityHi <= 12 ? std::round(uniform(p.quantityLo, p.quantityHi) * 2) / 2
+                                                          : std::round(uniform(p.quantityLo, p.quantityHi));
                     run(s, {key, p.id, p.unit, p.price, qty, cents(p.price * qty), dayText});
                 }
                 ++size.salaryRows;

@@ -116,6 +116,7 @@ int main(int argc, char *argv[]) {
         return instance.refuse();
     TFormMain w;
     instance.raiseOnRequest(&w);
+    w.fitIntoScreen();
     w.show();
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);

@@ -53,6 +53,7 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
 
     m_lv1 = new QTreeWidget(this);
     m_lv1->setObjectName(QStringLiteral("lv1"));
+    m_lv1->setAccessibleName(QStringLiteral("奖励与扣罚"));
     m_lv1->setRootIsDecorated(false);
     m_lv1->setItemsExpandable(false);
     m_lv1->setUniformRowHeights(true);
@@ -84,8 +85,8 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     stripLayout->setContentsMargins(2, 2, 8, 2);
     layout->addWidget(m_pnl5);
 
-    m_btnAddJ = stripButton("btnAddJ", QStringLiteral("添加奖励"), QRect(6, 5, 75, 25));
-    m_btnAddK = stripButton("btnAddK", QStringLiteral("添加扣罚"), QRect(87, 6, 74, 25));
+    m_btnAddJ = stripButton("btnAddJ", QStringLiteral("添加奖励(&J)"), QRect(6, 5, 75, 25));
+    m_btnAddK = stripButton("btnAddK", QStringLiteral("添加扣罚(&K)"), QRect(87, 6, 74, 25));
     m_btnEdJK = stripButton("btnEdJK", QStringLiteral("修改"), QRect(191, 6, 74, 25));
     m_btnDelJK = stripButton("btnDelJK", QStringLiteral("删除"), QRect(271, 5, 74, 25));
     connect(m_btnAddJ, &QPushButton::clicked, this, &AdjustPanel::btnAddJClick);
@@ -122,12 +123,19 @@ void AdjustPanel::setSelectedEmployees(const QList<int> &workerIds, const QStrin
     m_names = names;
     actReshowJKExecute();
     const bool any = !m_workerIds.isEmpty();
-    m_btnAddJ->setEnabled(any);
-    m_btnAddK->setEnabled(any);
+    m_btnAddJ->setEnabled(any && !m_dayClosed);
+    m_btnAddK->setEnabled(any && !m_dayClosed);
 }
 
 void AdjustPanel::setSheetDate(const QString &dayText) {
     m_dayText = dayText;
+}
+
+void AdjustPanel::setDayClosed(bool closed) {
+    m_dayClosed = closed;
+    const bool any = !m_workerIds.isEmpty();
+    m_btnAddJ->setEnabled(any && !closed);
+    m_btnAddK->setEnabled(any && !closed);
 }
 
 void AdjustPanel::setTotalLabel(QLabel *label) {
@@ -222,7 +230,7 @@ void AdjustPanel::btnEdJKClick() {
         return;
     const QTreeWidgetItem *row = rows.first();
     dialog()->openModify(row->data(ColName, JkidRole).toInt(), row->text(ColName), row->text(ColKind),
-                         row->text(ColMoney), row->text(ColExpn));
+                         row->text(ColMoney), row->text(ColExpn), row->text(ColDate));
 }
 
 void AdjustPanel::btnDelJKClick() {

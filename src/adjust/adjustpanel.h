@@ -30,6 +30,8 @@ public:
     void setSelectedEmployees(const QList<int> &workerIds, const QStringList &names);
     // The day sheet's date (day text) that new entries are dated with.
     void setSheetDate(const QString &dayText);
+    // A day of a closed period takes no new entries: the add buttons stay off.
+    void setDayClosed(bool closed);
     // Places the day total label in pnl5, right-aligned behind the buttons.
     void setTotalLabel(QLabel *label);
     // Empties lv1 (the grid was refilled).
@@ -77,6 +79,7 @@ private:
     QList<int> m_workerIds;
     QStringList m_names;
     QString m_dayText;
+    bool m_dayClosed = false;
     int m_iconColumn = 1;
     RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected rows
 };

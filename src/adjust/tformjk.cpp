@@ -5,6 +5,7 @@
 #include "app/numberedit.h"
 #include "app/prompter.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "ui_tformjk.h"
 
 namespace {
@@ -38,6 +39,9 @@ QLabel *TFormJK::lblName() const {
 QLabel *TFormJK::lblType() const {
     return m_ui->lblType;
 }
+QLabel *TFormJK::lblDate() const {
+    return m_ui->lblDate;
+}
 QPushButton *TFormJK::btnOk() const {
     return m_ui->btnOk;
 }
@@ -53,8 +57,11 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
     setWindowTitle(QStringLiteral("添加") + word);
     QString name = kNameLead + names.value(0);
     if (workerIds.size() > 1)
-        name += QStringLiteral("...等");
+        name += QStringLiteral("等%1人").arg(workerIds.size());
     m_ui->lblName->setText(name);
+    // The entries are booked on the day page's date, which may not be today.
+    const QDate day = DateText::fromDayText(dayText);
+    m_ui->lblDate->setText(QStringLiteral("日期:") + (day.isValid() ? DateText::shortText(day) : dayText));
     // The bare word: OK reads it to decide the sign.
     m_ui->lblType->setText(word);
     m_ui->edtMoney->clear();
@@ -63,13 +70,14 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
 }
 
 void TFormJK::openModify(int jkid, const QString &name, const QString &kind, const QString &amountText,
-                         const QString &expn) {
+                         const QString &expn, const QString &dateText) {
     m_workerIds.clear();
     m_dayText.clear();
     m_jkid = jkid;
     setWindowTitle(kModify);
     m_ui->lblName->setText(kNameLead + name);
     m_ui->lblType->setText(QStringLiteral("类型:") + kind);
+    m_ui->lblDate->setText(dateText.isEmpty() ? QString() : QStringLiteral("日期:") + dateText);
     m_ui->edtMoney->setText(amountText);
     m_ui->edtExpn->setText(expn);
     showOverMainWindow();

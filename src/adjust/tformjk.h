@@ -29,14 +29,16 @@ public:
     // Add mode for the employees selected in the grid (ids and names in grid
     // row order), dated with the day sheet's date.
     void openAdd(bool penalty, const QList<int> &workerIds, const QStringList &names, const QString &dayText);
-    // Modify mode for one entry as the list shows it.
-    void openModify(int jkid, const QString &name, const QString &kind, const QString &amountText, const QString &expn);
+    // Modify mode for one entry as the list shows it (dateText: its date as listed).
+    void openModify(int jkid, const QString &name, const QString &kind, const QString &amountText, const QString &expn,
+                    const QString &dateText = QString());
 
     bool isModifyMode() const;
     NumberEdit *edtMoney() const;
     QLineEdit *edtExpn() const;
     QLabel *lblName() const;
     QLabel *lblType() const;
+    QLabel *lblDate() const;
     QPushButton *btnOk() const;
     QPushButton *btn2() const;
 

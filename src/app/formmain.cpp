@@ -13,6 +13,8 @@
 #include "settle/settlementpage.h"
 #include "staff/staffpage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -23,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -49,6 +52,9 @@ protected:
     }
 };
 
+// The right end of the tool bar's last separator.
+constexpr int kToolBarEnd = 444 + 19;
+
 // The title band: the left piece, the stretched filler and the picture at the right.
 class TitleBand : public QWidget {
 public:
@@ -59,9 +65,18 @@ protected:
         QPainter p(this);
         p.drawPixmap(QRect(17, 0, width() - 17, 53), Icons::picture(QStringLiteral("title_fill"), QSize(32, 53)));
         p.drawPixmap(QRect(0, 0, 17, 53), Icons::picture(QStringLiteral("title_left"), QSize(17, 53)));
-        p.drawPixmap(QRect(width() - 339, 0, 339, 53), Icons::picture(QStringLiteral("title_right"), QSize(339, 53)));
+        // The picture yields to the tool bar in a narrow window rather than being drawn over it.
+        p.drawPixmap(QRect(qMax(width() - 339, kToolBarEnd), 0, 339, 53),
+                     Icons::picture(QStringLiteral("title_right"), QSize(339, 53)));
     }
 };
+
+// The main window is a window to a screen reader, not a filler pane.
+QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TFormMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 QToolButton *toolBarButton(QWidget *parent, const char *name, int left, int width, const QString &caption,
                            const QString &tip, const QString &picture) {
@@ -92,6 +107,11 @@ QFrame *separator(QWidget *parent, const char *name, int left) {
 } // namespace
 
 TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Quillfen 1.44"));
     setWindowIcon(Icons::pictureIcon(QStringLiteral("app_icon"), QSize(64, 64)));
@@ -168,11 +188,34 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     resize(916, 604);
     m_splitter->setSizes({147, 916 - 147 - 6});
     move(177, 140);
+    setMinimumSize(kMinimumSize);
 
     FormCreate();
 }
 
 TFormMain::~TFormMain() = default;
+
+QRect TFormMain::fittedGeometry(const QRect &wanted, const QSize &frame, const QRect &available) {
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize size = wanted.size().boundedTo(room).expandedTo(kMinimumSize.boundedTo(room));
+    QRect r(wanted.topLeft(), size);
+    const QRect framed(r.topLeft(), r.size() + frame);
+    if (!available.contains(framed))
+        r.moveTopLeft(available.topLeft() +
+                      QPoint(qMax(0, (room.width() - size.width()) / 2), qMax(0, (room.height() - size.height()) / 2)));
+    return r;
+}
+
+void TFormMain::fitIntoScreen() {
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    // The frame is known only once the window shows: room for a usual title bar and borders.
+    const QRect r = fittedGeometry(geometry(), QSize(16, 40), s->availableGeometry());
+    setMinimumSize(kMinimumSize.boundedTo(r.size()));
+    resize(r.size());
+    move(r.topLeft());
+}
 
 void TFormMain::buildTitleBand(QWidget *band) {
     auto *btn3 = toolBarButton(band, "btn3", 7, 83, QStringLiteral("帮助"), QStringLiteral("帮助及视频演示"),

@@ -38,6 +38,16 @@ public:
     QProgressBar *progressBar() const { return m_pb1; }
     MaintenanceCommands *maintenance() const { return m_maint; }
 
+    // The least size at which the tool bar, the logo and the page buttons do not overlap.
+    static constexpr QSize kMinimumSize{640, 440};
+    // Where a window of `wanted` geometry goes on a screen whose free area is
+    // `available`, its frame (title bar, borders) adding `frame`: as asked when it
+    // fits, otherwise shrunk (never below the minimum, unless the screen is
+    // smaller) and moved inside, centred.
+    static QRect fittedGeometry(const QRect &wanted, const QSize &frame, const QRect &available);
+    // Before the first showing: the window within its screen's free area, at any scale.
+    void fitIntoScreen();
+
 public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();

@@ -12,6 +12,7 @@
 #include "maint/storecopy.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <optional>
@@ -139,7 +140,10 @@ void MaintenanceCommands::btnBackClick() {
 }
 
 void MaintenanceCommands::backupToChosenFile() {
-    QString name = Prompter::get().saveFileName(m_window, QStringLiteral("备份数据库"), kFilter);
+    // A dated name tells the backups apart on the stick they are carried on.
+    QString name = Prompter::get().saveFileName(
+        m_window, QStringLiteral("备份数据库"), kFilter,
+        QStringLiteral("工资备份%1.gzbk").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     if (name.isEmpty())
         return;
     name = Maintenance::backupName(name);
@@ -157,7 +161,7 @@ void MaintenanceCommands::backupToChosenFile() {
         done = runFileStep([&] { Maintenance::backup(db, name); });
     }
     if (done)
-        Prompter::get().notice(m_window, QStringLiteral("备份完成"));
+        Prompter::get().notice(m_window, QStringLiteral("备份完成\n备份文件：%1").arg(FileSteps::shown(name)));
 }
 
 void MaintenanceCommands::btnReClick() {

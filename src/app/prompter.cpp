@@ -68,9 +68,10 @@ void WidgetPrompter::validation(QWidget *parent, const QString &text) {
     runBox(parent, QMessageBox::Question, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &filter) {
+QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                     const QString &suggested) {
     // The dialog asks nothing about overwriting: the caller decides.
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &filter) {

@@ -23,8 +23,10 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // Validation message of a dialog: empty title, question icon, OK.
     virtual void validation(QWidget *parent, const QString &text) = 0;
-    // File dialogs; an empty result means cancelled.
-    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    // File dialogs; an empty result means cancelled. `suggested` is the name (or
+    // path) the save dialog starts with.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &suggested = QString()) = 0;
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
     // A date asked for with a calendar; an invalid date means cancelled.
     virtual QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) = 0;
@@ -42,7 +44,8 @@ public:
     void notice(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     void validation(QWidget *parent, const QString &text) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &suggested = QString()) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
 

@@ -87,6 +87,11 @@ CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QM
     };
     // Keys an editor leaves unused would otherwise reach the grid and move its selection.
     grid->viewport()->installEventFilter(this);
+    // Columns that widen with the window take the open editors along.
+    connect(grid->header(), &QHeaderView::sectionResized, this, [this] {
+        if (isOpen() && m_current >= 0)
+            layOut();
+    });
 }
 
 QWidget *CellEditors::editor(int column) const {
@@ -169,7 +174,7 @@ void CellEditors::lv2Click() {
 }
 
 bool CellEditors::gridKey(QKeyEvent *event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+    if (m_readOnly || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     const int key = event->key();
     const QString typed = NumFilter::asciiDigits(event->text());
@@ -226,14 +231,42 @@ void CellEditors::loadChoices() {
     m_choicesShown = true;
 }
 
+void CellEditors::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    if (readOnly)
+        clearCurrent();
+}
+
 void CellEditors::actShowEdtExecute() {
-    if (m_current < 0)
+    if (m_current < 0 || m_readOnly)
         return;
     // Focus that moves because an editor is hidden here is not the user's choice.
     m_laying = true;
     const auto done = qScopeGuard([this] { m_laying = false; });
     loadChoices();
     m_refused = false;
+    layOut();
+    const auto shown = [this](int column) { return m_model->index(m_current, column).data().toString(); };
+    {
+        const QSignalBlocker block(m_cbbUnt);
+        m_cbbUnt->setEditText(shown(Column::ColUnt));
+    }
+    m_edtSa->setText(shown(Column::ColPrice));
+    m_edtNum->setText(shown(Column::ColQuantity));
+    m_edtSaDay->setText(shown(Column::ColWage));
+    // A screen reader says whose value and which column the focus is in.
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c) {
+        editor(c)->setAccessibleName(shown(Column::ColName) + QLatin1Char(' ') +
+                                     m_model->headerData(c, Qt::Horizontal).toString());
+        editor(c)->setAccessibleDescription(QStringLiteral("第%1行").arg(m_current + 1));
+    }
+    m_cbbUnt->show();
+    showNumberEditors(m_cbbUnt->currentText() != DaySheet::FixedWage);
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
+        editor(c)->raise();
+}
+
+void CellEditors::layOut() {
     const QRect r = m_grid->visualRect(m_model->index(m_current, Column::ColNo));
     QHeaderView *h = m_grid->header();
     // Laid from the current column widths, so columns the user resized are followed.
@@ -243,18 +276,6 @@ void CellEditors::actShowEdtExecute() {
         editor(c)->setGeometry(left, r.top(), c == Column::ColUnt ? w : w + 1, 21);
         left += w;
     }
-    const auto shown = [this](int column) { return m_model->index(m_current, column).data().toString(); };
-    {
-        const QSignalBlocker block(m_cbbUnt);
-        m_cbbUnt->setEditText(shown(Column::ColUnt));
-    }
-    m_edtSa->setText(shown(Column::ColPrice));
-    m_edtNum->setText(shown(Column::ColQuantity));
-    m_edtSaDay->setText(shown(Column::ColWage));
-    m_cbbUnt->show();
-    showNumberEditors(m_cbbUnt->currentText() != DaySheet::FixedWage);
-    for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
-        editor(c)->raise();
 }
 
 // A fixed monthly wage has no unit price and no quantity: those editors are emptied and hidden.

@@ -63,6 +63,8 @@ public:
     void openOn(int row, int column);
     // The sheet was loaded again: its billing-method choices are read at the next opening.
     void reloadChoices() { m_choicesShown = false; }
+    // A day that cannot change: the editors no longer open (open ones close).
+    void setReadOnly(bool readOnly);
     // actEdtChangLv2: the editors' texts into the current row and the sheet.
     // A number that cannot be read is refused (thrown) and the editors stay open.
     void commit();
@@ -83,6 +85,8 @@ private:
     void lv2Click();
     bool gridKey(QKeyEvent *event);
     void actShowEdtExecute();
+    // Places the editors over the current row's cells.
+    void layOut();
     void actEdtExitFocExecute();
     void cbbUntChange(const QString &text);
     void showNumberEditors(bool show);
@@ -110,6 +114,7 @@ private:
     bool m_inExit = false;
     bool m_refused = false;
     bool m_laying = false;
+    bool m_readOnly = false;
     int m_homeColumn = -1;                  // the editor the user last put the focus in while open
     int m_lastColumn = Column::ColQuantity; // ... and over all openings
 };

@@ -2,6 +2,7 @@
 
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
+#include "app/columnfill.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
 #include "app/listsearch.h"
@@ -10,6 +11,7 @@
 #include "app/toolstrip.h"
 #include "daily/celleditors.h"
 #include "daily/daygridmodel.h"
+#include "data/closedperiods.h"
 #include "data/datetext.h"
 
 #include <QApplication>
@@ -123,6 +125,7 @@ void DayPage::buildToolStrip() {
     m_dtp1->setCalendarPopup(true);
     m_dtp1->setDisplayFormat(QStringLiteral("yyyy/M/d"));
     m_dtp1->setGeometry(90, 10, 105, 21);
+    m_dtp1->setAccessibleName(QStringLiteral("操作日期"));
     connect(m_dtp1, &QDateTimeEdit::dateTimeChanged, this, [this, picker] {
         if (!picker->isTyping())
             dtp1Change();
@@ -139,7 +142,14 @@ void DayPage::buildToolStrip() {
     m_edtSearch2 = new QLineEdit(m_pnl2);
     m_edtSearch2->setObjectName(QStringLiteral("edtSearch2"));
     m_edtSearch2->setGeometry(511, 10, 86, 21);
+    m_edtSearch2->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch2 = stripButton(m_pnl2, "btnSearch2", QStringLiteral("搜  索 (Enter)"), QRect(603, 10, 92, 25));
+
+    m_lblClosed = new QLabel(QStringLiteral("已结账"), m_pnl2);
+    m_lblClosed->setObjectName(QStringLiteral("lblClosed"));
+    m_lblClosed->setGeometry(703, 14, 60, 14);
+    m_lblClosed->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_lblClosed->hide();
 }
 
 void DayPage::buildBody() {
@@ -147,6 +157,7 @@ void DayPage::buildBody() {
 
     m_tv1 = new QTreeWidget(m_spl2);
     m_tv1->setObjectName(QStringLiteral("tv1"));
+    m_tv1->setAccessibleName(QStringLiteral("工种"));
     m_tv1->setHeaderHidden(true);
     // The one column fills the narrow tree (see eventFilter); long names are elided.
     m_tv1->header()->setMinimumSectionSize(1);
@@ -169,6 +180,7 @@ void DayPage::buildBody() {
 
     m_lv2 = new DayGrid(m_spl1);
     m_lv2->setObjectName(QStringLiteral("lv2"));
+    m_lv2->setAccessibleName(QStringLiteral("日工资表"));
     m_model = new DayGridModel(m_sheet, this);
     m_lv2->setModel(m_model);
     const int widths[Col::ColumnCount] = {50, 60, 120, 70, 80, 80};
@@ -177,6 +189,7 @@ void DayPage::buildBody() {
     header->setSectionsMovable(false);
     for (int c = 0; c < Col::ColumnCount; ++c)
         header->resizeSection(c, widths[c]);
+    ColumnFill::install(m_lv2, header);
     m_lv2->setRootIsDecorated(false);
     m_lv2->setUniformRowHeights(true);
     m_lv2->setItemsExpandable(false);
@@ -250,9 +263,25 @@ void DayPage::actLoadDayArrExecute() {
     // The choices are read when the editors first open on this sheet.
     m_editors->reloadChoices();
     m_adjust->setSheetDate(m_sheet.dayText());
+    const auto closed = ClosedPeriods::covering(*m_ctx.db, m_sheet.dayText());
+    showClosed(closed ? ClosedPeriods::refusalText(*closed) : QString());
     if (m_ctx.setStatus)
         m_ctx.setStatus(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
-                            .arg(DateText::shortText(m_sheet.loadedDate().date())));
+                            .arg(DateText::shortText(m_sheet.loadedDate().date())) +
+                        (closed ? ClosedPeriods::name(*closed) + QStringLiteral("已结账，只能查看。") : QString()));
+}
+
+void DayPage::showClosed(const QString &refusal) {
+    const bool closed = !refusal.isEmpty();
+    m_lblClosed->setVisible(closed);
+    m_lblClosed->setToolTip(refusal);
+    m_editors->setReadOnly(closed);
+    for (QPushButton *b : {m_btnSave, m_btnClear, m_btnAuto})
+        b->setEnabled(!closed);
+    for (const char *name : {"N6", "C1", "Z1"})
+        if (QAction *a = m_pm1->findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(!closed);
+    m_adjust->setDayClosed(closed);
 }
 
 void DayPage::actLoadDayGzTreeExecute() {
@@ -306,9 +335,11 @@ void DayPage::dtp1Change() {
             throw;
         }
         if (m_sheet.isUnsaved()) {
-            const auto answer =
-                Prompter::get().question(m_ctx.mainWindow, m_sheet.dayText() + QStringLiteral(" 工资未保存,是否保存?"),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            const auto answer = Prompter::get().question(m_ctx.mainWindow,
+                                                         // The date as the picker shows it.
+                                                         DateText::shortText(m_sheet.loadedDate().date()) +
+                                                             QStringLiteral(" 工资未保存,是否保存?"),
+                                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
                 backToLoaded();
                 return;

@@ -72,6 +72,9 @@ private:
     // commits its row before they work on the sheet; false when it could not.
     bool takeFocus(QWidget *button);
     void saveSheet();
+    // A day of a closed period is shown, not changed: marked, read-only, its
+    // changing buttons off.
+    void showClosed(const QString &refusal);
     QList<int> selectedRows() const;
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
     QList<int> rowsToWorkOn(const QString &question) const;
@@ -96,6 +99,7 @@ private:
     CellEditors *m_editors = nullptr;
     AdjustPanel *m_adjust = nullptr;
     QLabel *m_lblDayHeji = nullptr;
+    QLabel *m_lblClosed = nullptr;
     QMenu *m_pm1 = nullptr;
     bool m_inDateChange = false;
 };

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -346,10 +347,20 @@ void ReportPreview::findText(const QString &text, bool backward) {
     goTo(page + 1);
 }
 
+QString ReportPreview::suggestedFileName(const QString &extension) const {
+    // The report's title names its range: "2026.12.1-2026.12.31工资发放表.pdf".
+    QString name = m_report.title.isEmpty() ? m_report.caption : m_report.title;
+    name.replace(QStringLiteral("——"), QStringLiteral("-"));
+    static const QRegularExpression notInNames(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(notInNames, QStringLiteral("_"));
+    return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+}
+
 void ReportPreview::exportAs(Export kind) {
     guarded(this, [this, kind] {
         const ExportFormat f = formatOf(kind);
-        QString path = Prompter::get().saveFileName(this, QString::fromUtf8(f.caption), QString::fromUtf8(f.filter));
+        QString path = Prompter::get().saveFileName(this, QString::fromUtf8(f.caption), QString::fromUtf8(f.filter),
+                                                    suggestedFileName(f.extensions.value(0)));
         if (path.isEmpty())
             return;
         path = Report::withExtension(path, f.extensions);

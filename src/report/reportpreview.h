@@ -26,6 +26,8 @@ public:
 
     // Asks for the file (through the Prompter) and writes it, overwriting.
     void exportAs(Export kind);
+    // The name an export's save dialog starts with: the report's title and the extension.
+    QString suggestedFileName(const QString &extension) const;
     // Jumps to the next (or previous) page holding the text and marks it there.
     void findText(const QString &text, bool backward = false);
     // Lays the report out again on another page.

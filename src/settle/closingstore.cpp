@@ -24,6 +24,12 @@ QList<ClosedPeriods::Period> ClosingStore::overlapping(const QDate &from, const 
     return out;
 }
 
+bool ClosingStore::hasWageRows(const QDate &from, const QDate &to) {
+    return m_db.scalar(QStringLiteral("select count(*) from (select 1 from salary where day>=? and day<=? limit 1) s"),
+                       {DateText::dayText(from), DateText::dayText(to)})
+               .toInt() > 0;
+}
+
 bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
     // A range with no day in it (the start after the end) holds nothing paid.
     if (!from.isValid() || !to.isValid() || from > to)

@@ -42,6 +42,8 @@ public:
     std::optional<ClosedPeriods::Period> exactly(const QDate &from, const QDate &to);
     // The closed periods sharing a day with the range, earliest first.
     QList<ClosedPeriods::Period> overlapping(const QDate &from, const QDate &to);
+    // True when some day of the range has a wage row.
+    bool hasWageRows(const QDate &from, const QDate &to);
     // True when every day of the range lies in a closed period.
     bool whollyClosed(const QDate &from, const QDate &to);
 

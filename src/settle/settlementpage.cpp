@@ -1,5 +1,6 @@
 #include "settle/settlementpage.h"
 
+#include "app/columnfill.h"
 #include "app/elidedlabel.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
@@ -9,6 +10,7 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "report/reports.h"
 #include "report/statement.h"
 #include "settle/closingstore.h"
@@ -28,6 +30,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +54,8 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     list->setFrameShape(QFrame::NoFrame);
     list->setShowGrid(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control; the arrows move within it.
+    list->setTabKeyNavigation(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setWordWrap(false);
@@ -151,6 +156,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
 
     m_tv2 = new QTreeWidget(m_splitter);
     m_tv2->setObjectName(QStringLiteral("tv2"));
+    m_tv2->setAccessibleName(QStringLiteral("工种"));
     m_tv2->setHeaderHidden(true);
     m_tv2->setRootIsDecorated(false);
     m_tv2->setItemsExpandable(false);
@@ -179,12 +185,14 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
+    ColumnFill::install(m_lv3, m_lv3->horizontalHeader());
     // The summary half as wide as its columns with the vertical scroll bar beside them;
-    // the detail takes the rest and grows with the window.
+    // the detail takes the rest.
     int summaryWidth = m_lv3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lv3);
     for (int c = 0; c < m_lv3->columnCount(); ++c)
         summaryWidth += m_lv3->columnWidth(c);
     m_splitter->setSizes({96, summaryWidth, 400});
+    m_summaryWidth = summaryWidth;
 
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
@@ -194,6 +202,7 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
     bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
     m_lv3->viewport()->installEventFilter(this);
+    m_splitter->installEventFilter(this);
     buildSummaryMenu();
 }
 
@@ -219,7 +228,8 @@ void SettlementPage::buildSummaryMenu() {
 void SettlementPage::summaryMenuPopup() {
     guarded(this, [this] {
         const bool closed = m_hasNode && !ClosingStore(*m_ctx.db).overlapping(m_dtp2->date(), m_dtp3->date()).isEmpty();
-        m_actClose->setEnabled(m_hasNode && !closed);
+        // A start after the end has no day to close.
+        m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
         m_actPaySlips->setEnabled(!m_summary.isEmpty());
     });
@@ -230,9 +240,17 @@ void SettlementPage::closeRange() {
         const QDate from = m_dtp2->date();
         const QDate to = m_dtp3->date();
         const QString period = ClosedPeriods::name(from, to);
+        // A range not yet over, or with nothing entered, is most likely the wrong range.
+        QString warning;
+        if (to >= QDate::currentDate())
+            warning += QStringLiteral("注意：%1还没有过完（到%2为止），结账后这些日子不能再录入工资。\n")
+                           .arg(period, DateText::shortText(to));
+        if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
+            warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
-            QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？").arg(period),
+            warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")
+                          .arg(period),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -269,11 +287,14 @@ void SettlementPage::buildStrip() {
         return d;
     };
     m_dtp2 = makeDtp("dtp2", 88);
+    m_dtp2->setAccessibleName(QStringLiteral("结算日期从"));
     placedLabel(m_pnl6, "lbl5", QStringLiteral("至"), QRect(199, 13, 26, 16));
     m_dtp3 = makeDtp("dtp3", 216);
+    m_dtp3->setAccessibleName(QStringLiteral("结算日期至"));
     m_edtSearch3 = new QLineEdit(m_pnl6);
     m_edtSearch3->setObjectName(QStringLiteral("edtSearch3"));
     m_edtSearch3->setGeometry(511, 10, 86, 21);
+    m_edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch3 = placedButton(m_pnl6, "btnSearch3", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 }
 
@@ -299,6 +320,7 @@ QWidget *SettlementPage::buildSummaryHalf() {
     // The arrow marks the employee whose detail shows on the right.
     qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
         ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
+    m_lv3->setAccessibleName(QStringLiteral("总发放表"));
     v->addWidget(m_lv3, 1);
     return half;
 }
@@ -321,6 +343,7 @@ QWidget *SettlementPage::buildDetailHalf() {
         // month's total (33476.04) and a two-character type, so that the description
         // has room for a few words at the window's first size.
         {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
+    m_lv4->setAccessibleName(kDetailTitle);
     v->addWidget(m_lv4, 1);
     return half;
 }
@@ -498,7 +521,25 @@ void SettlementPage::actLoadGzMx() {
     setRows(m_lv4, texts);
 }
 
+// A wide window (maximised): what the detail has beyond 400 pixels is shared
+// with the summary, whose columns widen with it.
+void SettlementPage::shareWiderWindow() {
+    QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 3)
+        return;
+    const int halves = sizes[1] + sizes[2];
+    const int extra = halves - m_summaryWidth - 400;
+    if (extra <= 0 || sizes[1] == m_summaryWidth + extra / 2)
+        return;
+    sizes[1] = m_summaryWidth + extra / 2;
+    sizes[2] = halves - sizes[1];
+    m_splitter->setSizes(sizes);
+}
+
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
+    // After the splitter has laid out its new width.
+    if (watched == m_splitter && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { shareWiderWindow(); });
     if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
         // lv3MouseDown: the row under the pointer becomes the current list item (a
         // press below the rows also drops the selection, which the view does itself).

@@ -67,6 +67,7 @@ private:
     void actLoadGzMx();
     int selectedRow() const;
     void buildSummaryMenu();
+    void shareWiderWindow();
     void summaryMenuPopup();
 
     AppContext &m_ctx;
@@ -97,5 +98,6 @@ private:
     QList<SettleRow> m_summary;
     ClosedMark m_mark; // which figures m_summary holds
     QList<DetailRow> m_detail;
-    int m_currentRow = -1; // the current list item: the lv3 row under the last press
+    int m_currentRow = -1;  // the current list item: the lv3 row under the last press
+    int m_summaryWidth = 0; // the summary half at the window's first size
 };

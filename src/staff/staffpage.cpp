@@ -71,6 +71,7 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
 
     m_lvWorker = new QListWidget(this);
     m_lvWorker->setObjectName(QStringLiteral("lvWorker"));
+    m_lvWorker->setAccessibleName(QStringLiteral("员工"));
     m_lvWorker->setViewMode(QListView::IconMode);
     m_lvWorker->setMovement(QListView::Static);
     m_lvWorker->setFlow(QListView::LeftToRight);
@@ -121,6 +122,7 @@ void StaffPage::buildStrip() {
     m_edtSearch = new QLineEdit(m_pnl1);
     m_edtSearch->setObjectName(QStringLiteral("edtSearch"));
     m_edtSearch->setGeometry(511, 10, 86, 21);
+    m_edtSearch->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch = placedButton(m_pnl1, "btnSearch", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
 
     connect(m_btnAddWorker, &QPushButton::clicked, this, &StaffPage::btnAddWorkerClick);
@@ -398,11 +400,17 @@ void StaffPage::btnSearchClick() {
             firstSelected = i;
     }
     const int match = SearchStep::next(names, firstSelected, m_edtSearch->text());
-    if (match < 0)
+    if (match < 0) {
+        if (m_ctx.setStatus && !m_edtSearch->text().isEmpty())
+            m_ctx.setStatus(QStringLiteral("没有找到姓名含“%1”的员工。").arg(m_edtSearch->text()));
         return;
-    // Select without moving the list's focused item or scrolling.
+    }
+    // Select without moving the list's focused item; the match is brought into view.
     m_lvWorker->selectionModel()->select(m_lvWorker->indexFromItem(m_employees[match]),
                                          QItemSelectionModel::ClearAndSelect);
+    m_lvWorker->scrollToItem(m_employees[match]);
+    if (m_ctx.setStatus)
+        m_ctx.setStatus(statusText());
     m_lvWorker->setFocus();
     m_edtSearch->setFocus();
 }

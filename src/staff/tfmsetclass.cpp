@@ -9,6 +9,8 @@
 #include "staff/staffstore.h"
 #include "ui_tfmsetclass.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,6 +31,7 @@ TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
     lv1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     lv1->setColumnWidth(0, 40);
     lv1->viewport()->installEventFilter(this);
+    lv1->installEventFilter(this);
     m_ui->edt1->hide();
     m_ui->edt1->installEventFilter(this);
 
@@ -201,6 +204,9 @@ bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
             actEdItemExecute();
             return true;
         }
+    } else if (watched == lv1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+        if (renameByKey(event))
+            return true;
     } else if (watched == m_ui->edt1) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
@@ -230,6 +236,35 @@ bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFmSetClass::renameByKey(QEvent *event) {
+    // F2, or typing over the selected name, renames it without the mouse; the
+    // typed text (through an input method too) replaces the name.
+    QTableWidget *lv1 = m_ui->lv1;
+    const QList<QTableWidgetItem *> selected = lv1->selectedItems();
+    const int row = selected.isEmpty() ? lv1->currentRow() : selected.first()->row();
+    if (row < 0 || m_ui->edt1->isVisible())
+        return false;
+    if (event->type() == QEvent::InputMethod) {
+        const auto *im = static_cast<QInputMethodEvent *>(event);
+        if (im->commitString().isEmpty() && im->preeditString().isEmpty())
+            return false;
+        openEditor(row);
+        m_ui->edt1->clear();
+        QApplication::sendEvent(m_ui->edt1, event);
+        return true;
+    }
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (key->key() != Qt::Key_F2 && !typing)
+        return false;
+    openEditor(row);
+    if (typing)
+        m_ui->edt1->setText(text);
+    return true;
 }
 
 void TFmSetClass::btnOKClick() {

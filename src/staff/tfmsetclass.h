@@ -51,6 +51,8 @@ private:
     void renumber();
     void openEditor(int row);
     void hideEditor();
+    // A key or input method event on the list; true when it opened the editor.
+    bool renameByKey(QEvent *event);
     void pm1Popup(QPoint pos);
 
     AppContext &m_ctx;

@@ -53,6 +53,8 @@ void TFmWorker::loadWorkerInfo() {
     for (const JobType &t : StaffStore(*m_ctx.db).jobTypes())
         addEntry(t.name, t.id);
     addEntry(QStringLiteral("不分类"), 0);
+    // The lists and trees call the same group 未分类.
+    lv1->item(lv1->rowCount() - 1, 0)->setToolTip(QStringLiteral("不属于任何工种，列在“未分类”中"));
     lv1->clearSelection();
     lv1->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
 }
@@ -72,6 +74,17 @@ void TFmWorker::openForAdd() {
     m_ui->btnOk->setText(QStringLiteral("新增"));
     m_ui->edt1->clear();
     loadWorkerInfo();
+    // Several newcomers in a row mostly share a job type: the last one chosen stays.
+    if (m_lastAddedClass) {
+        QTableWidget *lv1 = m_ui->lv1;
+        for (int r = 0; r < lv1->rowCount(); ++r) {
+            if (lv1->item(r, 0)->data(kClassIdRole).toInt() == *m_lastAddedClass) {
+                lv1->selectRow(r);
+                lv1->scrollToItem(lv1->item(r, 0));
+                break;
+            }
+        }
+    }
     showAndFocus();
 }
 
@@ -100,7 +113,7 @@ void TFmWorker::btnOkClick() {
         const QString name = m_ui->edt1->text();
         const QString refusal = StaffChecks::workerName(name);
         if (!refusal.isEmpty()) {
-            Prompter::get().validation(this, refusal);
+            Prompter::get().validation(this, refusal + QStringLiteral("，请输入员工的姓名。"));
             m_ui->edt1->setFocus();
             return;
         }
@@ -109,14 +122,36 @@ void TFmWorker::btnOkClick() {
         if (!selected.isEmpty())
             classId = selected.first()->data(kClassIdRole).toInt();
         StaffStore store(*m_ctx.db);
+        if (!confirmName(store, name))
+            return;
         int id = m_id;
-        if (m_mode == Mode::Add)
+        if (m_mode == Mode::Add) {
             id = store.addWorker(name, classId.value_or(0));
-        else
+            m_lastAddedClass = classId;
+        } else
             store.updateWorker(m_id, name, classId);
         emit workerSaved(id, m_mode == Mode::Add);
         accept();
     });
+}
+
+bool TFmWorker::confirmName(StaffStore &store, const QString &name) {
+    // Two of one name are allowed (namesakes exist), but mostly a slip: ask.
+    const QList<StaffMember> staff = store.staff();
+    const bool taken =
+        std::any_of(staff.cbegin(), staff.cend(), [&](const StaffMember &m) { return m.name == name && m.id != m_id; });
+    if (!taken)
+        return true;
+    const auto answer = Prompter::get().question(
+        this,
+        QStringLiteral("已有名叫“%1”的员工，是否仍然%2？")
+            .arg(name, m_mode == Mode::Add ? QStringLiteral("新增") : QStringLiteral("改用这个姓名")),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return true;
+    m_ui->edt1->setFocus();
+    m_ui->edt1->selectAll();
+    return false;
 }
 
 void TFmWorker::btnCancelClick() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFmWorker;
@@ -11,6 +12,7 @@ class TFmWorker;
 class QLineEdit;
 class QTableWidget;
 class QPushButton;
+class StaffStore;
 
 // The employee dialog: adds one employee or renames / moves one. Modeless and
 // above the main window; the main window hides it when it becomes active again.
@@ -44,9 +46,12 @@ private:
     // LoadWorkerInfoExecute: the job types and "不分类", nothing selected.
     void loadWorkerInfo();
     void showAndFocus();
+    // False when the name is another employee's and the user does not want a second one.
+    bool confirmName(StaffStore &store, const QString &name);
 
     AppContext &m_ctx;
     std::unique_ptr<Ui::TFmWorker> m_ui;
     Mode m_mode = Mode::Add;
     int m_id = 0;
+    std::optional<int> m_lastAddedClass; // the job type of the last employee added (0: none)
 };

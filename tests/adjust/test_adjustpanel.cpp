@@ -197,13 +197,13 @@ private slots:
         QTest::addColumn<QString>("nameLabel");
         QTest::addColumn<QList<int>>("jkids");
         QTest::newRow("penalty of 5 for three") << "btnAddK" << QList<int>{1, 2, 3} << "5" << -5.0
-                                                << QStringLiteral("姓名:张三...等") << QList<int>{3, 5, 6};
+                                                << QStringLiteral("姓名:张三等3人") << QList<int>{3, 5, 6};
         QTest::newRow("reward for one") << "btnAddJ" << QList<int>{2} << "12.5" << 12.5 << QStringLiteral("姓名:李四")
                                         << QList<int>{3};
         QTest::newRow("penalty of 0 stays 0")
             << "btnAddK" << QList<int>{3} << "0" << 0.0 << QStringLiteral("姓名:王五") << QList<int>{3};
         QTest::newRow("keys filtered") << "btnAddJ" << QList<int>{3, 1} << "-0.5." << 0.5
-                                       << QStringLiteral("姓名:王五...等") << QList<int>{3, 5};
+                                       << QStringLiteral("姓名:王五等2人") << QList<int>{3, 5};
     }
     void addStoresOneEntryPerSelectedEmployee() {
         QFETCH(QString, button);
@@ -221,9 +221,13 @@ private slots:
         QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(f.dialogOpen());
         TFormJK *d = f.dlg();
-        QCOMPARE(d->windowTitle(), b->text());
+        // The button's caption without its mnemonic: "添加奖励(&J)".
+        const QString caption = b->text().left(4);
+        QCOMPARE(d->windowTitle(), caption);
         QCOMPARE(d->lblName()->text(), nameLabel);
-        QCOMPARE(d->lblType()->text(), b->text().right(2));
+        QCOMPARE(d->lblType()->text(), caption.right(2));
+        // The day the entries are booked on, as the picker shows dates.
+        QCOMPARE(d->lblDate()->text(), QStringLiteral("日期:2012/5/24"));
         QVERIFY(d->edtMoney()->text().isEmpty());
         // The owner is disabled, the dialog itself is not.
         QVERIFY(!f.main.isEnabled());
@@ -528,8 +532,8 @@ private slots:
         const struct {
             const char *name, *text;
             QRect geometry;
-        } buttons[] = {{"btnAddJ", "添加奖励", QRect(6, 5, 75, 25)},
-                       {"btnAddK", "添加扣罚", QRect(87, 6, 74, 25)},
+        } buttons[] = {{"btnAddJ", "添加奖励(&J)", QRect(6, 5, 75, 25)},
+                       {"btnAddK", "添加扣罚(&K)", QRect(87, 6, 74, 25)},
                        {"btnEdJK", "修改", QRect(191, 6, 74, 25)},
                        {"btnDelJK", "删除", QRect(271, 5, 74, 25)}};
         for (const auto &b : buttons) {

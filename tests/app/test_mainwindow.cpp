@@ -1,6 +1,7 @@
 #include "adjust/tformjk.h"
 #include "app/formmain.h"
 #include "app/helpwindow.h"
+#include "app/numberedit.h"
 #include "app/prompter.h"
 #include "app/translations.h"
 #include "daily/daypage.h"
@@ -8,14 +9,17 @@
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "staff/staffpage.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 #include "tempdb.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,11 +28,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -138,6 +144,141 @@ private slots:
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("pnl12"))->height(), 53);
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("Panel1"))->width(), 147);
         QCOMPARE(w.findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->height(), 22);
+    }
+
+    // The window opens within the screen's free area at any scale: as asked when
+    // it fits, else shrunk (not below its least size unless the screen is
+    // smaller still) and centred.
+    void windowFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QRect first(177, 140, 916, 604);
+        QTest::newRow("a large screen") << QRect(0, 0, 1920, 1080) << first;
+        QTest::newRow("1366x768: moved up") << QRect(0, 0, 1366, 768) << QRect(217, 62, 916, 604);
+        QTest::newRow("1366x768 at 1.5") << QRect(0, 0, 911, 512) << QRect(0, 0, 895, 472);
+        QTest::newRow("a screen under the least size") << QRect(0, 0, 600, 400) << QRect(0, 0, 584, 360);
+        QTest::newRow("a second screen on the right")
+            << QRect(1366, 0, 1280, 1024) << QRect(1366 + (1264 - 916) / 2, (984 - 604) / 2, 916, 604);
+    }
+    void windowFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(TFormMain::fittedGeometry(QRect(177, 140, 916, 604), QSize(16, 40), available), placed);
+    }
+
+    // At its least size the tool bar, the title picture and the page buttons
+    // keep apart.
+    void leastSizeKeepsThingsApart() {
+        TempDb t;
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.minimumSize(), TFormMain::kMinimumSize);
+        w.resize(100, 100);
+        QTest::qWait(20);
+        QCOMPARE(w.size(), TFormMain::kMinimumSize);
+        // The band left of the picture is the stretched filler only: a column
+        // right of the last separator looks as it does in a wide window.
+        auto *band = w.findChild<QWidget *>(QStringLiteral("pnl12"));
+        const QImage narrow = band->grab().toImage();
+        w.resize(1200, 700);
+        QTest::qWait(20);
+        const QImage wide = band->grab().toImage();
+        const int x = 444 + 19 - 2;
+        for (int y = 0; y < 53; ++y)
+            QCOMPARE(narrow.pixel(x * narrow.devicePixelRatio(), y), wide.pixel(x * wide.devicePixelRatio(), y));
+        auto *img18 = w.findChild<QLabel *>(QStringLiteral("img18"));
+        auto *settle = w.findChild<QToolButton *>(QStringLiteral("SpeedButton3"));
+        w.resize(TFormMain::kMinimumSize);
+        QTest::qWait(20);
+        QVERIFY(img18->geometry().top() > settle->geometry().bottom());
+    }
+
+    // A screen reader finds a window, not a filler, and a name on every field,
+    // picker, list and grid.
+    void controlsHaveAccessibleNames() {
+        TempDb t;
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAccessibleInterface *main = QAccessible::queryAccessibleInterface(&w);
+        QVERIFY(main);
+        QCOMPARE(main->role(), QAccessible::Window);
+        QCOMPARE(main->text(QAccessible::Name), QStringLiteral("Quillfen 1.44"));
+        const struct {
+            const char *object, *name;
+        } named[] = {{"edtSearch", "搜索姓名"},  {"lvWorker", "员工"},   {"dtp1", "操作日期"},
+                     {"edtSearch2", "搜索姓名"}, {"tv1", "工种"},        {"lv2", "日工资表"},
+                     {"lv1", "奖励与扣罚"},      {"dtp2", "结算日期从"}, {"dtp3", "结算日期至"},
+                     {"edtSearch3", "搜索姓名"}, {"tv2", "工种"},        {"lv3", "总发放表"},
+                     {"lv4", "个人明细表"}};
+        for (const auto &n : named) {
+            QWidget *widget = w.findChild<QWidget *>(QLatin1String(n.object));
+            QVERIFY2(widget, n.object);
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(a, n.object);
+            QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(n.name));
+        }
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(w.staffPage()->workerDialog()->nameEdit())->text(QAccessible::Name),
+            QStringLiteral("姓名"));
+        AppContext ctx;
+        TFormJK jk(ctx, nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(jk.edtMoney())->text(QAccessible::Name), QStringLiteral("金额"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(jk.edtExpn())->text(QAccessible::Name), QStringLiteral("说明"));
+    }
+
+    // Maximised, the day grid's columns and both settlement halves use the room.
+    void wideWindowUsesTheRoom() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        auto *lv3 = w.findChild<QTableWidget *>(QStringLiteral("lv3"));
+        const int summaryBefore = lv3->width();
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        auto *lv2 = w.findChild<QTreeView *>(QStringLiteral("lv2"));
+        const auto sections = [](const QHeaderView *h) {
+            QList<int> out;
+            for (int c = 0; c < h->count(); ++c)
+                out << h->sectionSize(c);
+            return out;
+        };
+        const QList<int> gridBefore = sections(lv2->header());
+        w.resize(1800, 1000);
+        QTest::qWait(50);
+        const QList<int> gridAfter = sections(lv2->header());
+        // What the window gained went into the columns, not into empty room.
+        const auto emptyRoom = [lv2](const QList<int> &widths) {
+            int sum = 0;
+            for (int w : widths)
+                sum += w;
+            return lv2->viewport()->width() - sum;
+        };
+        for (int c = 0; c < gridAfter.size(); ++c)
+            QVERIFY(gridAfter[c] > gridBefore[c] * 3 / 2);
+        QVERIFY(emptyRoom(gridAfter) < 250);
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(lv3->width() > summaryBefore + 200);
+        int summarySum = 0;
+        for (int c = 0; c < lv3->columnCount(); ++c)
+            summarySum += lv3->columnWidth(c);
+        QVERIFY(lv3->viewport()->width() - summarySum < 30);
+        // Back to the first size, the columns are as they were there.
+        w.resize(916, 604);
+        QTest::qWait(50);
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(sections(lv2->header()), gridBefore);
     }
 
     void resizeKeepsProgressBarAndHelpPicture() {

@@ -37,7 +37,8 @@ private slots:
                         {"单价", 70, true},  {"工作量", 80, true}, {"今日工资", 80, true}};
         for (int c = 0; c < 6; ++c) {
             QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(columns[c].title));
-            QCOMPARE(d.grid->header()->sectionSize(c), columns[c].width);
+            // At least as wide as designed; wider where the grid has the room.
+            QVERIFY(d.grid->header()->sectionSize(c) >= columns[c].width);
             QCOMPARE(bool(model->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight), columns[c].right);
         }
         // Defaults of the latest row for 张三, a stored zero quantity shows empty.
@@ -319,7 +320,7 @@ private slots:
         dtp1->setFocus();
         dtp1->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(dtp1, Qt::Key_Up);
-        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012-05-24 工资未保存,是否保存?"}));
+        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012/5/24 工资未保存,是否保存?"}));
         if (answer == QMessageBox::Cancel || saveFails) {
             // The loaded day stays, with its edits.
             QCOMPARE(p.texts(QStringLiteral("error")).size(), saveFails ? 1 : 0);

@@ -331,11 +331,13 @@ private slots:
                  (QStringList{"1|车工", "2|包装"}));
         QCOMPARE(staffShown(), (QStringList{"[车工]", "[包装]", "[未分类]"}));
 
-        // 增加员工 four times; 赵六 keeps the books on a monthly wage and has no job type.
+        // 增加员工 four times; 赵六 keeps the books on a monthly wage and has no job
+        // type. The dialog keeps the job type chosen last: 李四 needs no choice,
+        // 赵六 is put under 不分类.
         addEmployee(QStringLiteral("张三"), 0);
-        addEmployee(QStringLiteral("李四"), 0);
+        addEmployee(QStringLiteral("李四"), -1);
         addEmployee(QStringLiteral("王五"), 1);
-        addEmployee(QStringLiteral("赵六"), -1);
+        addEmployee(QStringLiteral("赵六"), 2);
         QCOMPARE(rows(QStringLiteral("select id, name_worker, class_worker from worker order by rowid")),
                  (QStringList{"1|张三|1", "2|李四|1", "3|王五|2", "4|赵六|0"}));
         QCOMPARE(staffShown(), (QStringList{"[车工]", "张三", "李四", "[包装]", "王五", "[未分类]", "赵六"}));
@@ -489,7 +491,7 @@ private slots:
         // On to the next date with these edits unsaved: Cancel stays, Yes saves first.
         m_p->answer(QMessageBox::Cancel);
         stepDay(Qt::Key_Up);
-        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026-05-06 工资未保存,是否保存?"));
+        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026/5/6 工资未保存,是否保存?"));
         QCOMPARE(day()->dtp1()->date(), QDate(2026, 5, 6));
         QVERIFY(day()->isUnsaved());
         QCOMPARE(gridRows(), sixth);
@@ -523,7 +525,7 @@ private slots:
         clickCell(2, Name, Qt::ControlModifier);
         QCOMPARE(lv1->topLevelItemCount(), 0);
         addEntry("btnAddJ", QStringLiteral("50"), QStringLiteral("全勤"), QStringLiteral("添加奖励"),
-                 QStringLiteral("姓名:张三...等"));
+                 QStringLiteral("姓名:张三等2人"));
         QCOMPARE(jkRows(), (QStringList{"1|1|50|2026-05-06|全勤", "2|3|50|2026-05-06|全勤"}));
         QCOMPARE(treeTexts(lv1), (QStringList{"张三|奖励|2026/5/6|50|全勤", "王五|奖励|2026/5/6|50|全勤"}));
         QCOMPARE(lv1->header()->sectionSize(0), 70);
@@ -673,7 +675,7 @@ private slots:
         const QString backup = m_out.filePath(QStringLiteral("五月.gzbk"));
         m_p->answerFile(m_out.filePath(QStringLiteral("五月")));
         click("btnBack");
-        QCOMPARE(m_p->lastText(), QStringLiteral("备份完成"));
+        QCOMPARE(m_p->lastText(), QStringLiteral("备份完成\n备份文件：%1").arg(QDir::toNativeSeparators(backup)));
         // A snapshot through SQLite: the same rows, not necessarily the same bytes.
         QCOMPARE(dumpFile(backup), before);
 

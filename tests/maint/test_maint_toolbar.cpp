@@ -100,7 +100,13 @@ private slots:
 
         p.answerFile(out.filePath(QStringLiteral("monday")));
         click(w, "btnBack");
-        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("备份完成")}));
+        // The dialog suggests a dated name; the notice says where the backup went.
+        QCOMPARE(p.suggestedNames,
+                 QStringList{QStringLiteral("工资备份%1.gzbk").arg(QDate::currentDate().toString(Qt::ISODate))});
+        QCOMPARE(p.texts(),
+                 (QStringList{QStringLiteral("*.gzbk"),
+                              QStringLiteral("备份完成\n备份文件：%1")
+                                  .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("monday.gzbk"))))}));
         QCOMPARE(p.shown[0].kind, QStringLiteral("save"));
         QCOMPARE(p.shown[1].kind, QStringLiteral("notice"));
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("monday.gzbk")});
@@ -162,7 +168,8 @@ private slots:
             QCOMPARE(fileBytes(target), QByteArray("older"));
             QVERIFY(sameConnection(w));
         } else {
-            QCOMPARE(p.texts(QStringLiteral("notice")), QStringList{QStringLiteral("备份完成")});
+            QCOMPARE(p.texts(QStringLiteral("notice")),
+                     QStringList{QStringLiteral("备份完成\n备份文件：%1").arg(QDir::toNativeSeparators(target))});
             QCOMPARE(dumpFile(target), dumpFile(t.file()));
             QVERIFY(w.database().isOpen());
         }

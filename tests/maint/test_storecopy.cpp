@@ -211,7 +211,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         p.answerFile(out.filePath(QStringLiteral("monday")));
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnBack")), Qt::LeftButton);
-        QCOMPARE(p.texts(), (QStringList{QStringLiteral("*.gzbk"), QStringLiteral("备份完成")}));
+        QCOMPARE(p.texts(),
+                 (QStringList{QStringLiteral("*.gzbk"),
+                              QStringLiteral("备份完成\n备份文件：%1")
+                                  .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("monday.gzbk"))))}));
         QCOMPARE(contentsOf(out.filePath(QStringLiteral("monday.gzbk"))), before);
 
         w.database().exec(QStringLiteral("delete from salary"));

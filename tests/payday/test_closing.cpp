@@ -107,17 +107,21 @@ private slots:
     void closedDayRefusesEveryChange_data() {
         QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("writesAtOnce"); // false: the page's change lands with the next save
-        QTest::newRow("a day typed and saved") << Change::TypeAndSave << true;
-        QTest::newRow("clearing the day") << Change::Clear << false;
-        QTest::newRow("calculating the day") << Change::Calculate << false;
-        QTest::newRow("adding a reward") << Change::AddReward << true;
-        QTest::newRow("modifying a reward") << Change::ModifyReward << true;
-        QTest::newRow("deleting a reward") << Change::RemoveReward << true;
-        QTest::newRow("deleting an employee with days in it") << Change::DeleteEmployee << true;
+        // false: the day page does not offer the change on a closed day (its
+        // editors and buttons are off), so nothing is refused either
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a day typed and saved") << Change::TypeAndSave << true << false;
+        QTest::newRow("clearing the day") << Change::Clear << false << false;
+        QTest::newRow("calculating the day") << Change::Calculate << false << false;
+        QTest::newRow("adding a reward") << Change::AddReward << true << true;
+        QTest::newRow("modifying a reward") << Change::ModifyReward << true << true;
+        QTest::newRow("deleting a reward") << Change::RemoveReward << true << true;
+        QTest::newRow("deleting an employee with days in it") << Change::DeleteEmployee << true << true;
     }
     void closedDayRefusesEveryChange() {
         QFETCH(Change, change);
         QFETCH(bool, writesAtOnce);
+        QFETCH(bool, offered);
         PaydayUi ui;
         closeNovember(ui);
         QCOMPARE(ui.rows(QStringLiteral("select day_from, day_to from closed_period")),
@@ -131,8 +135,12 @@ private slots:
         if (change == Change::Clear || change == Change::Calculate)
             grid = gridTexts(dayGrid(ui));
         makeChange(ui, change, false);
-        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList{kRefusal});
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), offered ? QStringList{kRefusal} : QStringList{});
         QCOMPARE(ui.dump(), before);
+        if (!offered) {
+            QVERIFY(!ui.w->dayPage()->isUnsaved());
+            ui.prompter.clear(); // the answer to a question that was never asked
+        }
         if (!grid.isEmpty()) { // the grid and the sheet kept the day as it was
             QCOMPARE(gridTexts(ui.w->findChild<QTreeView *>(QStringLiteral("lv2"))), grid);
             QVERIFY(!ui.w->dayPage()->isUnsaved());
@@ -158,6 +166,45 @@ private slots:
         else
             QVERIFY(ui.w->dayPage()->isUnsaved());
         QCOMPARE(ui.prompter.unexpected, 0);
+    }
+
+    // A closed day is shown as closed: marked, the editors do not open, and the
+    // buttons that would change it are off; an open day of the same page is not.
+    void closedDayLooksClosed_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("a day of the closed month") << QDate(2026, 11, 2) << true;
+        QTest::newRow("a day after it") << QDate(2026, 12, 1) << false;
+    }
+    void closedDayLooksClosed() {
+        QFETCH(QDate, day);
+        QFETCH(bool, closed);
+        PaydayUi ui;
+        closeNovember(ui);
+        // Seen first on an open day, so that the closed one has to switch everything off.
+        ui.click("SpeedButton2");
+        ui.w->dayPage()->dtp1()->setDate(QDate(2026, 12, 2));
+        ui.w->dayPage()->dtp1()->setDate(day);
+        QCOMPARE(ui.find<QLabel>("lblClosed")->isVisible(), closed);
+        if (closed) {
+            QCOMPARE(ui.find<QLabel>("lblClosed")->text(), QStringLiteral("已结账"));
+            QCOMPARE(ui.find<QLabel>("lblClosed")->toolTip(), kRefusal);
+            QVERIFY(ui.w->statusText().endsWith(QStringLiteral("2026年11月已结账，只能查看。")));
+        }
+        for (const char *button : {"btnSave", "btnClear", "btnAuto"})
+            QVERIFY2(ui.find<QPushButton>(button)->isEnabled() != closed, button);
+
+        // Clicking a cell and typing, as on an open day.
+        auto *grid = ui.find<QTreeView>("lv2");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 4)).center());
+        QCOMPARE(ui.find<QWidget>("edtNum")->isVisible(), !closed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(ui.w->dayPage()->isUnsaved(), !closed);
+        // The row is selected all the same; rewards cannot be booked on the closed day.
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+        for (const char *button : {"btnAddJ", "btnAddK"})
+            QVERIFY2(ui.find<QPushButton>(button)->isEnabled() != closed, button);
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList{});
     }
 
     void reopeningAsksFirst() {
@@ -199,6 +246,45 @@ private slots:
                          ->findChild<QAction *>(QStringLiteral("actCloseRange"))
                          ->isEnabled());
         }
+    }
+
+    // Closing a range not yet over or without a wage row is most likely a slip:
+    // the question says so first. A start after the end is not offered.
+    void closingWarnsFirst_data() {
+        const QDate today = QDate::currentDate();
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("a past month with wages") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QStringList{};
+        QTest::newRow("up to today") << QDate(2026, 11, 1) << today << QStringList{"还没有过完"};
+        QTest::newRow("next month") << today.addMonths(1) << today.addMonths(2)
+                                    << QStringList{"还没有过完", "没有任何工资记录"};
+        QTest::newRow("a past month without wages")
+            << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"没有任何工资记录"};
+    }
+    void closingWarnsFirst() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, warnings);
+        PaydayUi ui;
+        ui.settle(from, to);
+        ui.prompter.answer(QMessageBox::No);
+        ui.summaryAction("actCloseRange");
+        const QString question = ui.prompter.lastText();
+        QVERIFY(question.endsWith(QStringLiteral("全部员工的实发工资按现在的结算记下。是否结账？")));
+        QCOMPARE(ui.prompter.shown.last().defaultButton, QMessageBox::No);
+        QCOMPARE(question.count(QStringLiteral("注意：")), warnings.size());
+        for (const QString &w : warnings)
+            QVERIFY2(question.contains(w), qPrintable(question));
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+    }
+
+    void closingIsNotOfferedForAStartAfterTheEnd() {
+        PaydayUi ui;
+        ui.settle(QDate(2026, 11, 30), QDate(2026, 11, 1));
+        QMenu *m = ui.w->settlementPage()->summaryMenu();
+        emit m->aboutToShow();
+        QVERIFY(!m->findChild<QAction *>(QStringLiteral("actCloseRange"))->isEnabled());
     }
 
     void closedRangeShowsWhatWasRecorded() {

@@ -5,6 +5,7 @@
 #include "scriptedprompter.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -164,6 +165,9 @@ private slots:
         QCOMPARE(prompter.unexpected, 0);
         QCOMPARE(prompter.shown.size(), 1); // the file dialog, nothing else
         QCOMPARE(prompter.shown[0].kind, QStringLiteral("save"));
+        // The dialog starts with the report's title, the range in it, as the name.
+        QCOMPARE(prompter.suggestedNames,
+                 QStringList{QStringLiteral("2012.5.1-2012.5.31工资发放表.") + QFileInfo(written).suffix()});
 
         if (written.endsWith(QLatin1String(".xlsx"))) {
             const Xlsx x = readXlsx(path);

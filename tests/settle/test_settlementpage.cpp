@@ -363,6 +363,30 @@ private slots:
         QCOMPARE(f.lblMxName->width(), 131);
     }
 
+    // Tab and Shift+Tab leave either list for the next or previous control; the
+    // arrows still move within it.
+    void tabLeavesTheLists() {
+        Window f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.clickRow(1);
+        QVERIFY(f.lv4->rowCount() > 0);
+        for (QTableWidget *list : {f.lv3, f.lv4}) {
+            for (const auto &[key, mods] :
+                 {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+                list->setFocus();
+                QCOMPARE(QApplication::focusWidget(), list);
+                const QModelIndex current = list->currentIndex();
+                QTest::keyClick(list, key, mods);
+                QVERIFY2(QApplication::focusWidget() != list, qPrintable(list->objectName()));
+                QCOMPARE(list->currentIndex(), current);
+            }
+        }
+        f.lv3->setFocus();
+        QTest::keyClick(f.lv3, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), f.lv3);
+        QCOMPARE(f.lv3->currentRow(), 2);
+    }
+
     void searchSelectsByName() {
         Window f;
         auto *edit = f.page->findChild<QLineEdit *>(QStringLiteral("edtSearch3"));

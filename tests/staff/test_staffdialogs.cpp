@@ -204,6 +204,50 @@ private slots:
         QCOMPARE(ui.edt1()->text(), QStringLiteral("焊工"));
     }
 
+    // Renaming without the mouse: F2 opens the name, typing replaces it (keys
+    // or an input method's text), a space still only selects.
+    void renameFromTheKeyboard_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("F2") << "F2"
+                            << "焊工";
+        QTest::newRow("a letter") << "key"
+                                  << "x";
+        QTest::newRow("an input method") << "im"
+                                         << "铣";
+        QTest::newRow("space") << "space"
+                               << "";
+    }
+    void renameFromTheKeyboard() {
+        QFETCH(QString, how);
+        QFETCH(QString, edited);
+        SetClassUi ui(kClasses);
+        ui.open();
+        ui.lv1()->setFocus();
+        ui.lv1()->selectRow(2);
+        if (how == QLatin1String("F2")) {
+            QTest::keyClick(ui.lv1(), Qt::Key_F2);
+        } else if (how == QLatin1String("key")) {
+            QTest::keyClick(ui.lv1(), 'x');
+        } else if (how == QLatin1String("space")) {
+            QTest::keyClick(ui.lv1(), Qt::Key_Space);
+        } else {
+            QInputMethodEvent ev;
+            ev.setCommitString(QStringLiteral("铣"));
+            QApplication::sendEvent(ui.lv1(), &ev);
+        }
+        QCOMPARE(ui.edt1()->isVisible(), !edited.isEmpty());
+        if (edited.isEmpty())
+            return;
+        QCOMPARE(QApplication::focusWidget(), ui.edt1());
+        QCOMPARE(ui.edt1()->text(), edited);
+        QCOMPARE(ui.lv1()->item(2, 1)->text(), edited);
+        // Enter takes the name and stays in the list; OK stores it.
+        QTest::keyClick(ui.edt1(), Qt::Key_Return);
+        ui.press("btnOK");
+        QCOMPARE(ui.classes().last(), QStringLiteral("3|") + edited);
+    }
+
     void checksRefuseBeforeWriting_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("message");

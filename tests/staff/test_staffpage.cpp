@@ -181,6 +181,79 @@ private slots:
         QVERIFY(ui.prompter.shown.isEmpty());
     }
 
+    // A match far down the list is scrolled into view; no match says so in the
+    // status bar, and the next match puts the usual text back.
+    void searchShowsTheMatchOrSaysThereIsNone() {
+        QStringList workers;
+        for (int i = 1; i <= 80; ++i)
+            workers << QStringLiteral("%1:员工%2:1").arg(i).arg(i);
+        workers << QStringLiteral("81:钱多多:1");
+        StaffUi ui({"1:车工"}, workers);
+        auto *edit = ui.find<QLineEdit>("edtSearch");
+        edit->setFocus();
+        typeText(edit, QStringLiteral("钱"));
+        QVERIFY(!ui.list()->viewport()->rect().contains(ui.list()->visualItemRect(ui.item(QStringLiteral("钱多多")))));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(ui.selectedNames(), QStringList{QStringLiteral("钱多多")});
+        QVERIFY(ui.list()->viewport()->rect().contains(ui.list()->visualItemRect(ui.item(QStringLiteral("钱多多")))));
+        QCOMPARE(ui.w->statusText(), QStringLiteral("进入员工管理界面，共有员工81人。"));
+
+        edit->clear();
+        typeText(edit, QStringLiteral("孙"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(ui.selectedNames(), QStringList{QStringLiteral("钱多多")});
+        QCOMPARE(ui.w->statusText(), QStringLiteral("没有找到姓名含“孙”的员工。"));
+        QVERIFY(ui.prompter.shown.isEmpty());
+        edit->clear();
+        typeText(edit, QStringLiteral("员工7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(ui.selectedNames(), QStringList{QStringLiteral("员工7")});
+        QCOMPARE(ui.w->statusText(), QStringLiteral("进入员工管理界面，共有员工81人。"));
+    }
+
+    // A second employee of one name is asked about, in both modes; No leaves
+    // the dialog open on the name.
+    void aSecondEmployeeOfOneNameIsAskedAbout_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("adding, no") << true << int(QMessageBox::No);
+        QTest::newRow("adding, yes") << true << int(QMessageBox::Yes);
+        QTest::newRow("renaming, no") << false << int(QMessageBox::No);
+        QTest::newRow("renaming, yes") << false << int(QMessageBox::Yes);
+    }
+    void aSecondEmployeeOfOneNameIsAskedAbout() {
+        QFETCH(bool, adding);
+        QFETCH(int, answer);
+        StaffUi ui(kClasses, kWorkers);
+        TFmWorker *dlg = ui.page()->workerDialog();
+        if (adding)
+            ui.click("btnAddWorker");
+        else
+            ui.doubleClickItem(QStringLiteral("李四"));
+        QVERIFY(dlg->isVisible());
+        dlg->nameEdit()->clear();
+        typeText(dlg->nameEdit(), QStringLiteral("张三"));
+        ui.prompter.answer(QMessageBox::StandardButton(answer));
+        QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+        QCOMPARE(ui.prompter.texts(QStringLiteral("question")),
+                 QStringList{adding ? QStringLiteral("已有名叫“张三”的员工，是否仍然新增？")
+                                    : QStringLiteral("已有名叫“张三”的员工，是否仍然改用这个姓名？")});
+        QCOMPARE(ui.prompter.shown.last().defaultButton, QMessageBox::No);
+        const bool yes = answer == QMessageBox::Yes;
+        QCOMPARE(dlg->isVisible(), !yes);
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where name_worker = '张三'")),
+                 QStringList{yes ? QStringLiteral("2") : QStringLiteral("1")});
+        QCOMPARE(ui.count(QStringLiteral("worker")), adding && yes ? 6 : 5);
+        // Keeping one's own name asks nothing.
+        if (!adding && !yes) {
+            ui.prompter.clear();
+            dlg->nameEdit()->setText(QStringLiteral("李四"));
+            QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+            QVERIFY(ui.prompter.shown.isEmpty());
+            QVERIFY(!dlg->isVisible());
+        }
+    }
+
     void searchButtonAndEmptyList() {
         StaffUi ui;
         auto *edit = ui.find<QLineEdit>("edtSearch");
@@ -219,14 +292,20 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), ui.list());
         QVERIFY(ui.prompter.shown.isEmpty());
 
-        // Without a job type the newcomer joins 未分类; a second opening starts afresh.
+        // A second opening starts with an empty name and the job type chosen last,
+        // for the next of several newcomers; "不分类" puts one into 未分类.
         ui.click("btnAddWorker");
         QCOMPARE(dlg->nameEdit()->text(), QString());
+        QCOMPARE(types->selectedItems(), QList<QTableWidgetItem *>{types->item(1, 0)});
         typeText(dlg->nameEdit(), QStringLiteral("己"));
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(3, 0)).center());
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
         QCOMPARE(ui.rows(QStringLiteral("select id, class_worker from worker where name_worker = '己'")),
                  QStringList{QStringLiteral("6|0")});
         QCOMPARE(ui.shown().last(), QStringLiteral("己"));
+        ui.click("btnAddWorker");
+        QCOMPARE(types->selectedItems(), QList<QTableWidgetItem *>{types->item(3, 0)});
+        dlg->close();
     }
 
     void emptyNameIsRefusedInBothModes() {
@@ -238,7 +317,8 @@ private slots:
         QVERIFY(dlg->isVisible());
         dlg->nameEdit()->clear();
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
-        QCOMPARE(ui.prompter.texts(QStringLiteral("validation")), (QStringList{"姓名无填写", "姓名无填写"}));
+        QCOMPARE(ui.prompter.texts(QStringLiteral("validation")),
+                 (QStringList{"姓名无填写，请输入员工的姓名。", "姓名无填写，请输入员工的姓名。"}));
         QVERIFY(dlg->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), dlg->nameEdit());
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where name_worker = '李四'")), QStringList{"1"});

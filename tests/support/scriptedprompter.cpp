@@ -43,8 +43,10 @@ void ScriptedPrompter::validation(QWidget *, const QString &text) {
     shown.append({QStringLiteral("validation"), text, QString(), QMessageBox::Ok});
 }
 
-QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &filter) {
+QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &filter,
+                                       const QString &suggested) {
     shown.append({QStringLiteral("save"), filter, caption, {}});
+    suggestedNames.append(suggested);
     if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::QString) {
         ++unexpected;
         return QString();

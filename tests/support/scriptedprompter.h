@@ -43,7 +43,10 @@ public:
     void notice(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     void validation(QWidget *parent, const QString &text) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &suggested = QString()) override;
+    // The names the save dialogs were opened with, in order.
+    QStringList suggestedNames;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
 

@@ -58,7 +58,7 @@ public:
         ++errors;
     }
     void validation(QWidget *, const QString &text) override { say(QStringLiteral("  validation: %1").arg(text)); }
-    QString saveFileName(QWidget *, const QString &, const QString &) override { return QString(); }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
     QString openFileName(QWidget *, const QString &, const QString &) override { return QString(); }
     QDate pickDate(QWidget *, const QString &, const QString &, const QDate &) override { return QDate(); }
     int errors = 0;
