@@ -57,7 +57,7 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
     setWindowTitle(QStringLiteral("添加") + word);
     QString name = kNameLead + names.value(0);
     if (workerIds.size() > 1)
-        name += QStringLiteral("等%1人").arg(workerIds.size());
+        name += QStringLiteral("...等%1人").arg(workerIds.size());
     m_ui->lblName->setText(name);
     // The entries are booked on the day page's date, which may not be today.
     const QDate day = DateText::fromDayText(dayText);

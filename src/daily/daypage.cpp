@@ -335,11 +335,9 @@ void DayPage::dtp1Change() {
             throw;
         }
         if (m_sheet.isUnsaved()) {
-            const auto answer = Prompter::get().question(m_ctx.mainWindow,
-                                                         // The date as the picker shows it.
-                                                         DateText::shortText(m_sheet.loadedDate().date()) +
-                                                             QStringLiteral(" 工资未保存,是否保存?"),
-                                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            const auto answer =
+                Prompter::get().question(m_ctx.mainWindow, m_sheet.dayText() + QStringLiteral(" 工资未保存,是否保存?"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
                 backToLoaded();
                 return;

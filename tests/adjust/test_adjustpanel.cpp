@@ -197,13 +197,13 @@ private slots:
         QTest::addColumn<QString>("nameLabel");
         QTest::addColumn<QList<int>>("jkids");
         QTest::newRow("penalty of 5 for three") << "btnAddK" << QList<int>{1, 2, 3} << "5" << -5.0
-                                                << QStringLiteral("姓名:张三等3人") << QList<int>{3, 5, 6};
+                                                << QStringLiteral("姓名:张三...等3人") << QList<int>{3, 5, 6};
         QTest::newRow("reward for one") << "btnAddJ" << QList<int>{2} << "12.5" << 12.5 << QStringLiteral("姓名:李四")
                                         << QList<int>{3};
         QTest::newRow("penalty of 0 stays 0")
             << "btnAddK" << QList<int>{3} << "0" << 0.0 << QStringLiteral("姓名:王五") << QList<int>{3};
         QTest::newRow("keys filtered") << "btnAddJ" << QList<int>{3, 1} << "-0.5." << 0.5
-                                       << QStringLiteral("姓名:王五等2人") << QList<int>{3, 5};
+                                       << QStringLiteral("姓名:王五...等2人") << QList<int>{3, 5};
     }
     void addStoresOneEntryPerSelectedEmployee() {
         QFETCH(QString, button);

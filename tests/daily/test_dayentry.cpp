@@ -272,7 +272,7 @@ private slots:
             QTest::keyClick(dtp1, Qt::Key_Return);
         else
             d.grid->setFocus();
-        QCOMPARE(d.p.texts(QStringLiteral("question")), QStringList({"2012/5/24 工资未保存,是否保存?"}));
+        QCOMPARE(d.p.texts(QStringLiteral("question")), QStringList({"2012-05-24 工资未保存,是否保存?"}));
         QCOMPARE(d.page()->sheet().dayText(), QStringLiteral("2012-05-17"));
         QVERIFY(!d.page()->isUnsaved());
         // The arrows load at once.

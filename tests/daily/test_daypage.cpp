@@ -320,7 +320,7 @@ private slots:
         dtp1->setFocus();
         dtp1->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(dtp1, Qt::Key_Up);
-        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012/5/24 工资未保存,是否保存?"}));
+        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"2012-05-24 工资未保存,是否保存?"}));
         if (answer == QMessageBox::Cancel || saveFails) {
             // The loaded day stays, with its edits.
             QCOMPARE(p.texts(QStringLiteral("error")).size(), saveFails ? 1 : 0);

@@ -491,7 +491,7 @@ private slots:
         // On to the next date with these edits unsaved: Cancel stays, Yes saves first.
         m_p->answer(QMessageBox::Cancel);
         stepDay(Qt::Key_Up);
-        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026/5/6 工资未保存,是否保存?"));
+        QCOMPARE(m_p->texts(QStringLiteral("question")).last(), QStringLiteral("2026-05-06 工资未保存,是否保存?"));
         QCOMPARE(day()->dtp1()->date(), QDate(2026, 5, 6));
         QVERIFY(day()->isUnsaved());
         QCOMPARE(gridRows(), sixth);
@@ -525,7 +525,7 @@ private slots:
         clickCell(2, Name, Qt::ControlModifier);
         QCOMPARE(lv1->topLevelItemCount(), 0);
         addEntry("btnAddJ", QStringLiteral("50"), QStringLiteral("全勤"), QStringLiteral("添加奖励"),
-                 QStringLiteral("姓名:张三等2人"));
+                 QStringLiteral("姓名:张三...等2人"));
         QCOMPARE(jkRows(), (QStringList{"1|1|50|2026-05-06|全勤", "2|3|50|2026-05-06|全勤"}));
         QCOMPARE(treeTexts(lv1), (QStringList{"张三|奖励|2026/5/6|50|全勤", "王五|奖励|2026/5/6|50|全勤"}));
         QCOMPARE(lv1->header()->sectionSize(0), 70);
