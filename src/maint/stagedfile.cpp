@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
@@ -220,7 +221,16 @@ void publish(const QString &from, const QString &to) {
 }
 
 void writeWhole(const QString &dest, const QByteArray &bytes) {
-    StagedFile staged(dest);
+    std::unique_ptr<StagedFile> made;
+    try {
+        made = std::make_unique<StagedFile>(dest);
+    } catch (const DbError &) {
+        // Named as the file the user chose, with the system's reason.
+        const int err = errno;
+        throw DbError(
+            QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), err ? reason(err) : QStringLiteral("无法建立文件")));
+    }
+    StagedFile &staged = *made;
 #ifdef Q_OS_UNIX
     Fd out(::open(QFile::encodeName(staged.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (out.get() < 0)

@@ -194,7 +194,12 @@ private slots:
         prompter.answerFile(path);
         ReportPreview p(sixtyRows());
         trigger(p, "actExportHtml");
-        QCOMPARE(prompter.texts(QStringLiteral("error")), QStringList{QStringLiteral("无法写入文件 %1").arg(path)});
+        const QStringList errors = prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        // The file and the system's reason.
+        QVERIFY2(errors[0].startsWith(QStringLiteral("无法写入文件 %1：").arg(path)) &&
+                     errors[0].contains(QStringLiteral("不存在")),
+                 qPrintable(errors[0]));
     }
 
     void cancelledFileDialogWritesNothing() {
