@@ -312,8 +312,9 @@ private slots:
         typeText(search, QStringLiteral("王五"));
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(ui.selectedNames(), QStringList{"王五"});
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-        QVERIFY(dlg->isVisible());
+        // Through the window, as the keyboard delivers it, so the button's mnemonic is found.
+        QTest::keyClick(ui.w->windowHandle(), Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(dlg->isVisible());
         QCOMPARE(dlg->nameEdit()->text(), QStringLiteral("王五"));
         QCOMPARE(dlg->workerId(), 3);
         typeText(dlg->nameEdit(), QStringLiteral("X"));
