@@ -158,10 +158,11 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
     };
     QByteArray saved;
     m_db.transaction([&] {
-        // Another desk saving any day waits until this one is written.
-        m_db.lockTable(QStringLiteral("salary"));
-        // ... and no desk deletes or adds an employee between the check and the write.
+        // No desk deletes or adds an employee between the check and the write, and
+        // another desk saving any day waits until this one is written. (worker
+        // first, in the order a restore takes them, so the two never wait on each other.)
         m_db.lockTable(QStringLiteral("worker"));
+        m_db.lockTable(QStringLiteral("salary"));
         ClosedPeriods::ensureOpen(m_db, dayText);
         if (!expectedStamp.isEmpty()) {
             const QByteArray now = dayStamp(dayText, employees);
