@@ -401,6 +401,8 @@ bool DayPage::checkWages() {
     const QList<int> odd = m_sheet.wageMismatches();
     if (odd.isEmpty())
         return true;
+    // A closed day is refused before anything is asked about it.
+    m_sheet.ensureOpen();
     QStringList lines;
     for (int i : odd) {
         const QString wage = m_sheet.Salary_Day[i];

@@ -79,6 +79,8 @@ public:
     QList<int> wageMismatches() const;
     // Shown unit price x quantity of employee i, as 单价×工作量 would write it.
     QString computedWage(int i) const;
+    // Throws DbError naming the period when the sheet's day lies in a closed one.
+    void ensureOpen() { m_store.ensureOpen(EdDate); }
     // "当天合计：" with the sum of all day wages.
     QString totalText() const;
 
