@@ -4,6 +4,7 @@
 #include "app/errorguard.h"
 #include "app/numberedit.h"
 #include "app/prompter.h"
+#include "daily/numfilter.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "ui_tformjk.h"
@@ -103,6 +104,13 @@ void TFormJK::btnOkClick() {
         const std::optional<double> amount = JkRules::parseAmount(m_ui->edtMoney->text());
         if (!amount) {
             Prompter::get().validation(this, amountMissingText());
+            m_ui->edtMoney->setFocus();
+            return;
+        }
+        // Stored, it would make every settlement of the day fail.
+        const QString beyond = NumFilter::rangeRefusal(QStringLiteral("金额"), m_ui->edtMoney->text().trimmed());
+        if (!beyond.isEmpty()) {
+            Prompter::get().validation(this, beyond);
             m_ui->edtMoney->setFocus();
             return;
         }

@@ -1,7 +1,8 @@
 #include "app/prompter.h"
 
+#include "app/datefield.h"
+
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -83,7 +84,7 @@ QDate WidgetPrompter::pickDate(QWidget *parent, const QString &title, const QStr
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(text, &dialog));
-    auto *edit = new QDateEdit(initial, &dialog);
+    auto *edit = new DateField(initial.startOfDay(), &dialog);
     edit->setObjectName(QStringLiteral("dateEdit"));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy/M/d"));

@@ -12,6 +12,7 @@ list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stripedlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolstrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberedit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datefield.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elidedlabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/columnfill.cpp
 )

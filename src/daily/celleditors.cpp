@@ -15,6 +15,28 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+namespace {
+// cbbUnt: its list opens on the method the edit field shows, not on the one last
+// chosen in it (on another row), so Enter in the list keeps the row's method.
+class MethodBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        const QString text = currentText();
+        {
+            const QSignalBlocker block(this);
+            setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            setEditText(text);
+        }
+        QComboBox::showPopup();
+        // A method not in the list (none at all, say) highlights nothing, so
+        // Enter there cannot choose the first item, the fixed wage.
+        if (currentIndex() < 0)
+            view()->setCurrentIndex(QModelIndex());
+    }
+};
+} // namespace
+
 void DayGrid::keyPressEvent(QKeyEvent *e) {
     if (onKey && onKey(e))
         return;
@@ -22,14 +44,14 @@ void DayGrid::keyPressEvent(QKeyEvent *e) {
 }
 
 void DayGrid::mousePressEvent(QMouseEvent *e) {
-    pressed(e);
-    QTreeView::mousePressEvent(e);
+    if (pressed(e))
+        QTreeView::mousePressEvent(e);
 }
 
 void DayGrid::mouseDoubleClickEvent(QMouseEvent *e) {
     // The second press of a double click opens the cell like a single click.
-    pressed(e);
-    QTreeView::mouseDoubleClickEvent(e);
+    if (pressed(e))
+        QTreeView::mouseDoubleClickEvent(e);
 }
 
 void DayGrid::mouseReleaseEvent(QMouseEvent *e) {
@@ -41,16 +63,20 @@ void DayGrid::mouseReleaseEvent(QMouseEvent *e) {
     }
 }
 
-void DayGrid::pressed(QMouseEvent *e) {
+bool DayGrid::pressed(QMouseEvent *e) {
+    m_leftDown = false;
+    if (onMouseDown && !onMouseDown(e->button(), e->position().toPoint())) {
+        e->accept();
+        return false;
+    }
     m_leftDown = e->button() == Qt::LeftButton;
-    if (onMouseDown)
-        onMouseDown(e->button(), e->position().toPoint());
+    return true;
 }
 
 CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QMenu *menu)
     : QObject(grid), m_ctx(ctx), m_grid(grid), m_model(model) {
     QWidget *host = grid->viewport();
-    m_cbbUnt = new QComboBox(host);
+    m_cbbUnt = new MethodBox(host);
     m_cbbUnt->setObjectName(QStringLiteral("cbbUnt"));
     m_cbbUnt->setEditable(true);
     m_cbbUnt->setInsertPolicy(QComboBox::NoInsert);
@@ -78,10 +104,11 @@ CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QM
         editor(c)->installEventFilter(this);
         editor(c)->hide();
     }
-    grid->onMouseDown = [this](Qt::MouseButton b, QPoint p) { lv2MouseDown(b, p); };
+    grid->onMouseDown = [this](Qt::MouseButton b, QPoint p) { return lv2MouseDown(b, p); };
     grid->onClick = [this] { guarded(m_ctx.mainWindow, [this] { lv2Click(); }); };
     grid->onKey = [this](QKeyEvent *e) {
-        bool used = false;
+        // A key whose handling failed (a row that cannot be committed) is spent.
+        bool used = true;
         guarded(m_ctx.mainWindow, [&] { used = gridKey(e); });
         return used;
     };
@@ -128,6 +155,12 @@ bool CellEditors::hasFocus() const {
     return editorColumn(QApplication::focusWidget()) >= 0;
 }
 
+bool CellEditors::refusalShownFor(QWidget *w) {
+    const bool shown = m_refused && w && m_refusalShownFor == w;
+    m_refusalShownFor = nullptr;
+    return shown;
+}
+
 void CellEditors::clearCurrent() {
     m_current = -1;
     m_refused = false;
@@ -136,14 +169,23 @@ void CellEditors::clearCurrent() {
 
 // ---- opening from the grid -----------------------------------------------------
 
-void CellEditors::lv2MouseDown(Qt::MouseButton button, QPoint pos) {
+bool CellEditors::lv2MouseDown(Qt::MouseButton button, QPoint pos) {
+    // The editors stay bound to the row they show until it is committed: a
+    // press elsewhere first commits it, and a row that cannot be committed keeps
+    // them (and the selection) where they are.
+    if (isOpen() && m_current >= 0) {
+        if (m_refused || !guarded(m_ctx.mainWindow, [this] { commit(); })) {
+            backToRefused();
+            return false;
+        }
+    }
     QHeaderView *header = m_grid->header();
     // The row under the pointer, also right of the last column.
     m_current = m_grid->indexAt(QPoint(header->sectionViewportPosition(Column::ColNo) + 1, pos.y())).row();
     if (button != Qt::LeftButton)
         m_current = -1;
     if (m_current < 0)
-        return;
+        return true;
     const int x = pos.x() + header->offset();
     int edge = 0;
     int edges[Column::ColumnCount];
@@ -159,6 +201,7 @@ void CellEditors::lv2MouseDown(Qt::MouseButton button, QPoint pos) {
             break;
         }
     }
+    return true;
 }
 
 void CellEditors::lv2Click() {
@@ -176,6 +219,14 @@ void CellEditors::lv2Click() {
 bool CellEditors::gridKey(QKeyEvent *event) {
     if (m_readOnly || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
+    if (isOpen() && m_refused) {
+        // The row the editors show cannot be left: say why again, back into it.
+        const auto back = qScopeGuard([this] { backToRefused(); });
+        commit();
+        return true;
+    }
+    if (parked())
+        return parkedKey(event);
     const int key = event->key();
     const QString typed = NumFilter::asciiDigits(event->text());
     const bool digit = typed.size() == 1 && typed.at(0).isDigit();
@@ -193,7 +244,8 @@ bool CellEditors::gridKey(QKeyEvent *event) {
     if (digit && column == Column::ColUnt)
         column = Column::ColQuantity;
     openOn(row, column);
-    if (digit) {
+    // Only into the column it was typed for (not a fixed wage's day wage).
+    if (digit && editorColumn(QApplication::focusWidget()) == column) {
         QKeyEvent again(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
         QApplication::sendEvent(QApplication::focusWidget(), &again);
     }
@@ -208,7 +260,14 @@ void CellEditors::openOn(int row, int column) {
     selectOnly(row);
     m_grid->scrollTo(m_model->index(row, 0));
     actShowEdtExecute();
-    focusEditor(editor(column) && !editor(column)->isHidden() ? column : int(Column::ColWage));
+    if (!editor(column))
+        return;
+    if (!editor(column)->isHidden()) {
+        focusEditor(column);
+    } else {
+        park();
+        m_homeColumn = column;
+    }
 }
 
 void CellEditors::selectOnly(int row) {
@@ -304,6 +363,7 @@ void CellEditors::commit() {
     m_refused = true;
     const DaySheet::CommitResult result = m_model->commitRow(m_current, edited);
     m_refused = false;
+    m_refusalShownFor = nullptr;
     if (result.newChoice) {
         const QSignalBlocker block(m_cbbUnt);
         m_cbbUnt->addItem(edited.unt);
@@ -368,8 +428,62 @@ bool CellEditors::stepRow(int delta) {
     // Typing goes on in the column the user chose, also after a fixed-wage row
     // had to send the focus elsewhere; its text is ready to be typed over.
     const int column = editorColumn(QApplication::focusWidget());
-    focusEditor(m_homeColumn >= 0 && !editor(m_homeColumn)->isHidden() ? m_homeColumn : column);
+    const int home = m_homeColumn >= 0 ? m_homeColumn : column;
+    if (home >= 0 && !editor(home)->isHidden())
+        focusEditor(home);
+    else if (home == Column::ColPrice || home == Column::ColQuantity)
+        park(); // a fixed wage: the next number typed is no day wage of his
+    else
+        focusEditor(column);
     return true;
+}
+
+int CellEditors::shownEditor(int column, int step) const {
+    for (int c = column + step; c >= Column::ColUnt && c <= Column::ColWage; c += step) {
+        if (!editor(c)->isHidden())
+            return c;
+    }
+    return column;
+}
+
+void CellEditors::park() {
+    // Not a leaving: the editors stay open over their row.
+    m_inExit = true;
+    m_grid->setFocus();
+    m_inExit = false;
+}
+
+bool CellEditors::parked() const {
+    return isOpen() && m_current >= 0 && m_homeColumn >= 0 && editor(m_homeColumn)->isHidden() && m_grid->hasFocus();
+}
+
+bool CellEditors::parkedKey(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        stepRow(1);
+        return true;
+    case Qt::Key_Up:
+        stepRow(-1);
+        return true;
+    case Qt::Key_Left:
+        focusEditor(Column::ColUnt);
+        return true;
+    case Qt::Key_Right:
+        focusEditor(Column::ColWage);
+        return true;
+    case Qt::Key_Escape:
+        actEdtExitFocExecute();
+        return true;
+    default:
+        // A number typed for a unit price or quantity the row has none of.
+        return !event->text().isEmpty();
+    }
+}
+
+void CellEditors::backToRefused() {
+    focusEditor(m_homeColumn >= 0 && !editor(m_homeColumn)->isHidden() ? m_homeColumn : int(Column::ColUnt));
 }
 
 bool CellEditors::editorKey(int column, QKeyEvent *event) {
@@ -382,12 +496,13 @@ bool CellEditors::editorKey(int column, QKeyEvent *event) {
     case Qt::Key_Left:
         if (column == Column::ColUnt)
             return false;
-        focusEditor(column - 1);
+        // Over the hidden editors of a fixed wage to the next one shown.
+        focusEditor(shownEditor(column, -1));
         return true;
     case Qt::Key_Right:
         if (column == Column::ColWage)
             return false;
-        focusEditor(column + 1);
+        focusEditor(shownEditor(column, 1));
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -417,7 +532,11 @@ bool CellEditors::editorKey(int column, QKeyEvent *event) {
         return true;
     }
     if (c == '\r' || c == '\n') {
-        stepRow(1);
+        // On the last row the row is taken and its text is ready to be typed over.
+        if (!stepRow(1)) {
+            commit();
+            focusEditor(column);
+        }
         return true;
     }
     return false;
@@ -469,8 +588,9 @@ bool CellEditors::eventFilter(QObject *watched, QEvent *event) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const QWidget *now = QApplication::focusWidget();
         const bool toPopup = now && now->window()->windowType() == Qt::Popup;
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !toPopup)
-            guarded(m_ctx.mainWindow, [this] { actEdtExitFocExecute(); });
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !toPopup &&
+            !guarded(m_ctx.mainWindow, [this] { actEdtExitFocExecute(); }))
+            m_refusalShownFor = QApplication::focusWidget();
         break;
     }
     default:

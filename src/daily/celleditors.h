@@ -3,6 +3,7 @@
 #include "daily/daygridmodel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTreeView>
 #include <functional>
 
@@ -17,7 +18,8 @@ class NumberEdit;
 class DayGrid : public QTreeView {
 public:
     using QTreeView::QTreeView;
-    std::function<void(Qt::MouseButton, QPoint)> onMouseDown;
+    // False: the press is not the grid's (the editors keep their row).
+    std::function<bool(Qt::MouseButton, QPoint)> onMouseDown;
     std::function<void()> onClick;
     // A key typed in the grid itself; true when it was used.
     std::function<bool(QKeyEvent *)> onKey;
@@ -29,7 +31,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    void pressed(QMouseEvent *e);
+    bool pressed(QMouseEvent *e);
     bool m_leftDown = false;
 };
 
@@ -58,8 +60,9 @@ public:
     void clearCurrent();
     bool isOpen() const;
     bool hasFocus() const;
-    // Opens the editors on a grid row with the focus in the editor of `column`
-    // (the day wage when that one is hidden on a fixed-wage row).
+    // Opens the editors on a grid row with the focus in the editor of `column`;
+    // when that one is hidden (the unit price or quantity of a fixed-wage row)
+    // the focus waits in the grid, so what is typed for it lands nowhere else.
     void openOn(int row, int column);
     // The sheet was loaded again: its billing-method choices are read at the next opening.
     void reloadChoices() { m_choicesShown = false; }
@@ -70,6 +73,9 @@ public:
     void commit();
     // The last commit was refused and nothing has been committed or loaded since.
     bool refused() const { return m_refused; }
+    // Was the open row refused, and said so, as the focus left it for `w`?
+    // Asked once: a second question about the same refusal answers false.
+    bool refusalShownFor(QWidget *w);
     // A value still in an open editor goes into the sheet, and the editors close.
     void commitAndClose();
 
@@ -81,7 +87,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void lv2MouseDown(Qt::MouseButton button, QPoint pos);
+    bool lv2MouseDown(Qt::MouseButton button, QPoint pos);
     void lv2Click();
     bool gridKey(QKeyEvent *event);
     void actShowEdtExecute();
@@ -93,6 +99,16 @@ private:
     bool editorKey(int column, QKeyEvent *event);
     bool stepRow(int delta);
     void focusEditor(int column);
+    // The nearest shown editor from `column` in direction `step` (`column` when none).
+    int shownEditor(int column, int step) const;
+    // The focus waits in the grid while the editors stay open over their row.
+    void park();
+    // The focus went to the grid while the editors wait over a fixed-wage row
+    // for a unit price or quantity it has none of.
+    bool parked() const;
+    bool parkedKey(QKeyEvent *event);
+    // Back into the editor whose text could not be committed.
+    void backToRefused();
     QWidget *editor(int column) const;
     int editorColumn(const QObject *o) const;
     void hideEditors();
@@ -113,6 +129,7 @@ private:
     HitZone m_hit = HitZone::None;
     bool m_inExit = false;
     bool m_refused = false;
+    QPointer<QWidget> m_refusalShownFor; // where the focus went when the row was refused
     bool m_laying = false;
     bool m_readOnly = false;
     int m_homeColumn = -1;                  // the editor the user last put the focus in while open

@@ -25,8 +25,18 @@ void DayGridModel::clearRows(const QList<int> &rows) {
 }
 
 void DayGridModel::calculateRows(const QList<int> &rows) {
-    for (int s : m_sheet.calculateRows(sheetIndexes(rows)))
+    calculateEmployees(sheetIndexes(rows));
+}
+
+void DayGridModel::calculateEmployees(const QList<int> &indexes) {
+    for (int s : m_sheet.calculateRows(indexes))
         m_sheet.showAsWritten(s, DaySheet::WageCell);
+    // Employees the job-type filter hides have no row to repaint.
+    QList<int> rows;
+    for (int s : indexes) {
+        if (const qsizetype r = m_rows.indexOf(s); r >= 0)
+            rows.append(int(r));
+    }
     rowsChanged(rows);
 }
 

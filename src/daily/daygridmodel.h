@@ -26,6 +26,8 @@ public:
     // Clear and calculate on rows of the grid; the rows follow the sheet.
     void clearRows(const QList<int> &rows);
     void calculateRows(const QList<int> &rows);
+    // Calculate on employees by sheet index, also those the filter hides.
+    void calculateEmployees(const QList<int> &indexes);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

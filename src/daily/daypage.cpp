@@ -3,6 +3,7 @@
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
 #include "app/columnfill.h"
+#include "app/datefield.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
 #include "app/listsearch.h"
@@ -55,7 +56,8 @@ using Col = DayGridModel::Column;
 class DayRowDelegate : public RowColorDelegate {
 public:
     explicit DayRowDelegate(QAbstractItemView *view)
-        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(Icons::RowPerson)), m_arrow(Icons::il2(Icons::RowArrow)) {}
+        : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(Icons::RowPerson)),
+          m_arrow(Icons::il2(Icons::RowArrow)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
@@ -76,9 +78,9 @@ private:
 // dtp1: a date typed digit by digit counts once the user is done with it (Enter,
 // or the focus leaving), so typing "17" does not load the 1st first; the arrows,
 // the wheel, a choice in the calendar and the program take effect at once.
-class DayPicker : public QDateTimeEdit {
+class DayPicker : public DateField {
 public:
-    using QDateTimeEdit::QDateTimeEdit;
+    using DateField::DateField;
     bool isTyping() const { return m_typing; }
 
 protected:
@@ -87,7 +89,7 @@ protected:
         m_typing = k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_PageUp && k != Qt::Key_PageDown &&
                    k != Qt::Key_Return && k != Qt::Key_Enter;
         const auto done = qScopeGuard([this] { m_typing = false; });
-        QDateTimeEdit::keyPressEvent(e);
+        DateField::keyPressEvent(e);
     }
 
 private:
@@ -414,15 +416,59 @@ bool DayPage::eventFilter(QObject *watched, QEvent *event) {
 
 bool DayPage::takeFocus(QWidget *button) {
     button->setFocus();
-    // The editor just left could not commit its row and has said why.
-    if (m_editors->refused())
+    // The editor just left for this button could not commit its row and has said why.
+    if (m_editors->refusalShownFor(button))
         return false;
     // Without an active window the focus does not move; commit all the same.
+    // A row refused earlier is refused again, with its reason: never silently.
     commitEditors();
     return true;
 }
 
+bool DayPage::checkWages() {
+    if (!m_sheet.isUnsaved())
+        return true;
+    const QList<int> odd = m_sheet.wageMismatches();
+    if (odd.isEmpty())
+        return true;
+    // A closed day is refused before anything is asked about it.
+    m_sheet.ensureOpen();
+    QStringList lines;
+    for (int i : odd) {
+        const QString wage = m_sheet.Salary_Day[i];
+        lines << QStringLiteral("%1：单价 %2 × 工作量 %3 = %4，今日工资%5")
+                     .arg(m_sheet.WorkerName[i], m_sheet.shownPrice(i), m_sheet.WorkNum[i], m_sheet.computedWage(i),
+                          wage.isEmpty() ? QStringLiteral("为空") : QStringLiteral(" ") + wage);
+    }
+    const QString text =
+        QStringLiteral("以下 %1 名计件员工的今日工资不等于单价×工作量：\n%2\n\n"
+                       "是：按单价×工作量算出今日工资后保存\n否：按现在的今日工资保存\n取消：不保存，返回修改")
+            .arg(odd.size())
+            .arg(lines.join(QLatin1Char('\n')));
+    const auto answer = Prompter::get().question(
+        m_ctx.mainWindow, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        m_model->calculateEmployees(odd);
+        ReShowDayHeji();
+        return true;
+    }
+    if (answer == QMessageBox::No)
+        return true;
+    // Back to the grid with those rows selected: 单价×工作量 computes them.
+    QItemSelection rows;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (odd.contains(m_model->sheetIndex(r)))
+            rows.select(m_model->index(r, 0), m_model->index(r, Col::ColumnCount - 1));
+    }
+    if (!rows.isEmpty())
+        m_lv2->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    return false;
+}
+
 void DayPage::saveSheet() {
+    // Nothing written when the clerk goes back.
+    if (!checkWages())
+        throw ActionAbandoned();
     try {
         if (m_sheet.save())
             Prompter::get().notice(m_ctx.mainWindow, QStringLiteral("保存完成"));

@@ -71,6 +71,10 @@ private:
     // The handlers of the tool strip first take the focus, so an open editor
     // commits its row before they work on the sheet; false when it could not.
     bool takeFocus(QWidget *button);
+    // Before a save: the piece-rate rows whose day wage is not unit price x
+    // quantity are named, and the clerk has them computed, keeps them, or goes
+    // back (false; the rows are selected).
+    bool checkWages();
     void saveSheet();
     // A day of a closed period is shown, not changed: marked, read-only, its
     // changing buttons off.

@@ -48,7 +48,10 @@ void DaySheet::load(const QDateTime &picked) {
         employees = m_store.employees(EdDate);
         day = m_store.dayRows(EdDate);
         latest = m_store.latestRows();
-        m_stamp = m_store.dayStamp(EdDate);
+        QList<int> shown;
+        for (const DayStore::Employee &e : std::as_const(employees))
+            shown.append(e.id);
+        m_stamp = m_store.dayStamp(EdDate, shown);
     });
 
     const int n = int(employees.size());
@@ -151,12 +154,23 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
                    {edited.quantity, shown.quantity, "工作量"},
                    {edited.wage, shown.wage, "今日工资"}};
     for (const auto &n : numbers) {
-        if (n.text == n.before || NumFilter::isNumberText(n.text))
+        if (n.text == n.before)
             continue;
-        // Stored as 0 it would pay nobody what was typed: refused like any text that is no number.
-        const QString text = n.text.size() > 24 ? n.text.left(24) + QChar(0x2026) : n.text;
-        throw std::runtime_error(
-            QStringLiteral("%1不是有效的数字：%2").arg(QString::fromUtf8(n.column), text).toStdString());
+        if (!NumFilter::isNumberText(n.text)) {
+            // Stored as 0 it would pay nobody what was typed: refused like any text that is no number.
+            const QString text = n.text.size() > 24 ? n.text.left(24) + QChar(0x2026) : n.text;
+            throw std::runtime_error(
+                QStringLiteral("%1不是有效的数字：%2").arg(QString::fromUtf8(n.column), text).toStdString());
+        }
+        // Stored, it would make every settlement of the day fail.
+        const QString beyond = NumFilter::rangeRefusal(QString::fromUtf8(n.column), n.text);
+        if (!beyond.isEmpty())
+            throw std::runtime_error(beyond.toStdString());
+    }
+    if (edited.price != shown.price || edited.quantity != shown.quantity) {
+        const QString beyond = NumFilter::productRefusal(edited.price, edited.quantity);
+        if (!beyond.isEmpty())
+            throw std::runtime_error(beyond.toStdString());
     }
     CommitResult result;
     if (edited != shown) {
@@ -187,14 +201,37 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     if (!indexes.isEmpty())
         m_store.ensureOpen(EdDate);
     for (int s : indexes) {
-        if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || Salary_Unt[s].isEmpty())
+        // With the unit price the grid shows: a default standing in for a stored 0 counts.
+        const QString price = shownPrice(s);
+        if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || price.isEmpty())
             continue;
-        Salary_Day[s] = dayWage(Salary_Unt[s], WorkNum[s]);
+        Salary_Unt[s] = price;
+        Salary_Day[s] = dayWage(price, WorkNum[s]);
         done.append(s);
     }
     if (!indexes.isEmpty())
         m_unsaved = true;
     return done;
+}
+
+QString DaySheet::computedWage(int i) const {
+    return dayWage(shownPrice(i), WorkNum[i]);
+}
+
+QList<int> DaySheet::wageMismatches() const {
+    QList<int> rows;
+    for (int i = 0; i < workerNum(); ++i) {
+        const QString price = shownPrice(i);
+        if (theUnt[i].isEmpty() || theUnt[i] == FixedWage || emptyOrZero(WorkNum[i]) || emptyOrZero(price))
+            continue;
+        try {
+            if (Money::fromText(Salary_Day[i]) != Money::fromText(price).times(Money::fromText(WorkNum[i])))
+                rows.append(i);
+        } catch (const std::overflow_error &) {
+            // Beyond what can be computed: it stays as typed.
+        }
+    }
+    return rows;
 }
 
 QString DaySheet::totalText() const {
@@ -249,7 +286,7 @@ QList<DayStore::SalaryRow> DaySheet::rowsToSave() const {
 bool DaySheet::save() {
     if (!m_unsaved)
         return false;
-    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp);
+    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, WorkerId);
     m_unsaved = false;
     return true;
 }

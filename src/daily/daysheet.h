@@ -70,8 +70,17 @@ public:
     void clearRows(const QList<int> &indexes);
     // Day wage := unit price x quantity for those of the given employees that have
     // a billing method other than the fixed wage, a unit price and a quantity.
-    // Returns the employees computed.
+    // The unit price is the one the grid shows (a default included), and becomes
+    // the row's own. Returns the employees computed.
     QList<int> calculateRows(const QList<int> &indexes);
+    // The piece-rate employees (a billing method other than the fixed wage, a
+    // quantity and a unit price shown, neither 0) whose day wage is not unit
+    // price x quantity, in sheet order: what a save would write unchecked.
+    QList<int> wageMismatches() const;
+    // Shown unit price x quantity of employee i, as 单价×工作量 would write it.
+    QString computedWage(int i) const;
+    // Throws DbError naming the period when the sheet's day lies in a closed one.
+    void ensureOpen() { m_store.ensureOpen(EdDate); }
     // "当天合计：" with the sum of all day wages.
     QString totalText() const;
 

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/numtext.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <functional>
@@ -21,18 +22,40 @@ bool isNumeric(const QVariant &v) {
 
 } // namespace
 
-DayChangedError::DayChangedError(const QString &dayText)
-    : DbError(QStringLiteral("%1 的工资在本页载入之后已被另一台电脑修改并保存，这次的保存没有写入。").arg(dayText)) {}
+DayChangedError::DayChangedError(const QString &dayText, What what)
+    : DbError(what == Rows
+                  ? QStringLiteral("%1 的工资在本页载入之后已被另一台电脑修改并保存，这次的保存没有写入。").arg(dayText)
+                  : QStringLiteral("本页载入之后，另一台电脑删除或更改了本页上的员工，%1 的工资这次没有写入，"
+                                   "以免记到别人名下。")
+                        .arg(dayText)),
+      m_what(what) {}
 
 namespace {
+// The length of the stamp's first part, the day's rows (a SHA-256).
+constexpr qsizetype kRowsPart = 32;
+
 QString dayStampSql() {
     return QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day FROM salary"
                           " WHERE day = ? ORDER BY rowid");
 }
 } // namespace
 
-QByteArray DayStore::dayStamp(const QString &dayText) {
-    return m_db.stamp(dayStampSql(), {dayText});
+QByteArray DayStore::dayStamp(const QString &dayText, const QList<int> &employees) {
+    // Two parts: the day's rows, then each employee shown by the row that holds
+    // him (ids are given again after a deletion, and a wage typed for the one
+    // shown must not pay another).
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QSet<int> shown(employees.cbegin(), employees.cend());
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, rowid, name_worker FROM worker ORDER BY rowid"));
+    while (q.next()) {
+        if (!shown.contains(q.value(0).toInt()))
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            hash.addData(q.value(c).toString().toUtf8());
+            hash.addData(QByteArrayView("\0", 1));
+        }
+    }
+    return m_db.stamp(dayStampSql(), {dayText}) + hash.result();
 }
 
 QStringList DayStore::jobTypes() {
@@ -120,7 +143,12 @@ QStringList DayStore::billingMethods() {
 }
 
 QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
-                             const QByteArray &expectedStamp) {
+                             const QByteArray &expectedStamp, QList<int> employees) {
+    if (employees.isEmpty()) {
+        for (const SalaryRow &r : rows)
+            employees.append(r.id);
+    }
+    const QSet<int> replaced(employees.cbegin(), employees.cend());
     // The day ends up holding exactly `rows`. Rows that stay are updated in place
     // and only the difference is written: a full delete and re-insert touches an
     // index page per employee and makes every save several times slower.
@@ -130,18 +158,30 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
     };
     QByteArray saved;
     m_db.transaction([&] {
-        // Another desk saving any day waits until this one is written.
+        // No desk deletes or adds an employee between the check and the write, and
+        // another desk saving any day waits until this one is written. (worker
+        // first, in the order a restore takes them, so the two never wait on each other.)
+        m_db.lockTable(QStringLiteral("worker"));
         m_db.lockTable(QStringLiteral("salary"));
         ClosedPeriods::ensureOpen(m_db, dayText);
-        if (!expectedStamp.isEmpty() && dayStamp(dayText) != expectedStamp)
-            throw DayChangedError(dayText);
+        if (!expectedStamp.isEmpty()) {
+            const QByteArray now = dayStamp(dayText, employees);
+            if (now.left(kRowsPart) != expectedStamp.left(kRowsPart))
+                throw DayChangedError(dayText);
+            if (now != expectedStamp)
+                throw DayChangedError(dayText, DayChangedError::Employees);
+        }
         QHash<int, QList<Stored>> stored;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
                                                " FROM salary WHERE day = ? ORDER BY rowid"),
                                 {dayText});
-        while (q.next())
+        while (q.next()) {
+            // The rows of employees not on the sheet (deleted ones) are not the sheet's to remove.
+            if (!replaced.contains(q.value(1).toInt()))
+                continue;
             stored[q.value(1).toInt()].append(
                 {q.value(0).toLongLong(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)});
+        }
         q.finish();
 
         QList<QVariantList> updates, inserts;
@@ -172,7 +212,7 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
                 removes.append(s.rowid);
         }
         writeChanges(updates, inserts, removes);
-        saved = dayStamp(dayText);
+        saved = dayStamp(dayText, employees);
     });
     return saved;
 }

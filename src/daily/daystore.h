@@ -10,10 +10,16 @@
 
 class Database;
 
-// The day's rows were saved by another desk after this sheet loaded them.
+// The day's rows were saved by another desk after this sheet loaded them, or
+// the employees it shows were deleted or changed there.
 class DayChangedError : public DbError {
 public:
-    explicit DayChangedError(const QString &dayText);
+    enum What { Rows, Employees };
+    explicit DayChangedError(const QString &dayText, What what = Rows);
+    What kind() const { return m_what; }
+
+private:
+    What m_what;
 };
 
 // The statements of the day page: the employees, one day's rows, each employee's
@@ -54,15 +60,20 @@ public:
     QHash<int, Latest> latestRows();
     // Every distinct billing method of salary, in the order first written.
     QStringList billingMethods();
-    // A fingerprint of the day's stored rows, taken when the day is loaded.
-    QByteArray dayStamp(const QString &dayText);
-    // Makes the rows of dayText exactly `rows` (one per entry), in one transaction:
-    // on failure the day keeps the rows it had and the error is thrown on. With
-    // the stamp of the load, a day that another desk saved since throws
-    // DayChangedError and nothing is written. A day of a closed period is refused
-    // with DbError before anything is written. Returns the stamp of the saved day.
+    // A fingerprint of the day's stored rows and of the employees the sheet
+    // shows (an id deleted and given to a new employee counts as a change),
+    // taken when the day is loaded.
+    QByteArray dayStamp(const QString &dayText, const QList<int> &employees);
+    // Makes the rows of dayText of the given employees exactly `rows` (one per
+    // entry), in one transaction; rows of other employees (deleted ones, say)
+    // stay as they are. No employees given: those of `rows`. On failure the day
+    // keeps the rows it had and the error is thrown on. With the stamp of the
+    // load, a day that another desk saved since, or whose employees it changed,
+    // throws DayChangedError and nothing is written. A day of a closed period is
+    // refused with DbError before anything is written. Returns the stamp of the
+    // saved day.
     QByteArray saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
-                       const QByteArray &expectedStamp = QByteArray());
+                       const QByteArray &expectedStamp = QByteArray(), QList<int> employees = {});
     // Throws DbError naming the period when the day lies in a closed one.
     void ensureOpen(const QString &dayText);
 

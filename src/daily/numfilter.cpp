@@ -1,5 +1,9 @@
 #include "daily/numfilter.h"
 
+#include "data/money.h"
+
+#include <stdexcept>
+
 #include <cmath>
 
 namespace NumFilter {
@@ -85,6 +89,31 @@ bool isNumberText(const QString &text) {
     bool ok = false;
     const double v = text.toDouble(&ok);
     return ok && std::isfinite(v);
+}
+
+namespace {
+QString shortened(const QString &text) {
+    return text.size() > 24 ? text.left(24) + QChar(0x2026) : text;
+}
+const QString kRangeNote = QStringLiteral("超出金额范围（不能超过约 9.2 万亿），没有录入");
+} // namespace
+
+QString rangeRefusal(const QString &what, const QString &text) {
+    try {
+        Money::parse(text);
+        return QString();
+    } catch (const std::overflow_error &) {
+        return QStringLiteral("%1 %2 %3。").arg(what, shortened(text), kRangeNote);
+    }
+}
+
+QString productRefusal(const QString &price, const QString &quantity) {
+    try {
+        Money::fromText(price).times(Money::fromText(quantity));
+        return QString();
+    } catch (const std::overflow_error &) {
+        return QStringLiteral("单价×工作量（%1 × %2）%3。").arg(shortened(price), shortened(quantity), kRangeNote);
+    }
 }
 
 } // namespace NumFilter

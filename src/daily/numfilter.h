@@ -23,4 +23,9 @@ bool wholeInsert(const QString &text, int selStart, int selLength, const QString
 // Is text one the filter could have produced: digits with at most one point
 // (empty and a lone point included) denoting a finite number?
 bool isNumberText(const QString &text);
+// Why a number typed as `what` (单价, 今日工资, 金额 ...) cannot be kept: it lies
+// beyond what an amount holds (about ±9.2 million million). "" when it can.
+QString rangeRefusal(const QString &what, const QString &text);
+// The same for the day wage a unit price and a quantity give.
+QString productRefusal(const QString &price, const QString &quantity);
 } // namespace NumFilter

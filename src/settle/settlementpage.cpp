@@ -1,6 +1,7 @@
 #include "settle/settlementpage.h"
 
 #include "app/columnfill.h"
+#include "app/datefield.h"
 #include "app/elidedlabel.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
@@ -279,7 +280,7 @@ void SettlementPage::reopenRange() {
 void SettlementPage::buildStrip() {
     placedLabel(m_pnl6, "lbl2", QStringLiteral("结算日期 :"), QRect(29, 13, 65, 16));
     auto makeDtp = [this](const char *name, int left) {
-        auto *d = new QDateTimeEdit(m_pnl6);
+        auto *d = new DateField(m_pnl6);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy/M/d"));

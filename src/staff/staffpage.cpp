@@ -127,7 +127,7 @@ void StaffPage::buildStrip() {
 
     connect(m_btnAddWorker, &QPushButton::clicked, this, &StaffPage::btnAddWorkerClick);
     connect(m_btnDelWorker, &QPushButton::clicked, this, &StaffPage::DelWorderExecute);
-    connect(m_btnEdtWorker, &QPushButton::clicked, this, &StaffPage::lvWorkerDblClick);
+    connect(m_btnEdtWorker, &QPushButton::clicked, this, &StaffPage::editHighlighted);
     connect(m_btnSetClass, &QPushButton::clicked, this, &StaffPage::BtnSetClassClick);
     bindSearchTrigger(m_edtSearch, m_btnSearch, [this] { btnSearchClick(); });
 }
@@ -157,7 +157,7 @@ void StaffPage::buildMenu() {
 
     connect(N1, &QAction::triggered, this, &StaffPage::btnAddWorkerClick);
     connect(m_N2, &QAction::triggered, this, &StaffPage::DelWorderExecute);
-    connect(m_N3, &QAction::triggered, this, &StaffPage::lvWorkerDblClick);
+    connect(m_N3, &QAction::triggered, this, &StaffPage::editHighlighted);
     connect(m_N10, &QAction::triggered, this, &StaffPage::N10Click);
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
     connect(m_N11, &QAction::triggered, this, &StaffPage::N11Click);
@@ -347,26 +347,54 @@ void StaffPage::btnAddWorkerClick() {
 }
 
 void StaffPage::lvWorkerDblClick() {
-    if (!m_current)
+    editEmployee(m_current);
+}
+
+void StaffPage::editHighlighted() {
+    // The employee the clerk sees highlighted, however he got there (a click,
+    // the arrow keys, the search); not the one last pressed with the mouse.
+    QListWidgetItem *item = m_lvWorker->currentItem();
+    if (!item || isHeader(item) || !item->isSelected()) {
+        item = nullptr;
+        for (QListWidgetItem *e : std::as_const(m_employees)) {
+            if (e->isSelected() && (!item || m_lvWorker->row(e) < m_lvWorker->row(item)))
+                item = e;
+        }
+    }
+    if (item)
+        m_current = item;
+    editEmployee(item);
+}
+
+void StaffPage::editEmployee(QListWidgetItem *item) {
+    if (!item)
         return;
     m_edtSearch->setFocus();
-    guarded(window(), [this] {
-        m_fmWorker->openForEdit(itemId(m_current), m_current->text(), itemClassName(m_current), QCursor::pos());
-    });
+    guarded(window(),
+            [this, item] { m_fmWorker->openForEdit(itemId(item), item->text(), itemClassName(item), QCursor::pos()); });
 }
 
 void StaffPage::DelWorderExecute() {
     guarded(window(), [this] {
         QList<int> ids;
+        QStringList names;
         for (QListWidgetItem *item : m_employees)
-            if (item->isSelected())
+            if (item->isSelected()) {
                 ids << itemId(item);
+                names << item->text();
+            }
         if (ids.isEmpty())
             return;
         // Refused at once rather than after the questions.
         StaffStore(*m_ctx.db).ensureDeletable(ids);
+        // The question names whom it deletes: the selection may not be what the clerk thinks.
+        constexpr int kNamed = 10;
+        QString whom = names.mid(0, kNamed).join(QStringLiteral("、"));
+        if (names.size() > kNamed)
+            whom += QStringLiteral("……共 %1 人").arg(names.size());
         const auto answer = Prompter::get().question(
-            m_ctx.mainWindow ? m_ctx.mainWindow : window(), QStringLiteral("删除员工是不可复原的，是否继续？"),
+            m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+            QStringLiteral("将删除：%1\n删除员工是不可复原的，是否继续？").arg(whom),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QStringLiteral("删除员工"));
         if (answer != QMessageBox::Ok || !confirmUnpaid(ids))
             return;

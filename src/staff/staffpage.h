@@ -50,6 +50,8 @@ public:
 public slots:
     void btnAddWorkerClick();
     void lvWorkerDblClick();
+    // 修改信息 and the menu's 修改: the highlighted employee.
+    void editHighlighted();
     void DelWorderExecute();
     void BtnSetClassClick();
     void N10Click();
@@ -71,6 +73,7 @@ private:
     void fitHeaders();
     void PopupMenu1Popup();
     void selectEmployee(int id);
+    void editEmployee(QListWidgetItem *item);
     QList<int> selectedIds(bool leavers) const;
     // Asks about every employee whose unpaid wages would drop off the payroll sheet.
     bool confirmUnpaid(const QList<int> &ids);

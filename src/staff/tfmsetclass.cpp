@@ -178,9 +178,17 @@ void TFmSetClass::hideEditor() {
 }
 
 void TFmSetClass::actEdItemExecute() {
-    // From the keyboard's menu key no row was pressed: the selected row is meant.
-    if (m_clicked < 0 && sender() == m_N1 && !m_ui->lv1->selectedItems().isEmpty())
-        m_clicked = m_ui->lv1->selectedItems().first()->row();
+    // The menu renames the row it was enabled for, the highlighted one, where the
+    // pointer's press or the arrow keys left it; the row an earlier rename ended
+    // on may be another.
+    if (sender() == m_N1) {
+        QTableWidget *lv1 = m_ui->lv1;
+        const int current = lv1->currentRow();
+        if (current >= 0 && lv1->item(current, 1) && lv1->item(current, 1)->isSelected())
+            m_clicked = current;
+        else if (!lv1->selectedItems().isEmpty())
+            m_clicked = lv1->selectedItems().first()->row();
+    }
     if (m_clicked < 0 || m_clicked >= m_ui->lv1->rowCount()) {
         hideEditor();
         return;
@@ -228,7 +236,9 @@ bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
                 return true;
             }
             if (key == Qt::Key_Escape) {
-                btnCancelClick();
+                // Ends the edit only; the dialog and the changes made in it stay.
+                lv1->setFocus();
+                hideEditor();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

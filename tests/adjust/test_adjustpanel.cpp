@@ -259,6 +259,38 @@ private slots:
         QVERIFY(f.p.shown.isEmpty());
     }
 
+    // An amount the program cannot hold as money is refused with the reason, and
+    // nothing is written: stored, it would break every settlement of the day.
+    void amountBeyondTheMoneyRangeIsRefused_data() {
+        QTest::addColumn<bool>("modify");
+        QTest::newRow("add") << false;
+        QTest::newRow("modify") << true;
+    }
+    void amountBeyondTheMoneyRangeIsRefused() {
+        QFETCH(bool, modify);
+        Fixture f;
+        QVERIFY(f.exposed());
+        f.t.addJk(1, 2, 5, kDay);
+        f.select({2});
+        TFormJK *d = f.open(modify, "btnAddJ");
+        QVERIFY(f.dialogOpen());
+        d->edtMoney()->selectAll();
+        const QString nines = QStringLiteral("9").repeated(20);
+        QTest::keyClicks(d->edtMoney(), nines);
+        QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+        QCOMPARE(f.p.texts(QStringLiteral("validation")),
+                 QStringList{QStringLiteral("金额 %1 超出金额范围（不能超过约 9.2 万亿），没有录入。").arg(nines)});
+        QVERIFY(f.dialogOpen());
+        QCOMPARE(f.jk().size(), 1);
+        QCOMPARE(f.jk().first().at(2).toDouble(), 5.0);
+        // The largest amounts that fit are taken.
+        d->edtMoney()->selectAll();
+        QTest::keyClicks(d->edtMoney(), QStringLiteral("9000000000000"));
+        QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+        QVERIFY(!f.dialogOpen());
+        QCOMPARE(f.jk().last().at(2).toDouble(), 9e12);
+    }
+
     void modifyKeepsTheSignAsShown_data() {
         QTest::addColumn<bool>("byDoubleClick");
         QTest::addColumn<QList<int>>("amountKeys"); // keys pressed in the amount edit

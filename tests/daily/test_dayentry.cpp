@@ -353,12 +353,86 @@ private slots:
         QCOMPARE(d.cell(0, Quantity), QString());
         QVERIFY(d.page()->sheet().WorkNum[0].isEmpty());
         QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
-        // Corrected, the row is taken.
+        // Corrected, the row is taken (its day wage kept as typed).
         d.clickCell(0, Quantity);
         d.type(QStringLiteral("12"));
+        d.p.answer(QMessageBox::No);
         d.click("btnSave");
         QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
         QCOMPARE(dayRows(d.t, kDay), QStringList({"1:件:2.5:12:0", "2:月固定工资:0:0:100", "3:米:3:0:0"}));
+    }
+
+    // A number beyond what an amount can hold (about 9.2 million million) is
+    // refused when the row is committed, with the reason, and nothing is written.
+    void amountBeyondTheMoneyRangeIsRefused_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("quantity"); // typed next, in the quantity editor
+        QTest::addColumn<QString>("reason");
+        const QString nines = QStringLiteral("9").repeated(20);
+        const QString note = QStringLiteral("超出金额范围（不能超过约 9.2 万亿），没有录入。");
+        QTest::newRow("day wage") << int(Wage) << nines << "" << QStringLiteral("今日工资 ") + nines + " " + note;
+        QTest::newRow("unit price") << int(Price) << nines << "" << QStringLiteral("单价 ") + nines + " " + note;
+        QTest::newRow("quantity") << int(Quantity) << nines << "" << QStringLiteral("工作量 ") + nines + " " + note;
+        QTest::newRow("unit price x quantity") << int(Price) << "99999999"
+                                               << "999999" << QStringLiteral("单价×工作量（99999999 × 999999）") + note;
+    }
+    void amountBeyondTheMoneyRangeIsRefused() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, quantity);
+        QFETCH(QString, reason);
+        Window d;
+        d.clickCell(2, column); // 赵六: nothing yet
+        d.type(typed);
+        if (!quantity.isEmpty()) {
+            d.key(Qt::Key_Right);
+            d.type(quantity);
+        }
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(QStringLiteral("error")), QStringList{reason});
+        QVERIFY(d.p.texts(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
+        QCOMPARE(d.page()->sheet().WorkNum[2], QString());
+    }
+
+    // A date typed in full over the picker's text is taken whole, the year
+    // included, wherever the caret was: the day page loads that day.
+    void datePickerTakesATypedDateWhole_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("all selected") << "select all"
+                                      << "2025/3/4" << QDate(2025, 3, 4);
+        QTest::newRow("in the year") << "year"
+                                     << "2025/3/4" << QDate(2025, 3, 4);
+        QTest::newRow("clicked on the day") << "click day"
+                                            << "2025/11/24" << QDate(2025, 11, 24);
+        QTest::newRow("with dashes") << "select all"
+                                     << "2013-1-31" << QDate(2013, 1, 31);
+        QTest::newRow("the day alone") << "day"
+                                       << "17" << QDate(2012, 5, 17);
+    }
+    void datePickerTakesATypedDateWhole() {
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        Window d;
+        QDateTimeEdit *dtp1 = d.page()->dtp1();
+        dtp1->setFocus();
+        if (start == QLatin1String("select all"))
+            QTest::keyClick(dtp1, Qt::Key_A, Qt::ControlModifier);
+        else if (start == QLatin1String("year"))
+            dtp1->setSelectedSection(QDateTimeEdit::YearSection);
+        else if (start == QLatin1String("day"))
+            dtp1->setSelectedSection(QDateTimeEdit::DaySection);
+        else
+            QTest::mouseClick(dtp1, Qt::LeftButton, {}, QPoint(dtp1->width() - 30, dtp1->height() / 2));
+        Window::typeInto(dtp1, typed);
+        QTest::keyClick(dtp1, Qt::Key_Return);
+        QCOMPARE(dtp1->date(), date);
+        QCOMPARE(d.page()->sheet().dayText(), date.toString(Qt::ISODate));
+        QVERIFY(d.p.shown.isEmpty());
     }
 };
 

@@ -126,13 +126,16 @@ private slots:
         QCOMPARE(d.rowTexts(1), QStringList({"2", "王五", "米", "3", "6", ""}));
         QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "", "", "1.5", ""}));
 
+        // Quantities without their day wages: the save asks; kept as typed here.
+        p.answer(QMessageBox::No);
         d.click("btnSave");
+        QCOMPARE(p.texts(QStringLiteral("question")).size(), 1);
         QCOMPARE(p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
         QVERIFY(!d.page()->isUnsaved());
         QCOMPARE(dayRows(t, kDay), QStringList({"1:件:2.5:4:0", "2:月固定工资:0:0:100", "3:米:3:6:0", "4::0:1.5:0"}));
         // Saving again with nothing changed says nothing.
         d.click("btnSave");
-        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown.size(), 2);
     }
 
     void enterOnTheLastRowStays() {
@@ -151,22 +154,81 @@ private slots:
         QCOMPARE(d.focusedColumn(), int(Wage));
     }
 
+    // Typing down the quantity column over a fixed-wage row: the row has no
+    // quantity, so the focus waits in the grid over it and a number typed there
+    // lands nowhere (never in his day wage); Enter goes on, the column is kept.
     void steppingOverAFixedWageRowKeepsTheColumn() {
         Window d([](TempDb &db) { db.addWorker(5, QStringLiteral("钱八")); });
         d.clickCell(2, Quantity);
+        d.type(QStringLiteral("5"));
         d.key(Qt::Key_Return);
-        // The quantity editor is hidden on the fixed-wage row: the day wage takes the focus.
         QVERIFY(d.editorsOver(3));
         QVERIFY(d.edtNum->isHidden());
-        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(d.focusedColumn(), -1);
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+        QCOMPARE(d.selectedRows(), QList<int>({3}));
+        d.type(QStringLiteral("7"));
+        QCOMPARE(d.edtSaDay->text(), QStringLiteral("100"));
         d.key(Qt::Key_Return);
         QVERIFY(d.editorsOver(4));
         QCOMPARE(d.focusedColumn(), int(Quantity));
         d.type(QStringLiteral("2"));
         d.key(Qt::Key_Up);
+        QVERIFY(d.editorsOver(3));
+        QCOMPARE(d.focusedColumn(), -1);
+        // Right and Left lead into the editors he has.
+        d.key(Qt::Key_Right);
         QCOMPARE(d.focusedColumn(), int(Wage));
-        QCOMPARE(d.rowTexts(4), QStringList({"5", "钱八", "", "", "2", ""}));
+        d.key(Qt::Key_Left);
+        QCOMPARE(d.focusedColumn(), int(Unt));
+        d.clickCell(0, Name);
+        QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "", "", "5", ""}));
         QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
+        QCOMPARE(d.rowTexts(4), QStringList({"5", "钱八", "", "", "2", ""}));
+    }
+
+    // A digit typed in the grid on a fixed-wage row, the quantity column last
+    // used, opens his row without putting the digit into his day wage.
+    void digitInTheGridNeverBecomesAFixedWage() {
+        Window d;
+        d.clickCell(3, Name);
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+        d.type(QStringLiteral("7"));
+        QVERIFY(d.editorsOver(3));
+        QCOMPARE(d.edtSaDay->text(), QStringLiteral("100"));
+        QCOMPARE(d.focusedColumn(), -1);
+        d.type(QStringLiteral("8"));
+        d.clickCell(0, Name);
+        QCOMPARE(d.rowTexts(3), QStringList({"4", "李四", "月固定工资", "", "", "100"}));
+        QVERIFY(!d.page()->sheet().isUnsaved());
+    }
+
+    // On the last row Enter takes the row and selects the text: the next number
+    // typed replaces it instead of being appended.
+    void enterOnTheLastRowSelectsItsText() {
+        Window d;
+        d.clickCell(3, Wage);
+        d.type(QStringLiteral("114"));
+        d.key(Qt::Key_Return);
+        QCOMPARE(d.cell(3, Wage), QStringLiteral("114"));
+        QCOMPARE(d.total(), QStringLiteral("当天合计：114.00"));
+        d.type(QStringLiteral("105"));
+        QCOMPARE(d.edtSaDay->text(), QStringLiteral("105"));
+        d.key(Qt::Key_Return);
+        QCOMPARE(d.cell(3, Wage), QStringLiteral("105"));
+    }
+
+    // Right from the billing method of a fixed-wage row goes to his day wage:
+    // the digits typed next are his wage, not part of the method.
+    void rightOnAFixedWageRowReachesTheDayWage() {
+        Window d;
+        d.clickCell(3, Unt);
+        d.key(Qt::Key_Right);
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        d.type(QStringLiteral("150"));
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:150", "3:米:3:0:0"}));
     }
 
     void clickingWithoutTypingChangesNothing() {
@@ -196,8 +258,9 @@ private slots:
         QTest::newRow("quantity left") << 0 << int(Quantity) << int(Qt::Key_Left) << int(Price);
         QTest::newRow("price left") << 0 << int(Price) << int(Qt::Key_Left) << int(Unt);
         QTest::newRow("unt left stays") << 0 << int(Unt) << int(Qt::Key_Left) << int(Unt);
-        QTest::newRow("fixed wage: wage left") << 3 << int(Wage) << int(Qt::Key_Left) << int(Wage);
-        QTest::newRow("fixed wage: unt right") << 3 << int(Unt) << int(Qt::Key_Right) << int(Unt);
+        // Over the hidden unit price and quantity of a fixed wage.
+        QTest::newRow("fixed wage: wage left") << 3 << int(Wage) << int(Qt::Key_Left) << int(Unt);
+        QTest::newRow("fixed wage: unt right") << 3 << int(Unt) << int(Qt::Key_Right) << int(Wage);
     }
     void arrowsMoveAlongTheRow() {
         QFETCH(int, row);
@@ -363,8 +426,10 @@ private slots:
         d.clickCell(0, Quantity);
         d.type(QStringLiteral("7")); // still in the editor
         p.answer(QMessageBox::StandardButton(answer));
+        p.answer(QMessageBox::No); // the save's question about 张三's day wage: kept as typed
         d.click("SpeedButton1");
-        QCOMPARE(p.texts(QStringLiteral("question")), QStringList({"当前日期工资未保存,是否保存?"}));
+        QCOMPARE(p.texts(QStringLiteral("question")).first(), QStringLiteral("当前日期工资未保存,是否保存?"));
+        QCOMPARE(p.texts(QStringLiteral("question")).size(), answer == QMessageBox::Yes ? 2 : 1);
         const bool stays = answer == QMessageBox::Cancel || saveFails;
         QCOMPARE(d.w.currentPage(), stays ? TFormMain::Page::Day : TFormMain::Page::Staff);
         QCOMPARE(d.w.findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->isChecked(), stays);
@@ -397,6 +462,7 @@ private slots:
         QCOMPARE(d.p.texts(QStringLiteral("question")), QStringList({"当前日期工资未保存,是否保存?"}));
         QVERIFY(d.page()->isUnsaved());
         d.p.answer(QMessageBox::Yes);
+        d.p.answer(QMessageBox::No); // 张三's day wage kept as typed
         QVERIFY(d.w.close());
         QCOMPARE(dayRows(d.t, kDay), QStringList({"1:件:2.5:9:0", "2:月固定工资:0:0:100", "3:米:3:0:0"}));
     }
@@ -481,6 +547,149 @@ private slots:
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(d.selectedRows(), QList<int>({2}));
         QCOMPARE(d.rowTexts(1)[Wage], QStringLiteral("5"));
+    }
+
+    // Quantities entered down the column with Enter leave only the last row
+    // selected, so 单价×工作量 computes that one: the save names the piece-rate
+    // rows whose day wage is not unit price × quantity and asks what to do.
+    void saveAsksAboutWagesNotComputed_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("compute") << int(QMessageBox::Yes)
+                                 << QStringList{"1:件:2.5:4:10", "2:月固定工资:0:0:100", "3:米:3:6:18"};
+        QTest::newRow("keep as typed") << int(QMessageBox::No)
+                                       << QStringList{"1:件:2.5:4:0", "2:月固定工资:0:0:100", "3:米:3:6:0"};
+        QTest::newRow("go back") << int(QMessageBox::Cancel) << QStringList{"2:月固定工资:0:0:100", "3:米:3:0:0"};
+    }
+    void saveAsksAboutWagesNotComputed() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, rows);
+        Window d;
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("4"));
+        d.key(Qt::Key_Return);
+        d.type(QStringLiteral("6"));
+        d.key(Qt::Key_Return);
+        d.p.answer(QMessageBox::StandardButton(answer));
+        d.click("btnSave");
+        QCOMPARE(d.p.shown.size() >= 1, true);
+        const ScriptedPrompter::Shown q = d.p.shown.first();
+        QCOMPARE(q.kind, QStringLiteral("question"));
+        QCOMPARE(q.text, QStringLiteral("以下 2 名计件员工的今日工资不等于单价×工作量：\n"
+                                        "张三：单价 2.5 × 工作量 4 = 10，今日工资为空\n"
+                                        "王五：单价 3 × 工作量 6 = 18，今日工资为空\n\n"
+                                        "是：按单价×工作量算出今日工资后保存\n否：按现在的今日工资保存\n"
+                                        "取消：不保存，返回修改"));
+        QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(q.defaultButton, QMessageBox::Cancel);
+        QCOMPARE(dayRows(d.t, kDay), rows);
+        if (answer == QMessageBox::Cancel) {
+            QVERIFY(d.p.texts(QStringLiteral("notice")).isEmpty());
+            QVERIFY(d.page()->isUnsaved());
+            // Back in the grid with those rows selected, ready for 单价×工作量.
+            QCOMPARE(d.selectedRows(), QList<int>({0, 1}));
+            d.click("btnAuto");
+            d.click("btnSave");
+            QCOMPARE(d.p.texts(QStringLiteral("question")).size(), 1);
+            QCOMPARE(dayRows(d.t, kDay), QStringList({"1:件:2.5:4:10", "2:月固定工资:0:0:100", "3:米:3:6:18"}));
+            return;
+        }
+        QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(d.cell(0, Wage), QStringLiteral("10"));
+            QCOMPARE(d.cell(1, Wage), QStringLiteral("18"));
+            QCOMPARE(d.total(), QStringLiteral("当天合计：128.00"));
+        }
+        // Computed, the rows are right and the next save asks nothing; kept as typed, it asks again.
+        d.clickCell(2, Quantity);
+        d.type(QStringLiteral("1"));
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(QStringLiteral("question")).size(), answer == QMessageBox::No ? 2 : 1);
+    }
+
+    // A stored unit price of 0 shows the employee's default price: 单价×工作量
+    // computes with the price shown, which becomes the row's own.
+    void calculateUsesTheShownPrice() {
+        Window d([](TempDb &t) {
+            t.addSalary(4, QStringLiteral("2012-05-30"), QStringLiteral("件"), 4, 1, 4);
+            t.addSalary(4, kDay, QStringLiteral("件"), 0, 5, 0);
+        });
+        QCOMPARE(d.rowTexts(2), QStringList({"3", "赵六", "件", "4", "5", ""}));
+        d.clickCell(2, Name);
+        d.click("btnAuto");
+        QCOMPARE(d.cell(2, Wage), QStringLiteral("20"));
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(), QStringList({"保存完成"}));
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0", "4:件:4:5:20"}));
+    }
+
+    // A value refused at commit keeps the editors on its row: a click on another
+    // employee neither moves them nor lets the next keys land on him.
+    void refusedRowKeepsTheEditors() {
+        Window d;
+        const QString nines = QStringLiteral("9").repeated(20);
+        d.clickCell(2, Wage); // 赵六
+        d.type(nines);
+        d.clickCell(0, Name); // 张三
+        QCOMPARE(d.p.texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("今日工资 %1 超出金额范围（不能超过约 9.2 万亿），没有录入。").arg(nines)});
+        QVERIFY(d.editorsOver(2));
+        QCOMPARE(d.selectedRows(), QList<int>({2}));
+        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(d.edtSaDay->text(), nines);
+        // The keys still go to 赵六's wage, the text ready to be typed over.
+        d.type(QStringLiteral("5"));
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList({"保存完成"}));
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0", "4::0:0:5"}));
+        QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "", ""}));
+    }
+
+    // After a refusal with the focus back in the grid, 保存 says again why.
+    void saveRepeatsTheRefusal() {
+        Window d;
+        d.clickCell(2, Quantity);
+        d.type(QStringLiteral("9").repeated(20));
+        d.key(Qt::Key_Escape);
+        QCOMPARE(d.p.texts(QStringLiteral("error")).size(), 1);
+        d.click("btnSave");
+        QCOMPARE(d.p.texts(QStringLiteral("error")).size(), 2);
+        QVERIFY(d.p.texts(QStringLiteral("error")).last().startsWith(QStringLiteral("工作量 999")));
+        QVERIFY(d.p.texts(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
+        // The keyboard in the grid goes back into the editor, saying so once more.
+        QTest::keyClick(d.grid, Qt::Key_Up);
+        QCOMPARE(d.p.texts(QStringLiteral("error")).size(), 3);
+        QVERIFY(d.editorsOver(2));
+        QCOMPARE(d.focusedColumn(), int(Quantity));
+    }
+
+    // The billing method's list opens on the row's own method, not on the one
+    // chosen in another row: Enter in it keeps the row as it was.
+    void methodListOpensOnTheRowsMethod_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("piece rate") << 0;
+        QTest::newRow("no method") << 2;
+    }
+    void methodListOpensOnTheRowsMethod() {
+        QFETCH(int, row);
+        Window d;
+        const QStringList before = d.rowTexts(row);
+        d.clickCell(3, Unt); // 李四: 月固定工资
+        d.clickCell(row, Unt);
+        QTest::keyClick(d.cbbUnt, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(d.cbbUnt->view()->isVisible());
+        // No method: nothing in the list is highlighted, and Enter chooses nothing.
+        const QModelIndex highlighted = d.cbbUnt->view()->currentIndex();
+        QCOMPARE(highlighted.isValid() ? highlighted.data().toString() : QString(), d.cell(row, Unt));
+        QTest::keyClick(d.cbbUnt->view(), Qt::Key_Return);
+        if (d.cbbUnt->view()->isVisible())
+            QTest::keyClick(d.cbbUnt->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!d.cbbUnt->view()->isVisible());
+        QCOMPARE(d.cbbUnt->currentText(), before[Unt]);
+        QVERIFY(d.edtSa->isVisibleTo(d.grid));
+        d.clickCell(1, Name);
+        QCOMPARE(d.rowTexts(row), before);
     }
 };
 

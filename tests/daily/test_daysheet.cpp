@@ -1,6 +1,7 @@
 #include "daily/daysheet.h"
 #include "data/database.h"
 #include "dayrows.h"
+#include "staff/staffstore.h"
 #include "tempdb.h"
 
 #include <QtTest>
@@ -224,7 +225,7 @@ private slots:
         t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
         t.addSalary(2, day, QStringLiteral("件"), 1, 1, 1);
         t.addSalary(2, day, QStringLiteral("米"), 1, 2, 2); // twice on one day
-        t.addSalary(9, day, QStringLiteral("件"), 1, 1, 1); // an employee deleted since
+        t.addSalary(9, day, QStringLiteral("件"), 1, 1, 1); // an employee deleted since: his row stays
         t.addSalary(5, QStringLiteral("2012-05-23"), QStringLiteral("米"), 4, 4, 16);
 
         DaySheet s(t.db());
@@ -238,7 +239,8 @@ private slots:
         QVERIFY(s.isUnsaved());
         QVERIFY(s.save());
         QVERIFY(!s.isUnsaved());
-        QCOMPARE(dayRows(t, day), QStringList({"1:件:2:3:6", "2:月固定工资:0:0:150", "3:件:0:0:0", "4::0:4:0"}));
+        QCOMPARE(dayRows(t, day),
+                 QStringList({"1:件:2:3:6", "2:月固定工资:0:0:150", "3:件:0:0:0", "4::0:4:0", "9:件:1:1:1"}));
         // Defaults shown but never committed write nothing; other days stay.
         QCOMPARE(dayRows(t, QStringLiteral("2012-05-23")), QStringList({"5:米:4:4:16"}));
 
@@ -256,7 +258,7 @@ private slots:
         const QString day = QStringLiteral("2012-05-24");
         for (int id = 1; id <= 210; ++id)
             t.addSalary(id, day, QStringLiteral("件"), 1, 1, 1);
-        for (int id = 1001; id <= 1250; ++id) // employees deleted since
+        for (int id = 1001; id <= 1250; ++id) // employees deleted since: their rows stay
             t.addSalary(id, day, QStringLiteral("件"), 1, 1, 1);
         DaySheet s(t.db());
         s.load(at(2012, 5, 24));
@@ -266,15 +268,40 @@ private slots:
             setRow(s, i, QStringLiteral("米"), price, QStringLiteral("2"), QString::number(2 * (i + 0.5)));
             expected << QStringLiteral("%1:米:%2:2:%3").arg(i + 1).arg(i + 0.5).arg(2 * (i + 0.5));
         }
+        for (int id = 1001; id <= 1250; ++id)
+            expected << QStringLiteral("%1:件:1:1:1").arg(id);
         QVERIFY(s.save());
         QCOMPARE(dayRows(t, day), expected);
-        QSqlQuery q = t.db().exec(QStringLiteral("SELECT id FROM salary WHERE day = ? ORDER BY rowid"), {day});
+        QSqlQuery q =
+            t.db().exec(QStringLiteral("SELECT id FROM salary WHERE day = ? AND id <= 450 ORDER BY rowid"), {day});
         QList<int> order;
         while (q.next())
             order << q.value(0).toInt();
         QList<int> ids(450);
         std::iota(ids.begin(), ids.end(), 1);
         QCOMPARE(order, ids);
+    }
+
+    // An employee deleted keeps his wages (the settlement still counts them): a
+    // save of one of his days replaces the rows of the employees on the sheet only.
+    void saveKeepsTheDaysOfDeletedEmployees() {
+        TempDb t;
+        addWorkers(t, 3);
+        const QString day = QStringLiteral("2012-05-24");
+        t.addSalary(1, day, QStringLiteral("件"), 2, 3, 6);
+        t.addSalary(2, day, QStringLiteral("件"), 1, 5, 5);
+        t.addSalary(3, day, QStringLiteral("米"), 4, 2, 8);
+        t.addSalary(3, QStringLiteral("2012-05-25"), QStringLiteral("米"), 4, 1, 4);
+        StaffStore(t.db()).deleteWorkers({3});
+
+        DaySheet s(t.db());
+        s.load(at(2012, 5, 24));
+        QCOMPARE(s.WorkerId, QList<int>({1, 2}));
+        setRow(s, 0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"));
+        s.clearRows({1});
+        QVERIFY(s.save());
+        QCOMPARE(dayRows(t, day), QStringList({"1:件:2:4:8", "3:米:4:2:8"}));
+        QCOMPARE(dayRows(t, QStringLiteral("2012-05-25")), QStringList({"3:米:4:1:4"}));
     }
 
     void clearThenSaveRemovesTheRow() {
@@ -308,6 +335,9 @@ private slots:
         QTest::newRow("fixed wage") << QStringList{"月固定工资", "5", "3", "100"} << "100" << false;
         QTest::newRow("no quantity") << QStringList{"件", "5", "", "7"} << "7" << false;
         QTest::newRow("no price") << QStringList{"件", "", "3", ""} << "" << false;
+        // With the unit price the grid shows: the default standing in for a stored 0.
+        QTest::newRow("stored 0, default shown") << QStringList{"件", "0", "3", "", "件", "2"} << "6" << true;
+        QTest::newRow("no price, default shown") << QStringList{"件", "", "3", "", "件", "2"} << "6" << true;
         QTest::newRow("no billing method") << QStringList{"", "5", "3", ""} << "" << false;
     }
     void calculate() {

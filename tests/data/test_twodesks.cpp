@@ -133,6 +133,42 @@ private slots:
         QVERIFY(b.save());
     }
 
+    // Desk B deletes an employee desk A shows and adds one, who is given his id:
+    // A's wage typed for the one it shows is not saved for the new one. An
+    // employee added that A does not show is no conflict.
+    void daySaveNoticesEmployeesChangedByAnotherDesk() {
+        TempDb t;
+        for (int id = 1; id <= 3; ++id)
+            t.addWorker(id, QStringLiteral("工%1").arg(id));
+        auto deskB = t.secondDesk();
+        const QDateTime when(QDate(2012, 5, 24), QTime(9, 0));
+        DaySheet a(t.db());
+        a.load(when);
+        StaffStore(*deskB).addWorker(QStringLiteral("新来的"), 0);
+        a.setDayValues(0, QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
+        QVERIFY(a.save());
+
+        StaffStore(*deskB).deleteWorkers({2});
+        QCOMPARE(StaffStore(*deskB).addWorker(QStringLiteral("新人"), 0), 2);
+        a.setDayValues(1, QStringLiteral("月固定工资"), QString(), QString(), QStringLiteral("888"));
+        try {
+            a.save();
+            QFAIL("the wage went to the employee who got the id");
+        } catch (const DayChangedError &e) {
+            QCOMPARE(e.kind(), DayChangedError::Employees);
+            QVERIFY2(e.message().contains(QStringLiteral("员工")), qPrintable(e.message()));
+        }
+        QVERIFY(a.isUnsaved());
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from salary where id = 2")).toInt(), 0);
+        // Loaded again, the sheet shows the new one and saves for him.
+        a.load(when);
+        QCOMPARE(a.WorkerName.value(a.WorkerId.indexOf(2)), QStringLiteral("新人"));
+        a.setDayValues(a.WorkerId.indexOf(2), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2"),
+                       QStringLiteral("2"));
+        QVERIFY(a.save());
+        QCOMPARE(t.db().scalar(QStringLiteral("select salary_day from salary where id = 2")).toDouble(), 2.0);
+    }
+
     void jobTypeSaveNoticesAChangeByAnotherDesk() {
         TempDb t;
         t.addClass(1, QStringLiteral("车工"));

@@ -436,7 +436,8 @@ private slots:
         QVERIFY(choices->findText(QStringLiteral("件")) > 0 && choices->findText(QStringLiteral("箱")) > 0);
         QVERIFY(!day()->isUnsaved());
 
-        // Quantities down the column; on 赵六's row the day wage takes the keys.
+        // Quantities down the column; on 赵六's fixed-wage row the focus waits in
+        // the grid (a quantity typed there is no day wage): Right leads to his wage.
         clickCell(0, Quantity);
         type(QStringLiteral("30"));
         key(Qt::Key_Return);
@@ -444,6 +445,8 @@ private slots:
         key(Qt::Key_Return);
         type(QStringLiteral("45"));
         key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lv2"));
+        key(Qt::Key_Right);
         QCOMPARE(QApplication::focusWidget(), editor("edtSaDay"));
         type(QStringLiteral("120"));
         // With nothing selected 单价×工作量 asks about the whole job type shown.

@@ -159,6 +159,8 @@ private slots:
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_pay")), QStringList{"0"});
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00"));
+        if (change == Change::TypeAndSave)
+            ui.prompter.answer(QMessageBox::No); // the quantity typed without its day wage: kept as typed
         makeChange(ui, change, true);
         QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList{});
         if (writesAtOnce)

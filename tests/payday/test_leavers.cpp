@@ -6,10 +6,41 @@
 #include "data/fonts.h"
 #include "paydayui.h"
 
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+
 class TestLeavers : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Fonts::install(); }
+
+    // The 离职 dialog's date typed in full over its text is taken whole, year included.
+    void leaveDateTypedInFull() {
+        QWidget owner;
+        owner.show();
+        WidgetPrompter boxes;
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *edit = dialog ? dialog->findChild<QDateTimeEdit *>(QStringLiteral("dateEdit")) : nullptr;
+            auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr;
+            if (edit && buttons) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QStringLiteral("2025/3/4"));
+                typed = true;
+                buttons->button(QDialogButtonBox::Ok)->click();
+            } else if (dialog) {
+                dialog->close();
+            }
+        });
+        const QDate day =
+            boxes.pickDate(&owner, QStringLiteral("离职"), QStringLiteral("最后工作日："), QDate(2026, 12, 16));
+        QVERIFY(typed);
+        QCOMPARE(day, QDate(2025, 3, 4));
+    }
 
     void leaverStaysUntilPaid_data() {
         QTest::addColumn<QDate>("day");
@@ -88,18 +119,21 @@ private slots:
         QTest::addColumn<QList<int>>("answers"); // after the usual OK to the deletion
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<bool>("deleted");
-        const QString general = QStringLiteral("删除员工是不可复原的，是否继续？");
+        // The question names whom it deletes.
+        const auto general = [](const QString &whom) {
+            return QStringLiteral("将删除：%1\n删除员工是不可复原的，是否继续？").arg(whom);
+        };
         const QString unpaid180 =
             QStringLiteral("该员工还有未结账的工资 180.00 元，删除后将不出现在工资发放表上。是否继续？");
-        QTest::newRow("nothing unpaid") << QStringList{"王五"} << QList<int>{} << QStringList{general} << true;
+        QTest::newRow("nothing unpaid") << QStringList{"王五"} << QList<int>{} << QStringList{general("王五")} << true;
         QTest::newRow("unpaid, kept") << QStringList{"李四"} << QList<int>{QMessageBox::No}
-                                      << QStringList{general, unpaid180} << false;
+                                      << QStringList{general("李四"), unpaid180} << false;
         QTest::newRow("unpaid, deleted") << QStringList{"李四"} << QList<int>{QMessageBox::Yes}
-                                         << QStringList{general, unpaid180} << true;
+                                         << QStringList{general("李四"), unpaid180} << true;
         // With several selected each question names whom it means.
         QTest::newRow("two, the second kept")
             << QStringList{"张三", "李四"} << QList<int>{QMessageBox::Yes, QMessageBox::No}
-            << QStringList{general,
+            << QStringList{general("张三、李四"),
                            QStringLiteral(
                                "张三：该员工还有未结账的工资 200.00 元，删除后将不出现在工资发放表上。是否继续？"),
                            QStringLiteral("李四：") + unpaid180}

@@ -107,6 +107,17 @@ class TestSettlementPage : public QObject {
 private slots:
     void initTestCase() { Fonts::install(); }
 
+    // A date typed in full over a picker's text is taken whole, year included.
+    void pickersTakeATypedDateWhole() {
+        Window f(false);
+        for (QDateTimeEdit *dtp : {f.page->dtp2(), f.page->dtp3()}) {
+            dtp->setFocus();
+            QTest::keyClick(dtp, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dtp, QStringLiteral("2025/3/4"));
+            QCOMPARE(dtp->date(), QDate(2025, 3, 4));
+        }
+    }
+
     void enteringBuildsTreeAndSummary() {
         Window f(false);
         // Before the tree exists a date change computes nothing.

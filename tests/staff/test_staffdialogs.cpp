@@ -173,17 +173,52 @@ private slots:
         QVERIFY(!ui.edt1()->isVisible());
         QCOMPARE(ui.dlg()->names(), (QStringList{"车床", "钳工", "焊工"}));
 
-        // Focus leaving the editor closes it; Esc in the editor closes the dialog unsaved.
+        // Focus leaving the editor closes it; Esc in the editor ends the edit only:
+        // the dialog and every change made in it stay. Esc outside the editor cancels.
         ui.rename(1);
         QVERIFY(ui.edt1()->isVisible());
         ui.lv1()->setFocus();
         QVERIFY(!ui.edt1()->isVisible());
         ui.rename(1);
+        ui.edt1()->end(false);
         typeText(ui.edt1(), QStringLiteral("X"));
         QTest::keyClick(ui.edt1(), Qt::Key_Escape);
+        QVERIFY(ui.dlg()->isVisible());
+        QVERIFY(!ui.edt1()->isVisible());
+        QVERIFY(!ui.w->isEnabled());
+        QCOMPARE(ui.dlg()->names(), (QStringList{"车床", "钳工X", "焊工"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!ui.dlg()->isVisible());
         QVERIFY(ui.w->isEnabled());
         QCOMPARE(ui.classes(), (QStringList{"1|车工", "2|钳工", "3|焊工"}));
+    }
+
+    // After a rename that ended on another row, the menu renames the row
+    // highlighted, not the row the editor was last on.
+    void menuRenamesTheHighlightedRowAfterARename() {
+        SetClassUi ui(kClasses);
+        ui.open();
+        auto *pm1 = ui.dlg()->findChild<QMenu *>(QStringLiteral("pm1"));
+        auto *N1 = pm1->findChild<QAction *>(QStringLiteral("N1"));
+        ui.rename(0);
+        ui.edt1()->selectAll();
+        typeText(ui.edt1(), QStringLiteral("车床"));
+        QTest::keyClick(ui.edt1(), Qt::Key_Return); // the editor moves on to 钳工
+        ui.lv1()->setFocus();
+        QVERIFY(!ui.edt1()->isVisible());
+        // The arrow keys highlight 焊工; the menu from the keyboard renames it.
+        QTest::keyClick(ui.lv1(), Qt::Key_Down);
+        QTest::keyClick(ui.lv1(), Qt::Key_Down);
+        QCOMPARE(ui.selectedRow(), 2);
+        emit ui.lv1()->customContextMenuRequested(ui.cellCenter(2));
+        pm1->hide();
+        N1->trigger();
+        QVERIFY(ui.edt1()->isVisible());
+        QCOMPARE(ui.edt1()->text(), QStringLiteral("焊工"));
+        ui.edt1()->selectAll();
+        typeText(ui.edt1(), QStringLiteral("电焊"));
+        ui.lv1()->setFocus();
+        QCOMPARE(ui.dlg()->names(), (QStringList{"车床", "钳工", "电焊"}));
     }
 
     void renameFromTheContextMenu() {

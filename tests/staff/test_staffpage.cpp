@@ -358,7 +358,7 @@ private slots:
         QVERIFY(ui.prompter.shown.isEmpty());
     }
 
-    void editNeedsAPressedItem() {
+    void editNeedsAHighlightedItem() {
         StaffUi ui(kClasses, kWorkers);
         TFmWorker *dlg = ui.page()->workerDialog();
         ui.click("btnEdtWorker");
@@ -367,17 +367,40 @@ private slots:
         const QPoint empty = ui.list()->viewport()->rect().bottomRight() - QPoint(5, 5);
         QTest::mouseDClick(ui.list()->viewport(), Qt::LeftButton, {}, empty);
         QVERIFY(!dlg->isVisible());
-        // A press makes the item current; a page switch forgets it.
-        ui.clickItem(QStringLiteral("李四"));
-        QTest::mouseClick(ui.find<QAbstractButton>("SpeedButton3"), Qt::LeftButton);
-        QTest::mouseClick(ui.find<QAbstractButton>("SpeedButton1"), Qt::LeftButton);
-        ui.click("btnEdtWorker");
-        QVERIFY(!dlg->isVisible());
         ui.clickItem(QStringLiteral("李四"));
         ui.click("btnEdtWorker");
         QVERIFY(dlg->isVisible());
         QCOMPARE(dlg->nameEdit()->text(), QStringLiteral("李四"));
         QCOMPARE(dlg->workerId(), 2);
+    }
+
+    // 修改信息 edits the employee highlighted, however he was highlighted: after
+    // a click on another, by the search, or with the keyboard alone (Alt+E).
+    void editTakesTheHighlightedEmployee_data() {
+        QTest::addColumn<bool>("clickedFirst");
+        QTest::newRow("another clicked before") << true;
+        QTest::newRow("keyboard alone") << false;
+    }
+    void editTakesTheHighlightedEmployee() {
+        QFETCH(bool, clickedFirst);
+        StaffUi ui(kClasses, kWorkers);
+        TFmWorker *dlg = ui.page()->workerDialog();
+        if (clickedFirst)
+            ui.clickItem(QStringLiteral("李四"));
+        auto *search = ui.find<QLineEdit>("edtSearch");
+        search->setFocus();
+        typeText(search, QStringLiteral("王五"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(ui.selectedNames(), QStringList{"王五"});
+        // Through the window, as the keyboard delivers it, so the button's mnemonic is found.
+        QTest::keyClick(ui.w->windowHandle(), Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(dlg->isVisible());
+        QCOMPARE(dlg->nameEdit()->text(), QStringLiteral("王五"));
+        QCOMPARE(dlg->workerId(), 3);
+        typeText(dlg->nameEdit(), QStringLiteral("X"));
+        QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+        QCOMPARE(ui.rows(QStringLiteral("select id, name_worker from worker where id in (2, 3) order by id")),
+                 (QStringList{"2|李四", "3|王五X"}));
     }
 
     void workerDialogHidesWhenMainWindowIsActivated() {
@@ -415,7 +438,7 @@ private slots:
         QCOMPARE(ui.prompter.shown.size(), answer == QMessageBox::Ok ? 2 : 1);
         const auto &q = ui.prompter.shown[0];
         QCOMPARE(q.kind, QStringLiteral("question"));
-        QCOMPARE(q.text, QStringLiteral("删除员工是不可复原的，是否继续？"));
+        QCOMPARE(q.text, QStringLiteral("将删除：张三、王五、张五\n删除员工是不可复原的，是否继续？"));
         QCOMPARE(q.title, QStringLiteral("删除员工"));
         QCOMPARE(q.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(q.defaultButton, QMessageBox::Cancel);
