@@ -72,6 +72,10 @@ class TestServerFaults : public QObject {
         d.clickCell(0, Quantity);
         d.type(quantity);
         d.key(Qt::Key_Return);
+        // Its day wage computed, so that 保存 has nothing to ask about it.
+        d.clickCell(0, Quantity);
+        d.key(Qt::Key_Escape);
+        d.click("btnAuto");
     }
     // Read through a connection of its own: the fixture's went with the server.
     static double savedQuantity(TempDb &t) {

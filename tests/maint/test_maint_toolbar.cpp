@@ -505,6 +505,7 @@ private slots:
         QCOMPARE(d.w.currentPage(), TFormMain::Page::Day);
         QVERIFY(d.page()->isUnsaved());
         d.p.clear();
+        d.p.answer(QMessageBox::No); // the day wage kept as typed
         d.p.answer(QMessageBox::No);
         d.click("btnSave");
         QVERIFY2(d.p.lastText().startsWith(QStringLiteral("数据已从备份恢复")), qPrintable(d.p.lastText()));
