@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -138,6 +139,12 @@ void DayPage::buildToolStrip() {
     m_btnClear = stripButton(m_pnl2, "btnClear", QStringLiteral("清空(&C)"), QRect(299, 8, 89, 25));
     m_btnAuto = stripButton(m_pnl2, "btnAuto", QStringLiteral("单价×工作量(&Z)"), QRect(397, 8, 109, 25));
     connect(m_btnSave, &QPushButton::clicked, this, &DayPage::btnSaveClick);
+    // Ctrl+S saves as the button does, from the grid or an open cell editor.
+    auto *saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (m_btnSave->isEnabled())
+            btnSaveClick();
+    });
     connect(m_btnClear, &QPushButton::clicked, this, &DayPage::btnClearClick);
     connect(m_btnAuto, &QPushButton::clicked, this, &DayPage::btnAutoClick);
 

@@ -56,6 +56,21 @@ class TestDayEntry : public QObject {
 private slots:
     void initTestCase() { Fonts::install(); }
 
+    // Ctrl+S in an open cell editor commits the row and saves the day, as 保存 does.
+    void ctrlSSavesFromTheEditor() {
+        Window d;
+        d.clickCell(2, Wage); // 赵六: nothing yet
+        auto *e = qobject_cast<QLineEdit *>(d.editor(Wage));
+        QCOMPARE(QApplication::focusWidget(), e);
+        Window::typeInto(e, QStringLiteral("88"));
+        d.p.answer(QMessageBox::No); // should the day wage be asked about: kept as typed
+        QTest::keyClick(d.w.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList{QStringLiteral("保存完成")});
+        QVERIFY(!d.page()->isUnsaved());
+        QVERIFY2(dayRows(d.t, kDay).filter(QRegularExpression(QStringLiteral("^4:"))).value(0).endsWith(QLatin1String(":88")),
+                 qPrintable(dayRows(d.t, kDay).join(QLatin1Char(' '))));
+    }
+
     // Whatever way text arrives in a number editor, only a number gets in, and
     // what the grid and the file then hold is exactly what the editor showed.
     void numberEditorsTakeOnlyNumbersByEveryPath_data() {
