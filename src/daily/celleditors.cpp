@@ -527,8 +527,8 @@ bool CellEditors::editorKey(int column, QKeyEvent *event) {
     m_model->sheet().markUnsaved();
     const char16_t c = text.at(0).unicode();
     if (c == 27) {
-        if (column != Column::ColWage)
-            m_grid->setFocus();
+        // Esc leaves every editor alike, the day wage's too: the grid takes the row.
+        m_grid->setFocus();
         return true;
     }
     if (c == '\r' || c == '\n') {

@@ -149,9 +149,9 @@ private slots:
         QVERIFY(d.page()->isUnsaved()); // every key typed counts
         d.key(Qt::Key_Down);
         QVERIFY(d.editorsOver(3));
-        // Esc in the day-wage editor stays in it.
+        // Esc leaves the day-wage editor for the grid, as it leaves the others.
         d.key(Qt::Key_Escape);
-        QCOMPARE(d.focusedColumn(), int(Wage));
+        QCOMPARE(QApplication::focusWidget(), d.grid);
     }
 
     // Typing down the quantity column over a fixed-wage row: the row has no
@@ -301,7 +301,9 @@ private slots:
         d.shot(QStringLiteral("day-fixed-wage"));
         d.clickCell(0, Wage);
         d.type(QStringLiteral("3000"));
-        d.key(Qt::Key_Escape); // stays in the day-wage editor
+        d.key(Qt::Key_Escape); // leaves the day-wage editor as it leaves the others
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+        QVERIFY(d.edtSaDay->isHidden());
         d.clickCell(1, Name);
         QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "月固定工资", "", "", "3000"}));
         QCOMPARE(d.page()->sheet().Salary_Unt[0], QString());
