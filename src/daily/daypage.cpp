@@ -315,6 +315,8 @@ void DayPage::fillGrid(const QString &nodeText) {
     m_editors->clearCurrent();
     m_adjust->clearList();
     m_model->showNode(nodeText);
+    // A refilled grid starts at its first row, whatever the last day scrolled to.
+    m_lv2->scrollToTop();
     // A reset drops the selection without telling the selection's listeners.
     lv2Change();
 }

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace {
 
@@ -136,6 +137,20 @@ private slots:
         // Saving again with nothing changed says nothing.
         d.click("btnSave");
         QCOMPARE(p.shown.size(), 2);
+    }
+
+    // After a date change the grid starts at its first row, not where the last day was scrolled to.
+    void dateChangeShowsTheFirstRow() {
+        Window d([](TempDb &t) {
+            for (int id = 10; id < 70; ++id)
+                t.db().exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, 0)"), {id, QStringLiteral("员工%1").arg(id)});
+        });
+        QScrollBar *bar = d.grid->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        d.page()->dtp1()->setDateTime(QDateTime(QDate(2012, 5, 25), QTime(10, 0)));
+        QCOMPARE(d.page()->sheet().dayText(), QStringLiteral("2012-05-25"));
+        QCOMPARE(bar->value(), 0);
     }
 
     void enterOnTheLastRowStays() {
