@@ -85,7 +85,10 @@ QString htmlText(const Document &doc) {
                                  "<title>%1</title>\n"
                                  "<style>\n%2"
                                  "table{border-collapse:collapse;table-layout:fixed;}\n"
-                                 "td{padding:0 2px;overflow:hidden;color:#000;white-space:pre-wrap;}\n"
+                                 // A browser's line box follows the font's own spacing, which for
+                                 // the usual CJK fonts (Noto CJK) is taller than our rows: the rows
+                                 // grew and a sheet of 2 pages printed on 4.
+                                 "td{padding:0 2px;overflow:hidden;color:#000;white-space:pre-wrap;line-height:1.2;}\n"
                                  ".page{page-break-after:always;margin-bottom:8mm;}\n"
                                  ".page:last-child{page-break-after:auto;}\n"
                                  "@media print{body{margin:0;}.page{margin:0;}}\n"

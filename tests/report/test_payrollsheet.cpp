@@ -372,6 +372,8 @@ private slots:
         Fixture f;
         const QString html = Report::htmlText(f.show());
         QVERIFY(html.contains(QStringLiteral("table-layout:fixed")));
+        // Row heights hold whatever the browser's Chinese font: its line spacing is capped.
+        QVERIFY(html.contains(QStringLiteral("line-height:1.2;")));
         QVERIFY(html.contains(QStringLiteral("<col style=\"width:14.00mm\">")));
         QVERIFY(!html.contains(QStringLiteral("background")));
         QVERIFY(html.contains(QStringLiteral("2012.5.1——2012.5.31工资发放表")));
