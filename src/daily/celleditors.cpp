@@ -37,6 +37,20 @@ public:
 };
 } // namespace
 
+void DayGrid::focusInEvent(QFocusEvent *e) {
+    QTreeView::focusInEvent(e);
+    // Tabbed into with nothing selected: the current row (the first at the
+    // start) is selected, so that Enter opens its editor at once.
+    const bool tabbed = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (!tabbed || !model() || model()->rowCount() == 0 || selectionModel()->hasSelection())
+        return;
+    QModelIndex row = currentIndex();
+    if (!row.isValid())
+        row = model()->index(0, 0);
+    setCurrentIndex(row);
+    selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void DayGrid::keyPressEvent(QKeyEvent *e) {
     if (onKey && onKey(e))
         return;

@@ -25,6 +25,7 @@ public:
     std::function<bool(QKeyEvent *)> onKey;
 
 protected:
+    void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;

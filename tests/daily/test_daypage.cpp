@@ -153,6 +153,19 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    // Tab into the grid selects its first row, so that Enter opens an editor at once.
+    void tabIntoTheGridSelectsARow() {
+        Window d;
+        d.tree->setFocus();
+        for (int i = 0; i < 10 && QApplication::focusWidget() != d.grid; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.grid);
+        QCOMPARE(d.selectedRows(), QList<int>{0});
+        d.key(Qt::Key_Return);
+        QVERIFY(d.focusedColumn() >= 0);
+        QVERIFY(d.editorsOver(0));
+    }
+
     void enterOnTheLastRowStays() {
         Window d;
         d.clickCell(3, Wage);
