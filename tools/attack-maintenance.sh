@@ -10,6 +10,18 @@
 # and every step on a full disk must say "磁盘空间不足", leave db.mdb as it
 # was and leave no partial file.
 set -euo pipefail
+
+# The five tables of the first release, as an older program wrote them.
+five_tables() {
+    cat <<'SQL'
+CREATE TABLE worker_class (class_id INTEGER, class_name TEXT);
+CREATE TABLE worker (id INTEGER, name_worker TEXT, class_worker INTEGER);
+CREATE TABLE salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL, worknum REAL, salary_day REAL, day TEXT);
+CREATE TABLE JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT);
+CREATE TABLE temp_ffb (xu INTEGER, workername TEXT, classname TEXT, worknum SINGLE, bsc REAL, jl REAL, kf REAL,
+                       "real" REAL);
+SQL
+}
 build=${1:-build}
 minutes=${2:-10}
 export QT_QPA_PLATFORM=offscreen
@@ -67,13 +79,7 @@ PY
     rows() { sqlite3 "$1" .dump; }
 
     # A workshop of about 1 MB, backed up by the program (with its fingerprint).
-    sqlite3 "$scratch/orig.mdb" <<'SQL'
-CREATE TABLE worker_class (class_id INTEGER, class_name TEXT);
-CREATE TABLE worker (id INTEGER, name_worker TEXT, class_worker INTEGER);
-CREATE TABLE salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL, worknum REAL, salary_day REAL, day TEXT);
-CREATE TABLE JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT);
-CREATE TABLE temp_ffb (xu INTEGER, workername TEXT, classname TEXT, worknum SINGLE, bsc REAL, jl REAL, kf REAL,
-                       "real" REAL);
+    { five_tables; cat; } <<'SQL' | sqlite3 "$scratch/orig.mdb"
 CREATE INDEX salary_day_idx ON salary(day);
 CREATE INDEX salary_id_ord_idx ON salary(id, ord);
 INSERT INTO worker_class VALUES (1, '木工');
@@ -180,13 +186,7 @@ mkdir -p "$mnt"
 trap 'umount "$mnt" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A workshop of about 4 MB: 200 employees, 80,000 days.
-sqlite3 "$work/big.mdb" <<'SQL'
-CREATE TABLE worker_class (class_id INTEGER, class_name TEXT);
-CREATE TABLE worker (id INTEGER, name_worker TEXT, class_worker INTEGER);
-CREATE TABLE salary (ord INTEGER, id INTEGER, unt TEXT, salary_unt REAL, worknum REAL, salary_day REAL, day TEXT);
-CREATE TABLE JK (jkid INTEGER, id INTEGER, money REAL, jkdate TEXT, expn TEXT);
-CREATE TABLE temp_ffb (xu INTEGER, workername TEXT, classname TEXT, worknum SINGLE, bsc REAL, jl REAL, kf REAL,
-                       "real" REAL);
+{ five_tables; cat; } <<'SQL' | sqlite3 "$work/big.mdb"
 INSERT INTO worker_class VALUES (1, '木工');
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
   INSERT INTO worker SELECT i, '员工' || i, 1 FROM n;
