@@ -7,6 +7,7 @@
 #include "data/serverurl.h"
 #include "maint/jetimport.h"
 #include "maint/storecopy.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -82,7 +83,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillfen"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationVersion(QStringLiteral("1.44"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillfen"));
 
     QCommandLineParser parser;

@@ -1,4 +1,5 @@
 #include "app/formmain.h"
+#include "version.h"
 
 #include "app/errorguard.h"
 #include "app/helpwindow.h"
@@ -113,7 +114,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     }();
     Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Quillfen 1.44"));
+    setWindowTitle(QStringLiteral("Quillfen " QUILLFEN_VERSION));
     setWindowIcon(Icons::pictureIcon(QStringLiteral("app_icon"), QSize(64, 64)));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(12);
@@ -122,7 +123,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
     m_db = std::make_unique<Database>(DataPaths::databaseLocation());
     // With several desks on one server the title says which database this is.
     if (m_db->isServer())
-        setWindowTitle(QStringLiteral("Quillfen 1.44 - %1").arg(m_db->shownName()));
+        setWindowTitle(QStringLiteral("Quillfen " QUILLFEN_VERSION " - %1").arg(m_db->shownName()));
 
     m_pb1 = new QProgressBar(this);
     m_pb1->setObjectName(QStringLiteral("pb1"));

@@ -67,7 +67,10 @@ private slots:
         QTest::keyClick(d.w.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(d.p.texts(QStringLiteral("notice")), QStringList{QStringLiteral("保存完成")});
         QVERIFY(!d.page()->isUnsaved());
-        QVERIFY2(dayRows(d.t, kDay).filter(QRegularExpression(QStringLiteral("^4:"))).value(0).endsWith(QLatin1String(":88")),
+        QVERIFY2(dayRows(d.t, kDay)
+                     .filter(QRegularExpression(QStringLiteral("^4:")))
+                     .value(0)
+                     .endsWith(QLatin1String(":88")),
                  qPrintable(dayRows(d.t, kDay).join(QLatin1Char(' '))));
     }
 

@@ -143,7 +143,8 @@ private slots:
     void dateChangeShowsTheFirstRow() {
         Window d([](TempDb &t) {
             for (int id = 10; id < 70; ++id)
-                t.db().exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, 0)"), {id, QStringLiteral("员工%1").arg(id)});
+                t.db().exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, 0)"),
+                            {id, QStringLiteral("员工%1").arg(id)});
         });
         QScrollBar *bar = d.grid->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
