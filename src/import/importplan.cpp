@@ -336,11 +336,9 @@ QString ImportPlan::summary(bool replaceEntered) const {
 QString ImportPlan::resultText(const Row &row, bool replaceEntered) {
     if (!row.problem.isEmpty())
         return QStringLiteral("错误：") + row.problem;
-    QString t;
-    if (row.entered)
-        t = replaceEntered ? QStringLiteral("当天已录入，替换") : QStringLiteral("当天已录入，跳过");
-    else
-        t = QStringLiteral("导入");
+    if (row.entered && !replaceEntered)
+        return QStringLiteral("当天已录入，跳过");
+    QString t = row.entered ? QStringLiteral("当天已录入，替换") : QStringLiteral("导入");
     if (!row.note.isEmpty())
         t += QStringLiteral("（%1）").arg(row.note);
     return t;
