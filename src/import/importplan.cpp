@@ -193,9 +193,9 @@ ImportPlan ImportPlan::employees(Database &db, const QList<QStringList> &table) 
             row.problem = QStringLiteral("与第 %1 行同名").arg(seen.value(name));
         else
             seen.insert(name, row.line);
-        if (row.problem.isEmpty() && !type.isEmpty() && !types.contains(type)) {
-            if (!plan.m_newJobTypes.contains(type))
-                plan.m_newJobTypes << type;
+        // The first row of a job type not yet in the register says it is created.
+        if (row.problem.isEmpty() && !type.isEmpty() && !types.contains(type) && !plan.m_newJobTypes.contains(type)) {
+            plan.m_newJobTypes << type;
             row.note = QStringLiteral("新建工种「%1」").arg(type);
         }
         plan.m_rows << row;
