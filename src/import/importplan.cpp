@@ -41,6 +41,14 @@ QString clean(const QString &s) {
     return t;
 }
 
+bool blankRow(const QStringList &row) {
+    for (const QString &c : row) {
+        if (!clean(c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 // Where each column stands in the table; the first data row. Without a row of
 // known titles the columns stand in their usual order from the first row on.
 struct Layout {
@@ -52,11 +60,15 @@ Layout layoutOf(const QList<QStringList> &table, const QList<Column> &columns) {
     Layout l;
     for (int k = 0; k < columns.size(); ++k)
         l.at << k;
-    if (table.isEmpty())
+    // The title row is the first row with anything in it.
+    int headAt = 0;
+    while (headAt < table.size() && blankRow(table.at(headAt)))
+        ++headAt;
+    if (headAt == table.size())
         return l;
     QList<int> found(columns.size(), -1);
     bool any = false;
-    const QStringList &head = table.first();
+    const QStringList &head = table.at(headAt);
     for (int c = 0; c < head.size(); ++c) {
         const QString title = clean(head.at(c));
         for (int k = 0; k < columns.size(); ++k) {
@@ -69,7 +81,7 @@ Layout layoutOf(const QList<QStringList> &table, const QList<Column> &columns) {
     }
     if (!any)
         return l;
-    l.firstRow = 1;
+    l.firstRow = headAt + 1;
     l.at = found;
     for (int k = 0; k < columns.size(); ++k) {
         if (found[k] < 0 && columns[k].required) {
@@ -84,20 +96,12 @@ QString cellAt(const QStringList &row, int c) {
     return c >= 0 && c < row.size() ? clean(row.at(c)) : QString();
 }
 
-bool blankRow(const QStringList &row) {
-    for (const QString &c : row) {
-        if (!clean(c).isEmpty())
-            return false;
-    }
-    return true;
-}
-
 const QString kNoJobType = QStringLiteral("未分类");
 
 // A date as spreadsheets write it: 2026-11-03, 2026/11/3, 2026.11.3, 2026年11月3日
 // (a time after it is ignored), 20261103, or a spreadsheet's day number.
 QDate parseDate(const QString &text) {
-    static const QRegularExpression serial(QStringLiteral("^(\\d{1,6})(\\.0*)?$"));
+    static const QRegularExpression serial(QStringLiteral("^(\\d{1,6})(\\.\\d*)?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression written(
         QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?(?:[ T].*)?$"));
@@ -106,7 +110,7 @@ QDate parseDate(const QString &text) {
     if (m.hasMatch())
         return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     m = serial.match(t);
-    if (m.hasMatch()) {
+    if (m.hasMatch()) { // a time of day after the point is dropped
         const int n = m.captured(1).toInt();
         // Day 1 is 1900-01-01 in the spreadsheets' count, which takes 1900 for a leap year.
         return n >= 61 ? QDate(1899, 12, 30).addDays(n) : QDate();

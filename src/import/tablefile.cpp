@@ -83,12 +83,11 @@ QString firstSheetPath(QuaZip &zip) {
     QXmlStreamReader wx(workbook);
     while (!wx.atEnd() && rid.isEmpty()) {
         if (wx.readNextStartElement() && wx.name() == QLatin1String("sheet")) {
+            // The relationship id, whatever prefix its namespace was given.
             for (const QXmlStreamAttribute &a : wx.attributes()) {
-                if (a.name() == QLatin1String("id") && a.prefix() == QLatin1String("r"))
+                if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("/relationships")))
                     rid = a.value().toString();
             }
-            if (rid.isEmpty())
-                rid = wx.attributes().value(QStringLiteral("r:id")).toString();
         }
     }
     if (rid.isEmpty() || !readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
@@ -216,24 +215,29 @@ Table readXlsx(const QString &path) {
         return table;
     }
     QXmlStreamReader x(bytes);
-    QStringList *row = nullptr;
+    int rowIndex = -1;
+    int nextCol = 0; // where a cell without its reference stands
+    bool inRow = false;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement())
             continue;
         if (x.name() == QLatin1String("row")) {
-            // Rows may skip numbers (empty rows are not written).
+            // Rows may skip numbers (empty rows are not written), and a sheet may
+            // hold styled rows without values down to its last row: a row is made
+            // only for a value.
             const int r = x.attributes().value(QStringLiteral("r")).toInt();
-            const int index = r > 0 ? r - 1 : int(table.rows.size());
-            while (table.rows.size() <= index)
-                table.rows.append(QStringList());
-            row = &table.rows[index];
-        } else if (x.name() == QLatin1String("c") && row) {
+            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+            nextCol = 0;
+            inRow = true;
+        } else if (x.name() == QLatin1String("c") && inRow) {
             const QXmlStreamAttributes attrs = x.attributes();
             const QString type = attrs.value(QStringLiteral("t")).toString();
+            const int index = rowIndex;
             int col = columnOf(attrs.value(QStringLiteral("r")));
             if (col < 0)
-                col = int(row->size());
+                col = nextCol;
+            nextCol = col + 1;
             QString value;
             while (!x.atEnd()) {
                 x.readNext();
@@ -253,9 +257,14 @@ Table readXlsx(const QString &path) {
             } else if (type == QLatin1String("b")) {
                 value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             }
-            while (row->size() <= col)
-                row->append(QString());
-            (*row)[col] = value;
+            if (value.isEmpty())
+                continue;
+            while (table.rows.size() <= index)
+                table.rows.append(QStringList());
+            QStringList &row = table.rows[index];
+            while (row.size() <= col)
+                row.append(QString());
+            row[col] = value;
         }
     }
     if (x.hasError())

@@ -7,7 +7,10 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace {
 QString fixture(const QString &name) {
@@ -22,6 +25,23 @@ QList<QStringList> tableOf(const QString &file) {
 QList<QStringList> rows(std::initializer_list<QStringList> r) {
     return QList<QStringList>(r);
 }
+// A .xlsx of the given parts, as other programs than LibreOffice write them.
+QString makeXlsx(const QString &dir, const QList<std::pair<QString, QByteArray>> &parts) {
+    const QString path = dir + QStringLiteral("/odd.xlsx");
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const auto &[name, content] : parts) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            qFatal("cannot add %s", qPrintable(name));
+        f.write(content);
+        f.close();
+    }
+    zip.close();
+    return path;
+}
+
 const QStringList kDayHead{"日期", "姓名", "计费方式", "单价", "工作量", "今日工资"};
 
 // The problems of a plan as "line: text".
@@ -94,6 +114,98 @@ private slots:
         // A piece-rate row without its day wage gets price x quantity.
         QVERIFY(stored.contains(QStringLiteral("2026-11-02 张小红 计件 2 17 34")));
         QVERIFY(stored.contains(QStringLiteral("2026-11-02 王小红 月固定工资 0 0 150")));
+    }
+
+    // Parts written differently from LibreOffice: another prefix for the
+    // relationships, the sheet under another name, inline and rich-text strings
+    // (phonetic runs left out), cells without references, an empty first row,
+    // styled rows without values at the end, a date as ISO text.
+    void xlsxAsOthersWriteIt() {
+        QTemporaryDir dir;
+        const QByteArray workbook =
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+            " xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets><sheet name=\"工资\" sheetId=\"1\" rel:id=\"rId7\"/></sheets></workbook>";
+        const QByteArray rels =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"x\" Target=\"styles.xml\"/>"
+            "<Relationship Id=\"rId7\" Type=\"y\" Target=\"/xl/worksheets/days.xml\"/></Relationships>";
+        const QByteArray shared =
+            QStringLiteral(
+                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<si><t>姓名</t></si><si><r><t>张</t></r><r><t>三</t></r><rPh><t>ちょう</t></rPh></si></sst>")
+                .toUtf8();
+        const QByteArray sheet =
+            QStringLiteral(
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                "<row r=\"2\"><c t=\"inlineStr\"><is><t>日期</t></is></c><c t=\"s\"><v>0</v></c>"
+                "<c r=\"F2\" t=\"inlineStr\"><is><t>今日工资</t></is></c></row>"
+                "<row r=\"3\"><c r=\"A3\" t=\"d\"><v>2026-11-03T00:00:00</v></c><c r=\"B3\" t=\"s\"><v>1</v></c>"
+                "<c r=\"F3\"><v>12.5</v></c></row>"
+                "<row r=\"4\"><c r=\"A4\"><v>46329.5</v></c><c r=\"B4\" t=\"s\"><v>1</v></c><c r=\"F4\" "
+                "t=\"e\"><v>#VALUE!</v></c></row>"
+                "<row r=\"5\" s=\"3\"/><row r=\"1048576\" s=\"3\"><c r=\"A1048576\" s=\"3\"/></row>"
+                "</sheetData></worksheet>")
+                .toUtf8();
+        const QString file = makeXlsx(dir.path(), {{"xl/workbook.xml", workbook},
+                                                   {"xl/_rels/workbook.xml.rels", rels},
+                                                   {"xl/sharedStrings.xml", shared},
+                                                   {"xl/worksheets/days.xml", sheet}});
+        const TableFile::Table t = TableFile::read(file);
+        QCOMPARE(t.error, QString());
+        QCOMPARE(t.rows, (QList<QStringList>{{},
+                                             {"日期", "姓名", "", "", "", "今日工资"},
+                                             {"2026-11-03T00:00:00", "张三", "", "", "", "12.5"},
+                                             {"46329.5", "张三", "", "", "", "#VALUE!"}}));
+        TempDb db;
+        db.addWorker(1, QStringLiteral("张三"));
+        const ImportPlan plan = ImportPlan::dayEntries(db.db(), t.rows);
+        QCOMPARE(problems(plan), QStringList{QStringLiteral("4: 今日工资不是有效的数字：#VALUE!")});
+        QCOMPARE(plan.rows().first().day, QDate(2026, 11, 3));
+        QCOMPARE(plan.rows().at(1).day, QDate(2026, 11, 3));
+    }
+
+    void csvCells_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("plain, CRLF") << "a,b\r\nc,d\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("quoted comma and quote") << "\"1,200\",\"say \"\"hi\"\"\"\n"
+                                                << QList<QStringList>{{"1,200", "say \"hi\""}};
+        QTest::newRow("line break in quotes") << "\"a\nb\",c" << QList<QStringList>{{"a\nb", "c"}};
+        QTest::newRow("semicolons") << "日期;姓名\n2026-11-3;张三"
+                                    << QList<QStringList>{{"日期", "姓名"}, {"2026-11-3", "张三"}};
+        QTest::newRow("tabs") << "日期\t姓名\n2026-11-3\t张三"
+                              << QList<QStringList>{{"日期", "姓名"}, {"2026-11-3", "张三"}};
+        QTest::newRow("empty cells, trailing blank rows") << "a,,\n,,\n\n" << QList<QStringList>{{"a", "", ""}};
+        QTest::newRow("no final line break") << "a,b" << QList<QStringList>{{"a", "b"}};
+    }
+    void csvCells() {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, rows);
+        QCOMPARE(TableFile::splitCsv(text), rows);
+    }
+
+    void unreadable_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zip without a workbook") << QByteArray() << "这个文件不是 Excel 工作簿（.xlsx）";
+        QTest::newRow("broken zip") << QByteArray("PK\x03\x04garbage") << "无法读取这个文件";
+    }
+    void unreadable() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString path = dir.path() + QStringLiteral("/x.xlsx");
+        if (bytes.isEmpty()) {
+            path = makeXlsx(dir.path(), {{"hello.txt", "hello"}});
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const TableFile::Table t = TableFile::read(path);
+        QVERIFY2(t.error.startsWith(error), qPrintable(t.error));
+        QVERIFY(t.rows.isEmpty());
     }
 
     // The same rows saved as .csv give the same checks.
