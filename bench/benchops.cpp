@@ -192,6 +192,7 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                    [db, payroll, all, monthStart, last] {
                        *payroll = SettlementStore(*db).summary(all, monthStart, last).rows;
                    }});
+    addImportOps(ops, ctx, db);
     addMaintenanceOps(ops, ctx, db);
     return ops;
 }

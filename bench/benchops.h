@@ -28,3 +28,5 @@ class Database;
 std::vector<BenchOp> benchOps(BenchContext &ctx);
 // backup and compact; in benchmaint.cpp.
 void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);
+// pinyin search and import; in benchimport.cpp.
+void addImportOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);

@@ -1,5 +1,7 @@
 #include "daily/daypage.h"
 
+#include "import/importdialog.h"
+
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
 #include "app/columnfill.h"
@@ -14,6 +16,7 @@
 #include "daily/daygridmodel.h"
 #include "data/closedperiods.h"
 #include "data/datetext.h"
+#include "import/importdialog.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -252,6 +255,8 @@ void DayPage::buildMenu() {
     add("Z1", QStringLiteral("单价×工作量(&E)"), &DayPage::btnAutoClick);
     m_pm1->addSeparator();
     add("N7", QStringLiteral("全选(&Z)"), &DayPage::N7Click);
+    m_pm1->addSeparator();
+    add("actImportDays", QStringLiteral("导入工资记录(&I)..."), &DayPage::importDays);
 }
 
 QTreeView *DayPage::grid() const {
@@ -400,6 +405,29 @@ void DayPage::lv2Change() {
 
 void DayPage::N7Click() {
     m_lv2->selectAll();
+}
+
+void DayPage::importDays() {
+    bool go = false;
+    guarded(m_ctx.mainWindow, [this, &go] {
+        commitEditors();
+        if (m_sheet.isUnsaved()) {
+            // The import may write this very day, and the day is loaded again after it.
+            const auto answer =
+                Prompter::get().question(m_ctx.mainWindow, m_sheet.dayText() + QStringLiteral(" 工资未保存,是否保存?"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+                return;
+            if (answer == QMessageBox::Yes) {
+                if (!takeFocus(m_btnSave))
+                    return;
+                saveSheet();
+            }
+        }
+        go = true;
+    });
+    if (go && ImportDialog::run(*m_ctx.db, ImportPlan::Kind::DayEntries, m_ctx.mainWindow) > 0)
+        guarded(m_ctx.mainWindow, [this] { enterPage(); });
 }
 
 QList<int> DayPage::selectedRows() const {

@@ -55,6 +55,9 @@ public slots:
     void btnClearClick();
     void btnAutoClick();
     void N7Click();
+    // Day entries from a spreadsheet, after its preview; the shown day is
+    // offered for saving first and loaded again after.
+    void importDays();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

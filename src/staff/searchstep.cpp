@@ -1,5 +1,7 @@
 #include "staff/searchstep.h"
 
+#include "staff/pinyin.h"
+
 namespace SearchStep {
 
 int next(const QStringList &texts, int firstSelected, const QString &needle) {
@@ -11,7 +13,7 @@ int next(const QStringList &texts, int firstSelected, const QString &needle) {
         ++s;
         if (s >= n)
             s = 0;
-        if (texts.at(s).contains(needle, Qt::CaseSensitive))
+        if (texts.at(s).contains(needle, Qt::CaseSensitive) || Pinyin::matches(texts.at(s), needle))
             return s;
     }
     return -1;

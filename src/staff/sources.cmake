@@ -1,4 +1,5 @@
 list(APPEND QF_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pinyin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/searchstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/staffchecks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/staffstore.cpp

@@ -7,6 +7,7 @@
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
 #include "data/datetext.h"
+#include "import/importdialog.h"
 #include "staff/jobtypenodes.h"
 #include "staff/searchstep.h"
 #include "staff/staffstore.h"
@@ -154,6 +155,8 @@ void StaffPage::buildMenu() {
     m_popup->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_N11 = item("N11", QStringLiteral("离职(&L)..."), -1);
     m_N12 = item("N12", QStringLiteral("取消离职"), -1);
+    m_popup->addSeparator();
+    QAction *importWorkers = item("actImportWorkers", QStringLiteral("导入员工(&I)..."), -1);
 
     connect(N1, &QAction::triggered, this, &StaffPage::btnAddWorkerClick);
     connect(m_N2, &QAction::triggered, this, &StaffPage::DelWorderExecute);
@@ -162,6 +165,7 @@ void StaffPage::buildMenu() {
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
     connect(m_N11, &QAction::triggered, this, &StaffPage::N11Click);
     connect(m_N12, &QAction::triggered, this, &StaffPage::N12Click);
+    connect(importWorkers, &QAction::triggered, this, &StaffPage::importWorkers);
     connect(m_popup, &QMenu::aboutToShow, this, &StaffPage::PopupMenu1Popup);
     connect(m_lvWorker, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { m_popup->popup(m_lvWorker->viewport()->mapToGlobal(pos)); });
@@ -340,6 +344,11 @@ void StaffPage::PopupMenu1Popup() {
     m_N3->setEnabled(any);
     m_N11->setEnabled(!selectedIds(false).isEmpty());
     m_N12->setEnabled(!selectedIds(true).isEmpty());
+}
+
+void StaffPage::importWorkers() {
+    if (ImportDialog::run(*m_ctx.db, ImportPlan::Kind::Employees, window()) > 0)
+        guarded(window(), [this] { loadWorker(); });
 }
 
 void StaffPage::btnAddWorkerClick() {

@@ -60,6 +60,8 @@ public slots:
     void N11Click();
     void N12Click();
     void btnSearchClick();
+    // Employees from a spreadsheet, after its preview.
+    void importWorkers();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
