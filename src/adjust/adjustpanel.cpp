@@ -1,6 +1,7 @@
 #include "adjust/adjustpanel.h"
 
 #include "adjust/jkstore.h"
+#include "adjust/rewardlistmodel.h"
 #include "adjust/tformjk.h"
 #include "app/errorguard.h"
 #include "app/icons.h"
@@ -8,7 +9,6 @@
 #include "app/toolstrip.h"
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/numtext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,12 +16,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
 namespace {
-enum Column { ColName, ColKind, ColDate, ColMoney, ColExpn, ColumnCount };
+using enum RewardListModel::Column;
 constexpr int kNameWidth = 70;
 constexpr int kListHeight = 88;
 constexpr int kStripHeight = 34;
@@ -38,11 +38,6 @@ protected:
         qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
     }
 };
-
-QString shortDate(const QString &dayText) {
-    const QDate d = DateText::fromDayText(dayText);
-    return d.isValid() ? DateText::shortText(d) : dayText;
-}
 } // namespace
 
 AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
@@ -51,7 +46,7 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_lv1 = new QTreeWidget(this);
+    m_lv1 = new QTreeView(this);
     m_lv1->setObjectName(QStringLiteral("lv1"));
     m_lv1->setAccessibleName(QStringLiteral("奖励与扣罚"));
     m_lv1->setRootIsDecorated(false);
@@ -63,9 +58,8 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     m_lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lv1->setAllColumnsShowFocus(true);
     m_lv1->setIconSize(QSize(16, 20));
-    m_lv1->setColumnCount(ColumnCount);
-    m_lv1->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("额外奖扣"), QStringLiteral("日期"),
-                            QStringLiteral("金额"), QStringLiteral("说明")});
+    m_model = new RewardListModel(this);
+    m_lv1->setModel(m_model);
     QHeaderView *header = m_lv1->header();
     header->setSectionsMovable(false);
     header->setMinimumSectionSize(0);
@@ -103,8 +97,8 @@ AdjustPanel::AdjustPanel(AppContext &ctx, QWidget *parent)
     connect(m_lv1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_pm2->popup(m_lv1->viewport()->mapToGlobal(pos)); });
 
-    connect(m_lv1, &QTreeWidget::itemSelectionChanged, this, &AdjustPanel::lv1Change);
-    connect(m_lv1, &QTreeWidget::itemDoubleClicked, this, &AdjustPanel::lv1DblClick);
+    connect(m_lv1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AdjustPanel::lv1Change);
+    connect(m_lv1, &QAbstractItemView::doubleClicked, this, &AdjustPanel::lv1DblClick);
 }
 
 QPushButton *AdjustPanel::stripButton(const char *name, const QString &text, QRect geometry) {
@@ -152,7 +146,7 @@ void AdjustPanel::setTotalLabel(QLabel *label) {
 }
 
 void AdjustPanel::clearList() {
-    m_lv1->clear();
+    m_model->clear();
     lv1Change();
 }
 
@@ -161,35 +155,22 @@ void AdjustPanel::actReshowJKExecute() {
     m_lv1->header()->resizeSection(ColName, several ? kNameWidth : 0);
     // The row picture goes with the first column that shows.
     m_iconColumn = several ? ColName : ColKind;
-    m_lv1->clear();
     const QIcon pencil = Icons::il2(Icons::RowPencil);
+    m_model->setEntries({}, m_iconColumn, pencil);
     m_rowDelegate->markSelectedRows(m_lv1, m_iconColumn, pencil, Icons::il2(Icons::RowArrow));
     guarded(this, [this, &pencil] {
         if (m_workerIds.isEmpty() || !m_ctx.db)
             return;
-        const QList<JkEntry> entries = JkStore(*m_ctx.db).listFor(m_workerIds);
-        QList<QTreeWidgetItem *> items;
-        items.reserve(entries.size());
-        for (const JkEntry &e : entries) {
-            auto *item = new QTreeWidgetItem(
-                {e.name, JkRules::kindText(e.money), shortDate(e.jkdate), NumText::general(e.money), e.expn});
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            item->setData(ColName, JkidRole, e.jkid);
-            item->setData(ColName, WorkerIdRole, e.workerId);
-            item->setIcon(m_iconColumn, pencil);
-            items << item;
-        }
-        m_lv1->addTopLevelItems(items);
+        m_model->setEntries(JkStore(*m_ctx.db).listFor(m_workerIds), m_iconColumn, pencil);
     });
     lv1Change();
 }
 
-QList<QTreeWidgetItem *> AdjustPanel::selectedRows() const {
-    QList<QTreeWidgetItem *> rows;
-    for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_lv1->topLevelItem(i);
-        if (item->isSelected())
-            rows << item;
+QList<int> AdjustPanel::selectedRows() const {
+    QList<int> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_lv1->selectionModel()->isRowSelected(r))
+            rows << r;
     }
     return rows;
 }
@@ -225,19 +206,19 @@ void AdjustPanel::btnAddKClick() {
 }
 
 void AdjustPanel::btnEdJKClick() {
-    const QList<QTreeWidgetItem *> rows = selectedRows();
+    const QList<int> rows = selectedRows();
     if (rows.size() != 1)
         return;
-    const QTreeWidgetItem *row = rows.first();
-    dialog()->openModify(row->data(ColName, JkidRole).toInt(), row->text(ColName), row->text(ColKind),
-                         row->text(ColMoney), row->text(ColExpn), row->text(ColDate));
+    const auto text = [this, row = rows.first()](int column) { return m_model->index(row, column).data().toString(); };
+    dialog()->openModify(m_model->entry(rows.first()).jkid, text(ColName), text(ColKind), text(ColMoney), text(ColExpn),
+                         text(ColDate));
 }
 
 void AdjustPanel::btnDelJKClick() {
     guarded(this, [this] {
         QList<int> jkids;
-        for (const QTreeWidgetItem *row : selectedRows())
-            jkids << row->data(ColName, JkidRole).toInt();
+        for (int row : selectedRows())
+            jkids << m_model->entry(row).jkid;
         if (jkids.isEmpty() || !m_ctx.db)
             return;
         JkStore(*m_ctx.db).remove(jkids);
@@ -251,7 +232,7 @@ void AdjustPanel::lv1DblClick() {
 }
 
 void AdjustPanel::pm2Popup() {
-    m_N17->setVisible(m_lv1->topLevelItemCount() > 0);
+    m_N17->setVisible(m_model->rowCount() > 0);
 }
 
 void AdjustPanel::N17Click() {

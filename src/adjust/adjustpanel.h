@@ -12,9 +12,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class RewardListModel;
 class RowColorDelegate;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TFormJK;
 
 // The reward and penalty area under the day grid: the list lv1 (88 high) and
@@ -37,7 +37,8 @@ public:
     // Empties lv1 (the grid was refilled).
     void clearList();
 
-    QTreeWidget *lv1() const { return m_lv1; }
+    QTreeView *lv1() const { return m_lv1; }
+    RewardListModel *model() const { return m_model; }
     QWidget *pnl5() const { return m_pnl5; }
     QMenu *pm2() const { return m_pm2; }
     // The dialog, once a button has opened it (it is kept and reused).
@@ -64,10 +65,12 @@ private:
     QPushButton *stripButton(const char *name, const QString &text, QRect geometry);
     void openAdd(bool penalty);
     TFormJK *dialog();
-    QList<QTreeWidgetItem *> selectedRows() const;
+    // The selected rows, top to bottom.
+    QList<int> selectedRows() const;
 
     AppContext &m_ctx;
-    QTreeWidget *m_lv1 = nullptr;
+    QTreeView *m_lv1 = nullptr;
+    RewardListModel *m_model = nullptr;
     QWidget *m_pnl5 = nullptr;
     QPushButton *m_btnAddJ = nullptr;
     QPushButton *m_btnAddK = nullptr;

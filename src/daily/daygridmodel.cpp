@@ -70,7 +70,7 @@ QVariant DayGridModel::data(const QModelIndex &index, int role) const {
         case ColNo:
             return QString::number(index.row() + 1);
         case ColName:
-            return m_sheet.WorkerName[i];
+            return m_sheet.rows[i].WorkerName;
         case ColUnt:
             return m_sheet.shownUnt(i);
         case ColPrice:

@@ -397,7 +397,7 @@ void DayPage::lv2Change() {
     QList<int> ids;
     QStringList names;
     for (int row : selectedRows()) {
-        ids.append(m_sheet.WorkerId.value(m_model->sheetIndex(row)));
+        ids.append(m_sheet.rows.value(m_model->sheetIndex(row)).WorkerId);
         names.append(m_model->index(row, Col::ColName).data().toString());
     }
     m_adjust->setSelectedEmployees(ids, names);
@@ -472,9 +472,10 @@ bool DayPage::checkWages() {
     m_sheet.ensureOpen();
     QStringList lines;
     for (int i : odd) {
-        const QString wage = m_sheet.Salary_Day[i];
+        const DayRow &r = m_sheet.rows[i];
+        const QString &wage = r.Salary_Day;
         lines << QStringLiteral("%1：单价 %2 × 工作量 %3 = %4，今日工资%5")
-                     .arg(m_sheet.WorkerName[i], m_sheet.shownPrice(i), m_sheet.WorkNum[i], m_sheet.computedWage(i),
+                     .arg(r.WorkerName, m_sheet.shownPrice(i), r.WorkNum, m_sheet.computedWage(i),
                           wage.isEmpty() ? QStringLiteral("为空") : QStringLiteral(" ") + wage);
     }
     const QString text =

@@ -36,9 +36,7 @@ void DaySheet::load(const QDateTime &picked) {
     m_stamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
-    for (auto *list : {&WorkerName, &WorkerClass, &theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
-        list->clear();
-    WorkerId.clear();
+    rows.clear();
 
     QList<DayStore::Employee> employees;
     QList<DayStore::DayValues> day;
@@ -54,97 +52,91 @@ void DaySheet::load(const QDateTime &picked) {
         m_stamp = m_store.dayStamp(EdDate, shown);
     });
 
-    const int n = int(employees.size());
-    QList<int> ids;
-    QStringList names, classes, defUnt, defSalary;
-    QHash<int, int> firstIndex;
-    ids.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const DayStore::Employee &e = employees[i];
-        ids.append(e.id);
-        names.append(e.name);
-        classes.append(e.className);
-        const auto it = latest.constFind(e.id);
-        defUnt.append(it == latest.constEnd() ? QString() : it->unt);
-        defSalary.append(it == latest.constEnd() ? QString() : it->salaryUnt);
+    QList<DayRow> loaded;
+    loaded.reserve(employees.size());
+    QHash<int, qsizetype> firstIndex;
+    for (const DayStore::Employee &e : std::as_const(employees)) {
+        DayRow row;
+        row.WorkerId = e.id;
+        row.WorkerName = e.name;
+        row.WorkerClass = e.className;
+        if (const auto it = latest.constFind(e.id); it != latest.constEnd()) {
+            row.DefUnt = it->unt;
+            row.DefSalary = it->salaryUnt;
+        }
         if (!firstIndex.contains(e.id))
-            firstIndex.insert(e.id, i);
+            firstIndex.insert(e.id, loaded.size());
+        loaded.append(row);
     }
-    QStringList unt(n), price(n), quantity(n), wage(n);
     // A day row goes to the first entry of its employee; of two rows of one
     // employee the later one wins; rows of employees not in the sheet are ignored.
-    for (const DayStore::DayValues &v : day) {
+    for (const DayStore::DayValues &v : std::as_const(day)) {
         const auto it = firstIndex.constFind(v.id);
         if (it == firstIndex.constEnd())
             continue;
-        unt[*it] = v.unt;
-        price[*it] = v.salaryUnt;
-        quantity[*it] = v.workNum;
-        wage[*it] = v.salaryDay;
+        DayRow &row = loaded[*it];
+        row.theUnt = v.unt;
+        row.Salary_Unt = v.salaryUnt;
+        row.WorkNum = v.workNum;
+        row.Salary_Day = v.salaryDay;
     }
-    WorkerId = ids;
-    WorkerName = names;
-    WorkerClass = classes;
-    theUnt = unt;
-    Salary_Unt = price;
-    WorkNum = quantity;
-    Salary_Day = wage;
-    DefUnt = defUnt;
-    DefSalary = defSalary;
-    m_asWritten = QList<int>(n, 0);
+    rows = loaded;
 }
 
 bool DaySheet::listedUnder(int i, const QString &nodeText) const {
     if (nodeText == JobTypeNodes::All)
         return true;
-    if (nodeText == JobTypeNodes::Unclassified && WorkerClass[i].isEmpty())
+    const QString &className = rows[i].WorkerClass;
+    if (nodeText == JobTypeNodes::Unclassified && className.isEmpty())
         return true;
-    return WorkerClass[i] == nodeText;
+    return className == nodeText;
 }
 
 void DaySheet::showAsWritten(int i, int cells) {
-    if (m_asWritten.size() < workerNum())
-        m_asWritten.resize(workerNum());
-    m_asWritten[i] |= cells;
+    rows[i].written |= cells;
 }
 
 QString DaySheet::shownUnt(int i) const {
-    if (m_asWritten.value(i) & UntCell)
-        return theUnt[i];
-    return theUnt[i].isEmpty() ? DefUnt[i] : theUnt[i];
+    const DayRow &r = rows[i];
+    if (r.written & UntCell)
+        return r.theUnt;
+    return r.theUnt.isEmpty() ? r.DefUnt : r.theUnt;
 }
 
 QString DaySheet::shownPrice(int i) const {
-    if (m_asWritten.value(i) & PriceCell)
-        return Salary_Unt[i];
-    if (!emptyOrZero(Salary_Unt[i]))
-        return Salary_Unt[i];
-    if (!emptyOrZero(DefSalary[i]))
-        return DefSalary[i];
+    const DayRow &r = rows[i];
+    if (r.written & PriceCell)
+        return r.Salary_Unt;
+    if (!emptyOrZero(r.Salary_Unt))
+        return r.Salary_Unt;
+    if (!emptyOrZero(r.DefSalary))
+        return r.DefSalary;
     return QString();
 }
 
 QString DaySheet::shownQuantity(int i) const {
-    if (m_asWritten.value(i) & QuantityCell)
-        return WorkNum[i];
-    return emptyOrZero(WorkNum[i]) ? QString() : WorkNum[i];
+    const DayRow &r = rows[i];
+    if (r.written & QuantityCell)
+        return r.WorkNum;
+    return emptyOrZero(r.WorkNum) ? QString() : r.WorkNum;
 }
 
 QString DaySheet::shownWage(int i) const {
-    if (m_asWritten.value(i) & WageCell)
-        return Salary_Day[i];
-    return emptyOrZero(Salary_Day[i]) ? QString() : Salary_Day[i];
+    const DayRow &r = rows[i];
+    if (r.written & WageCell)
+        return r.Salary_Day;
+    return emptyOrZero(r.Salary_Day) ? QString() : r.Salary_Day;
 }
 
 void DaySheet::setDayValues(int i, const QString &unt, const QString &price, const QString &quantity,
                             const QString &wage) {
-    theUnt[i] = unt;
-    Salary_Unt[i] = price;
-    WorkNum[i] = quantity;
-    Salary_Day[i] = wage;
+    DayRow &r = rows[i];
+    r.theUnt = unt;
+    r.Salary_Unt = price;
+    r.WorkNum = quantity;
+    r.Salary_Day = wage;
     m_unsaved = true;
 }
-
 DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
     const DayTexts shown = shownTexts(i);
     const struct {
@@ -189,8 +181,9 @@ void DaySheet::clearRows(const QList<int> &indexes) {
     if (!indexes.isEmpty())
         m_store.ensureOpen(EdDate);
     for (int s : indexes) {
-        for (auto *list : {&theUnt, &Salary_Unt, &WorkNum, &Salary_Day, &DefUnt, &DefSalary})
-            (*list)[s].clear();
+        DayRow &r = rows[s];
+        for (QString *text : {&r.theUnt, &r.Salary_Unt, &r.WorkNum, &r.Salary_Day, &r.DefUnt, &r.DefSalary})
+            text->clear();
     }
     if (!indexes.isEmpty())
         m_unsaved = true;
@@ -203,10 +196,11 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     for (int s : indexes) {
         // With the unit price the grid shows: a default standing in for a stored 0 counts.
         const QString price = shownPrice(s);
-        if (theUnt[s].isEmpty() || theUnt[s] == FixedWage || WorkNum[s].isEmpty() || price.isEmpty())
+        DayRow &r = rows[s];
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || r.WorkNum.isEmpty() || price.isEmpty())
             continue;
-        Salary_Unt[s] = price;
-        Salary_Day[s] = dayWage(price, WorkNum[s]);
+        r.Salary_Unt = price;
+        r.Salary_Day = dayWage(price, r.WorkNum);
         done.append(s);
     }
     if (!indexes.isEmpty())
@@ -215,36 +209,37 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
 }
 
 QString DaySheet::computedWage(int i) const {
-    return dayWage(shownPrice(i), WorkNum[i]);
+    return dayWage(shownPrice(i), rows[i].WorkNum);
 }
 
 QList<int> DaySheet::wageMismatches() const {
-    QList<int> rows;
+    QList<int> odd;
     for (int i = 0; i < workerNum(); ++i) {
         const QString price = shownPrice(i);
-        if (theUnt[i].isEmpty() || theUnt[i] == FixedWage || emptyOrZero(WorkNum[i]) || emptyOrZero(price))
+        const DayRow &r = rows[i];
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price))
             continue;
         try {
-            if (Money::fromText(Salary_Day[i]) != Money::fromText(price).times(Money::fromText(WorkNum[i])))
-                rows.append(i);
+            if (Money::fromText(r.Salary_Day) != Money::fromText(price).times(Money::fromText(r.WorkNum)))
+                odd.append(i);
         } catch (const std::overflow_error &) {
             // Beyond what can be computed: it stays as typed.
         }
     }
-    return rows;
+    return odd;
 }
 
 QString DaySheet::totalText() const {
     QString text;
     try {
         Money total;
-        for (const QString &w : Salary_Day)
-            total += Money::fromText(w);
+        for (const DayRow &r : rows)
+            total += Money::fromText(r.Salary_Day);
         text = total.fixed2();
     } catch (const std::overflow_error &) {
         double total = 0;
-        for (const QString &w : Salary_Day)
-            total += NumText::value(w);
+        for (const DayRow &r : rows)
+            total += NumText::value(r.Salary_Day);
         text = NumText::fixed2(total);
     }
     return QStringLiteral("当天合计：") + text;
@@ -273,20 +268,35 @@ void DaySheet::addBillingChoice(const QString &unt) {
 }
 
 QList<DayStore::SalaryRow> DaySheet::rowsToSave() const {
-    QList<DayStore::SalaryRow> rows;
-    for (int i = 0; i < workerNum(); ++i) {
-        if (theUnt[i].isEmpty() && Salary_Unt[i].isEmpty() && WorkNum[i].isEmpty() && Salary_Day[i].isEmpty())
-            continue;
-        rows.append({WorkerId[i], theUnt[i], NumText::value(Salary_Unt[i]), NumText::value(WorkNum[i]),
-                     NumText::value(Salary_Day[i])});
+    QList<DayStore::SalaryRow> saved;
+    for (const DayRow &r : rows) {
+        if (r.hasDayValues())
+            saved.append({r.WorkerId, r.theUnt, DayStore::storedAmount(r.Salary_Unt), DayStore::storedAmount(r.WorkNum),
+                          DayStore::storedAmount(r.Salary_Day)});
     }
-    return rows;
+    return saved;
 }
 
 bool DaySheet::save() {
     if (!m_unsaved)
         return false;
-    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, WorkerId);
+    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds());
     m_unsaved = false;
     return true;
+}
+
+QStringList DaySheet::column(QString DayRow::*field) const {
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const DayRow &r : rows)
+        texts.append(r.*field);
+    return texts;
+}
+
+QList<int> DaySheet::workerIds() const {
+    QList<int> ids;
+    ids.reserve(rows.size());
+    for (const DayRow &r : rows)
+        ids.append(r.WorkerId);
+    return ids;
 }

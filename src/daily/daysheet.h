@@ -11,9 +11,25 @@
 
 class Database;
 
-// The day sheet: one entry per employee in parallel arrays (index i of every
-// array is the employee's sheet index), the date it was loaded for and the
-// unsaved-day flag. The values are texts as stored or typed; "" means no value.
+// One employee's row of the day sheet. The four day values and the two
+// defaults are texts: the billing method, and each amount as the exact decimal
+// it denotes (the number stored, in its general decimal form, or what was
+// typed); "" means no value. An amount becomes a number only where it is summed,
+// multiplied or saved, so none is rounded on its way between the grid and the file.
+struct DayRow {
+    int WorkerId = 0;
+    QString WorkerName, WorkerClass;
+    QString theUnt, Salary_Unt, WorkNum, Salary_Day; // the day's values
+    QString DefUnt, DefSalary; // his latest billing method and unit price, shown where the day has none
+    int written = 0;           // DaySheet::WrittenCell flags: cells shown as written rather than as loaded
+
+    bool hasDayValues() const {
+        return !theUnt.isEmpty() || !Salary_Unt.isEmpty() || !WorkNum.isEmpty() || !Salary_Day.isEmpty();
+    }
+};
+
+// The day sheet: one row per employee (a row's position is the employee's
+// sheet index), the date it was loaded for and the unsaved-day flag.
 class DaySheet {
 public:
     static inline const QString FixedWage = QStringLiteral("月固定工资");
@@ -24,7 +40,7 @@ public:
     // the loaded date). Clears the unsaved-day flag.
     void load(const QDateTime &picked);
 
-    int workerNum() const { return int(WorkerId.size()); }
+    int workerNum() const { return int(rows.size()); }
     QString dayText() const { return EdDate; }
     int dayKey() const { return m_dayKey; }
     QDateTime loadedDate() const { return m_loadedDate; }
@@ -98,12 +114,13 @@ public:
     // The rows a save writes.
     QList<DayStore::SalaryRow> rowsToSave() const;
 
-    // The arrays, public like the form's fields they stand for.
+    // One field of every row, in sheet order.
+    QStringList column(QString DayRow::*field) const;
+    QList<int> workerIds() const;
+
+    // Public like the form's fields they stand for.
     QString EdDate;
-    QList<int> WorkerId;
-    QStringList WorkerName, WorkerClass;
-    QStringList theUnt, Salary_Unt, WorkNum, Salary_Day;
-    QStringList DefUnt, DefSalary;
+    QList<DayRow> rows;
 
 private:
     Database &m_db;
@@ -113,5 +130,4 @@ private:
     QDateTime m_loadedDate;
     bool m_unsaved = false;
     std::optional<QStringList> m_choices;
-    QList<int> m_asWritten; // WrittenCell flags per employee
 };

@@ -40,6 +40,17 @@ QString dayStampSql() {
 }
 } // namespace
 
+QString DayStore::amountText(const QVariant &stored) {
+    // Fifteen significant digits give back every decimal the grid lets a person
+    // type (and the money range holds) from the double nearest it.
+    return NumText::general(stored);
+}
+
+double DayStore::storedAmount(const QString &text) {
+    // QString::toDouble rounds correctly whatever the number of digits.
+    return NumText::value(text);
+}
+
 QByteArray DayStore::dayStamp(const QString &dayText, const QList<int> &employees) {
     // Two parts: the day's rows, then each employee shown by the row that holds
     // him (ids are given again after a deletion, and a wage typed for the one
@@ -99,8 +110,8 @@ QList<DayStore::DayValues> DayStore::dayRows(const QString &dayText) {
                             {dayText});
     QList<DayValues> list;
     while (q.next())
-        list.append({q.value(0).toInt(), untText(q.value(1)), NumText::general(q.value(2)),
-                     NumText::general(q.value(3)), NumText::general(q.value(4))});
+        list.append({q.value(0).toInt(), untText(q.value(1)), amountText(q.value(2)), amountText(q.value(3)),
+                     amountText(q.value(4))});
     return list;
 }
 
@@ -112,7 +123,7 @@ QHash<int, DayStore::Latest> DayStore::latestRows() {
                                            " ORDER BY l.ord DESC, l.rowid DESC LIMIT 1)"));
     QHash<int, Latest> latest;
     while (q.next())
-        latest.insert(q.value(0).toInt(), {untText(q.value(1)), NumText::general(q.value(2))});
+        latest.insert(q.value(0).toInt(), {untText(q.value(1)), amountText(q.value(2))});
     return latest;
 }
 

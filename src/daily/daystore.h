@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class Database;
 
@@ -31,7 +32,14 @@ public:
         QString name;
         QString className; // empty when the job type names no row of worker_class
     };
-    // A stored row as texts: numbers in the general decimal form, NULL as "".
+    // The two ends of an amount's way between the sheet and the file, exact both
+    // ways: a stored number as the decimal text it was written as (general
+    // form, NULL as ""), and a decimal text as the number the file keeps (the
+    // double nearest it, "" and "." as 0). A typed amount comes back as typed.
+    static QString amountText(const QVariant &stored);
+    static double storedAmount(const QString &text);
+
+    // A stored row as texts: amounts as amountText() gives them.
     struct DayValues {
         int id = 0;
         QString unt, salaryUnt, workNum, salaryDay;

@@ -1,7 +1,9 @@
 list(APPEND QF_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/jobtypelistmodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pinyin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/searchstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/staffchecks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stafflistmodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/staffstore.cpp
 )
 list(APPEND QF_UI_SOURCES

@@ -10,13 +10,14 @@
 #include "import/importdialog.h"
 #include "staff/jobtypenodes.h"
 #include "staff/searchstep.h"
+#include "staff/stafflistmodel.h"
 #include "staff/staffstore.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 
 #include <QCursor>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kIdRole = Qt::UserRole;        // employee id
-constexpr int kClassRole = Qt::UserRole + 1; // job-type name, empty without one
-constexpr int kHeaderRole = Qt::UserRole + 2;
-constexpr int kGroupRole = Qt::UserRole + 3; // group number, -1 for none
-constexpr int kLeftRole = Qt::UserRole + 4;  // the leaver's last day, invalid while employed
-constexpr int kHeaderHeight = 26;
 constexpr int kSpacing = 4;
 
 // Employees as the list's usual cells; group headers as a caption with a rule.
@@ -38,7 +33,7 @@ public:
     using RowColorDelegate::RowColorDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        if (!index.data(kHeaderRole).toBool()) {
+        if (!index.data(StaffListModel::HeaderRole).toBool()) {
             RowColorDelegate::paint(painter, option, index);
             return;
         }
@@ -70,7 +65,7 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
     layout->addWidget(m_pnl1);
     buildStrip();
 
-    m_lvWorker = new QListWidget(this);
+    m_lvWorker = new QListView(this);
     m_lvWorker->setObjectName(QStringLiteral("lvWorker"));
     m_lvWorker->setAccessibleName(QStringLiteral("员工"));
     m_lvWorker->setViewMode(QListView::IconMode);
@@ -88,6 +83,11 @@ StaffPage::StaffPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
     m_lvWorker->setDragEnabled(false);
     m_lvWorker->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_lvWorker->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_model = new StaffListModel(this);
+    m_lvWorker->setModel(m_model);
+    // Every change of the rows' order: the group headers show only while grouped.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &StaffPage::showHeaders);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StaffPage::showHeaders);
     ListLook::apply(m_lvWorker, false);
     m_rowDelegate = new StaffDelegate(false, m_lvWorker);
     m_lvWorker->setItemDelegate(m_rowDelegate);
@@ -171,121 +171,57 @@ void StaffPage::buildMenu() {
             [this](QPoint pos) { m_popup->popup(m_lvWorker->viewport()->mapToGlobal(pos)); });
 }
 
-int StaffPage::itemId(const QListWidgetItem *item) {
-    return item ? item->data(kIdRole).toInt() : 0;
+int StaffPage::itemId(const QModelIndex &item) {
+    return item.data(StaffListModel::IdRole).toInt();
 }
 
-QString StaffPage::itemClassName(const QListWidgetItem *item) {
-    return item ? item->data(kClassRole).toString() : QString();
+QString StaffPage::itemClassName(const QModelIndex &item) {
+    return item.data(StaffListModel::ClassRole).toString();
 }
 
-bool StaffPage::isHeader(const QListWidgetItem *item) {
-    return item && item->data(kHeaderRole).toBool();
+bool StaffPage::isHeader(const QModelIndex &item) {
+    return item.data(StaffListModel::HeaderRole).toBool();
 }
 
-bool StaffPage::hasLeft(const QListWidgetItem *item) {
-    return item && item->data(kLeftRole).toDate().isValid();
+bool StaffPage::hasLeft(const QModelIndex &item) {
+    return item.data(StaffListModel::LeftRole).toDate().isValid();
+}
+
+QModelIndexList StaffPage::employees() const {
+    QModelIndexList list;
+    for (int row : m_model->employeeRows())
+        list << m_model->index(row);
+    return list;
+}
+
+bool StaffPage::isGrouped() const {
+    return m_model->isGrouped();
+}
+
+bool StaffPage::isSelected(const QModelIndex &item) const {
+    return m_lvWorker->selectionModel()->isSelected(item);
 }
 
 void StaffPage::loadWorker() {
     StaffStore store(*m_ctx.db);
     const QList<JobType> types = store.jobTypes();
     const QList<StaffMember> staff = store.staff();
-
-    m_current = nullptr;
-    m_employees.clear();
-    m_headers.clear();
-    m_leaverHeader = nullptr;
-    m_lvWorker->clear();
-
-    // Group k holds job type k in the order read; the last group the employees without one.
-    QList<int> groupIds;
-    auto addHeader = [this, &groupIds](const QString &caption, int classId) {
-        auto *h = new QListWidgetItem(caption);
-        h->setData(kHeaderRole, true);
-        h->setFlags(Qt::ItemIsEnabled);
-        m_headers << h;
-        groupIds << classId;
-    };
-    for (const JobType &t : types)
-        addHeader(t.name, t.id);
-    addHeader(JobTypeNodes::Unclassified, 0);
-    if (std::any_of(staff.cbegin(), staff.cend(), [](const StaffMember &m) { return m.hasLeft(); })) {
-        m_leaverHeader = new QListWidgetItem(QStringLiteral("离职员工"));
-        m_leaverHeader->setData(kHeaderRole, true);
-        m_leaverHeader->setFlags(Qt::ItemIsEnabled);
-    }
-
-    for (const StaffMember &m : staff) {
-        auto *item = new QListWidgetItem(Icons::il3(Icons::StaffPerson), m.name);
-        item->setData(kIdRole, m.id);
-        item->setData(kClassRole, m.className);
-        item->setData(kGroupRole, static_cast<int>(groupIds.indexOf(m.classId)));
-        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        item->setSizeHint(QSize(80, 72));
-        item->setToolTip(m.hasLeft() ? QStringLiteral("%1（%2离职）").arg(m.name, DateText::shortText(m.leftDay))
-                                     : m.name);
-        item->setData(kLeftRole, m.leftDay);
-        m_employees << item;
-    }
-    arrange();
+    m_current = QPersistentModelIndex();
+    m_model->load(types, staff, Icons::il3(Icons::StaffPerson));
     if (m_ctx.setStatus)
         m_ctx.setStatus(statusText());
 }
 
-void StaffPage::arrange() {
-    QList<QListWidgetItem *> selected;
-    for (QListWidgetItem *item : m_employees)
-        if (item->isSelected())
-            selected << item;
-    {
-        const QSignalBlocker block(m_lvWorker);
-        while (m_lvWorker->count() > 0)
-            m_lvWorker->takeItem(m_lvWorker->count() - 1);
-        // Leavers stand apart at the end, under their own header, in both layouts.
-        if (m_grouped) {
-            // An employee whose job type no longer exists belongs to no group: it
-            // stands first, without a header, rather than vanish from the list.
-            for (QListWidgetItem *item : m_employees)
-                if (item->data(kGroupRole).toInt() < 0 && !hasLeft(item))
-                    m_lvWorker->addItem(item);
-            for (int g = 0; g < m_headers.size(); ++g) {
-                m_lvWorker->addItem(m_headers[g]);
-                for (QListWidgetItem *item : m_employees)
-                    if (item->data(kGroupRole).toInt() == g && !hasLeft(item))
-                        m_lvWorker->addItem(item);
-            }
-        } else {
-            for (QListWidgetItem *item : m_employees)
-                if (!hasLeft(item))
-                    m_lvWorker->addItem(item);
-        }
-        if (m_leaverHeader) {
-            m_lvWorker->addItem(m_leaverHeader);
-            for (QListWidgetItem *item : m_employees)
-                if (hasLeft(item))
-                    m_lvWorker->addItem(item);
-        }
-        if (!m_grouped)
-            for (QListWidgetItem *h : m_headers)
-                m_lvWorker->addItem(h);
-        for (QListWidgetItem *h : m_headers)
-            h->setHidden(!m_grouped);
-        for (QListWidgetItem *item : selected)
-            item->setSelected(true);
-    }
+void StaffPage::showHeaders() {
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        m_lvWorker->setRowHidden(r, m_model->isGroupHeader(r) && !m_model->isGrouped());
     fitHeaders();
     m_rowDelegate->updateRowPictures();
 }
 
 void StaffPage::fitHeaders() {
     // A header as wide as the viewport makes the icon flow break before and after it.
-    const int width = qMax(40, m_lvWorker->viewport()->width() - 2 * kSpacing - 1);
-    for (QListWidgetItem *h : m_headers)
-        if (h->sizeHint().width() != width)
-            h->setSizeHint(QSize(width, kHeaderHeight));
-    if (m_leaverHeader && m_leaverHeader->sizeHint().width() != width)
-        m_leaverHeader->setSizeHint(QSize(width, kHeaderHeight));
+    m_model->setHeaderWidth(qMax(40, m_lvWorker->viewport()->width() - 2 * kSpacing - 1));
 }
 
 QString StaffPage::statusText() const {
@@ -293,11 +229,11 @@ QString StaffPage::statusText() const {
 }
 
 int StaffPage::staffCount() const {
-    return static_cast<int>(m_employees.size());
+    return m_model->employeeCount();
 }
 
 void StaffPage::clearCurrentItem() {
-    m_current = nullptr;
+    m_current = QPersistentModelIndex();
 }
 
 void StaffPage::hideWorkerDialog() {
@@ -308,9 +244,9 @@ void StaffPage::hideWorkerDialog() {
 
 void StaffPage::selectEmployee(int id) {
     m_lvWorker->clearSelection();
-    for (QListWidgetItem *item : m_employees) {
+    for (const QModelIndex &item : employees()) {
         if (itemId(item) == id) {
-            item->setSelected(true);
+            m_lvWorker->selectionModel()->select(item, QItemSelectionModel::Select);
             break;
         }
     }
@@ -322,8 +258,8 @@ bool StaffPage::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             // lvWorkerMouseDown: any button; a header or empty space leaves no current item.
-            QListWidgetItem *item = m_lvWorker->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-            m_current = (item && !isHeader(item)) ? item : nullptr;
+            const QModelIndex item = m_lvWorker->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            m_current = (item.isValid() && !isHeader(item)) ? item : QModelIndex();
             if (event->type() == QEvent::MouseButtonDblClick)
                 lvWorkerDblClick();
             break;
@@ -339,7 +275,7 @@ bool StaffPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void StaffPage::PopupMenu1Popup() {
-    const bool any = !m_lvWorker->selectedItems().isEmpty();
+    const bool any = m_lvWorker->selectionModel()->hasSelection();
     m_N2->setEnabled(any);
     m_N3->setEnabled(any);
     m_N11->setEnabled(!selectedIds(false).isEmpty());
@@ -362,35 +298,36 @@ void StaffPage::lvWorkerDblClick() {
 void StaffPage::editHighlighted() {
     // The employee the clerk sees highlighted, however he got there (a click,
     // the arrow keys, the search); not the one last pressed with the mouse.
-    QListWidgetItem *item = m_lvWorker->currentItem();
-    if (!item || isHeader(item) || !item->isSelected()) {
-        item = nullptr;
-        for (QListWidgetItem *e : std::as_const(m_employees)) {
-            if (e->isSelected() && (!item || m_lvWorker->row(e) < m_lvWorker->row(item)))
+    QModelIndex item = m_lvWorker->currentIndex();
+    if (!item.isValid() || isHeader(item) || !isSelected(item)) {
+        item = QModelIndex();
+        for (const QModelIndex &e : employees()) {
+            if (isSelected(e) && (!item.isValid() || e.row() < item.row()))
                 item = e;
         }
     }
-    if (item)
+    if (item.isValid())
         m_current = item;
     editEmployee(item);
 }
 
-void StaffPage::editEmployee(QListWidgetItem *item) {
-    if (!item)
+void StaffPage::editEmployee(const QModelIndex &item) {
+    if (!item.isValid())
         return;
     m_edtSearch->setFocus();
+    const QString name = item.data().toString();
     guarded(window(),
-            [this, item] { m_fmWorker->openForEdit(itemId(item), item->text(), itemClassName(item), QCursor::pos()); });
+            [this, item, name] { m_fmWorker->openForEdit(itemId(item), name, itemClassName(item), QCursor::pos()); });
 }
 
 void StaffPage::DelWorderExecute() {
     guarded(window(), [this] {
         QList<int> ids;
         QStringList names;
-        for (QListWidgetItem *item : m_employees)
-            if (item->isSelected()) {
+        for (const QModelIndex &item : employees())
+            if (isSelected(item)) {
                 ids << itemId(item);
-                names << item->text();
+                names << item.data().toString();
             }
         if (ids.isEmpty())
             return;
@@ -418,9 +355,8 @@ void StaffPage::BtnSetClassClick() {
 }
 
 void StaffPage::N10Click() {
-    m_grouped = !m_grouped;
-    m_N10->setChecked(m_grouped);
-    arrange();
+    m_model->setGrouped(!m_model->isGrouped());
+    m_N10->setChecked(m_model->isGrouped());
 }
 
 void StaffPage::N5Click() {
@@ -429,11 +365,12 @@ void StaffPage::N5Click() {
 
 void StaffPage::btnSearchClick() {
     // The employees in load order; the headers take no part.
+    const QModelIndexList items = employees();
     QStringList names;
     int firstSelected = -1;
-    for (int i = 0; i < m_employees.size(); ++i) {
-        names << m_employees[i]->text();
-        if (firstSelected < 0 && m_employees[i]->isSelected())
+    for (int i = 0; i < items.size(); ++i) {
+        names << items[i].data().toString();
+        if (firstSelected < 0 && isSelected(items[i]))
             firstSelected = i;
     }
     const int match = SearchStep::next(names, firstSelected, m_edtSearch->text());
@@ -443,9 +380,8 @@ void StaffPage::btnSearchClick() {
         return;
     }
     // Select without moving the list's focused item; the match is brought into view.
-    m_lvWorker->selectionModel()->select(m_lvWorker->indexFromItem(m_employees[match]),
-                                         QItemSelectionModel::ClearAndSelect);
-    m_lvWorker->scrollToItem(m_employees[match]);
+    m_lvWorker->selectionModel()->select(items[match], QItemSelectionModel::ClearAndSelect);
+    m_lvWorker->scrollTo(items[match]);
     if (m_ctx.setStatus)
         m_ctx.setStatus(statusText());
     m_lvWorker->setFocus();
@@ -454,15 +390,15 @@ void StaffPage::btnSearchClick() {
 
 QList<int> StaffPage::selectedIds(bool leavers) const {
     QList<int> ids;
-    for (QListWidgetItem *item : m_employees)
-        if (item->isSelected() && hasLeft(item) == leavers)
+    for (const QModelIndex &item : employees())
+        if (isSelected(item) && hasLeft(item) == leavers)
             ids << itemId(item);
     return ids;
 }
 
 bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     StaffStore store(*m_ctx.db);
-    for (QListWidgetItem *item : m_employees) {
+    for (const QModelIndex &item : employees()) {
         if (!ids.contains(itemId(item)))
             continue;
         const std::optional<Money> unpaid = store.unpaidWages(itemId(item));
@@ -477,7 +413,7 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
                                  "删除后将不出现在工资发放表上。是否继续？");
         // With several selected the question has to say whom it means.
         if (ids.size() > 1)
-            text = item->text() + QStringLiteral("：") + text;
+            text = item.data().toString() + QStringLiteral("：") + text;
         const auto answer = Prompter::get().question(m_ctx.mainWindow ? m_ctx.mainWindow : window(), text,
                                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)

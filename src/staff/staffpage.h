@@ -5,13 +5,15 @@
 #include <QList>
 #include <QWidget>
 
+#include <QPersistentModelIndex>
+
 class QAction;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QMenu;
 class QPushButton;
 class RowColorDelegate;
+class StaffListModel;
 class TFmSetClass;
 class TFmWorker;
 class ToolStrip;
@@ -32,20 +34,21 @@ public:
     void hideWorkerDialog();
     QString statusText() const;
 
-    QListWidget *list() const { return m_lvWorker; }
-    // The employee items in load order (the group headers are not among them).
-    QList<QListWidgetItem *> employees() const { return m_employees; }
-    QListWidgetItem *currentListItem() const { return m_current; }
-    bool isGrouped() const { return m_grouped; }
+    QListView *list() const { return m_lvWorker; }
+    StaffListModel *model() const { return m_model; }
+    // The employees' indexes in load order (the group headers are not among them).
+    QModelIndexList employees() const;
+    QModelIndex currentListItem() const { return m_current; }
+    bool isGrouped() const;
     TFmWorker *workerDialog() const { return m_fmWorker; }
     TFmSetClass *setClassDialog() const { return m_fmSetClass; }
     QMenu *popupMenu() const { return m_popup; }
 
-    // What an item stands for.
-    static int itemId(const QListWidgetItem *item);
-    static QString itemClassName(const QListWidgetItem *item);
-    static bool isHeader(const QListWidgetItem *item);
-    static bool hasLeft(const QListWidgetItem *item);
+    // What a row stands for.
+    static int itemId(const QModelIndex &item);
+    static QString itemClassName(const QModelIndex &item);
+    static bool isHeader(const QModelIndex &item);
+    static bool hasLeft(const QModelIndex &item);
 
 public slots:
     void btnAddWorkerClick();
@@ -69,13 +72,13 @@ protected:
 private:
     void buildStrip();
     void buildMenu();
-    // Puts the items into the order shown: group by group with their headers, or
-    // the employees alone in load order. The selection is kept.
-    void arrange();
+    // Hides the group headers while the list is not grouped.
+    void showHeaders();
     void fitHeaders();
+    bool isSelected(const QModelIndex &item) const;
     void PopupMenu1Popup();
     void selectEmployee(int id);
-    void editEmployee(QListWidgetItem *item);
+    void editEmployee(const QModelIndex &item);
     QList<int> selectedIds(bool leavers) const;
     // Asks about every employee whose unpaid wages would drop off the payroll sheet.
     bool confirmUnpaid(const QList<int> &ids);
@@ -88,7 +91,8 @@ private:
     QPushButton *m_btnSetClass = nullptr;
     QLineEdit *m_edtSearch = nullptr;
     QPushButton *m_btnSearch = nullptr;
-    QListWidget *m_lvWorker = nullptr;
+    QListView *m_lvWorker = nullptr;
+    StaffListModel *m_model = nullptr;
     RowColorDelegate *m_rowDelegate = nullptr; // also the arrow on the selected employees
     QMenu *m_popup = nullptr;
     QAction *m_N2 = nullptr;
@@ -99,9 +103,5 @@ private:
     TFmWorker *m_fmWorker = nullptr;
     TFmSetClass *m_fmSetClass = nullptr;
 
-    QList<QListWidgetItem *> m_employees;      // load order
-    QList<QListWidgetItem *> m_headers;        // one per group, "未分类" last
-    QListWidgetItem *m_leaverHeader = nullptr; // the leavers' group, after all others
-    QListWidgetItem *m_current = nullptr;      // the item under the last press
-    bool m_grouped = true;
+    QPersistentModelIndex m_current; // the employee under the last press
 };

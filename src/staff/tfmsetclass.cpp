@@ -5,6 +5,7 @@
 #include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "data/database.h"
+#include "staff/jobtypelistmodel.h"
 #include "staff/staffchecks.h"
 #include "staff/staffstore.h"
 #include "ui_tfmsetclass.h"
@@ -15,16 +16,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-namespace {
-constexpr int kIdRole = Qt::UserRole; // on the number cell; 0 for rows added here
-}
-
 TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
     : QDialog(owner), m_ctx(ctx), m_ui(std::make_unique<Ui::TFmSetClass>()) {
     // Window flags, fixed size and font come from the .ui file.
     m_ui->setupUi(this);
 
-    QTableWidget *lv1 = m_ui->lv1;
+    QTableView *lv1 = m_ui->lv1;
+    m_model = new JobTypeListModel(this);
+    m_model->setPictures(Icons::il2(Icons::RowPencil), Icons::il2(Icons::RowPerson));
+    lv1->setModel(m_model);
     ListLook::apply(lv1, false);
     lv1->setIconSize(QSize(16, 20));
     lv1->verticalHeader()->setDefaultSectionSize(20);
@@ -48,8 +48,8 @@ TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TFmSetClass::btnCancelClick);
     connect(m_ui->edt1, &QLineEdit::textChanged, this, [this](const QString &text) {
         // edt1Change: the row takes every change at once.
-        if (m_ui->edt1->isVisible() && m_clicked >= 0 && m_clicked < m_ui->lv1->rowCount())
-            m_ui->lv1->item(m_clicked, 1)->setText(text);
+        if (m_ui->edt1->isVisible())
+            m_model->setName(m_clicked, text);
     });
     // FormClose, however the dialog closes.
     connect(this, &QDialog::finished, this, [this] {
@@ -63,7 +63,7 @@ TFmSetClass::TFmSetClass(AppContext &ctx, QWidget *owner)
 
 TFmSetClass::~TFmSetClass() = default;
 
-QTableWidget *TFmSetClass::list() const {
+QTableView *TFmSetClass::list() const {
     return m_ui->lv1;
 }
 
@@ -72,10 +72,12 @@ QLineEdit *TFmSetClass::editor() const {
 }
 
 QStringList TFmSetClass::names() const {
-    QStringList out;
-    for (int r = 0; r < m_ui->lv1->rowCount(); ++r)
-        out << m_ui->lv1->item(r, 1)->text();
-    return out;
+    return m_model->names();
+}
+
+int TFmSetClass::selectedRow() const {
+    const QModelIndexList selected = m_ui->lv1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TFmSetClass::showDialog() {
@@ -97,68 +99,45 @@ void TFmSetClass::FormShow() {
     hideEditor();
     m_deleted.clear();
     m_clicked = -1;
-    QTableWidget *lv1 = m_ui->lv1;
-    lv1->clearContents();
-    lv1->setRowCount(0);
     StaffStore store(*m_ctx.db);
     QList<JobType> types;
     m_ctx.db->readSnapshot([&] {
         types = store.jobTypes();
         m_stamp = store.jobTypesStamp();
     });
-    for (const JobType &t : std::as_const(types)) {
-        const int row = lv1->rowCount();
-        lv1->insertRow(row);
-        auto *number = new QTableWidgetItem(Icons::il2(Icons::RowPencil), QString::number(row + 1));
-        number->setData(kIdRole, t.id);
-        lv1->setItem(row, 0, number);
-        lv1->setItem(row, 1, new QTableWidgetItem(t.name));
-    }
-    lv1->clearSelection();
-}
-
-void TFmSetClass::renumber() {
-    for (int r = 0; r < m_ui->lv1->rowCount(); ++r)
-        m_ui->lv1->item(r, 0)->setText(QString::number(r + 1));
+    m_model->load(types);
+    m_ui->lv1->clearSelection();
 }
 
 void TFmSetClass::btnAddClick() {
-    QTableWidget *lv1 = m_ui->lv1;
-    const int row = lv1->rowCount();
-    lv1->insertRow(row);
-    auto *number = new QTableWidgetItem(Icons::il2(Icons::RowPerson), QString::number(row + 1));
-    number->setData(kIdRole, 0);
-    lv1->setItem(row, 0, number);
-    lv1->setItem(row, 1, new QTableWidgetItem(QString()));
-    lv1->selectRow(row);
+    QTableView *lv1 = m_ui->lv1;
+    lv1->selectRow(m_model->addRow());
     lv1->setFocus();
 }
 
 void TFmSetClass::btnDelClick() {
-    QTableWidget *lv1 = m_ui->lv1;
-    const QList<QTableWidgetItem *> selected = lv1->selectedItems();
-    if (selected.isEmpty())
+    QTableView *lv1 = m_ui->lv1;
+    const int row = selectedRow();
+    if (row < 0)
         return;
-    const int row = selected.first()->row();
     hideEditor();
-    const int id = lv1->item(row, 0)->data(kIdRole).toInt();
+    const int id = m_model->id(row);
     if (id != 0)
         m_deleted.append(id);
-    lv1->removeRow(row);
+    m_model->removeRow(row);
     // The pressed row is gone, or has moved up by one.
     if (m_clicked == row)
         m_clicked = -1;
     else if (m_clicked > row)
         --m_clicked;
-    if (lv1->rowCount() > 0) {
-        lv1->selectRow(qMin(row, lv1->rowCount() - 1));
+    if (m_model->rowCount() > 0) {
+        lv1->selectRow(qMin(row, m_model->rowCount() - 1));
         lv1->setFocus();
     }
-    renumber();
 }
 
 void TFmSetClass::openEditor(int row) {
-    QTableWidget *lv1 = m_ui->lv1;
+    QTableView *lv1 = m_ui->lv1;
     QLineEdit *edt1 = m_ui->edt1;
     m_clicked = row;
     const QModelIndex cell = lv1->model()->index(row, 1);
@@ -167,7 +146,7 @@ void TFmSetClass::openEditor(int row) {
     const QPoint topLeft = lv1->viewport()->mapTo(this, rect.topLeft());
     edt1->setGeometry(QRect(topLeft, QSize(lv1->columnWidth(1), lv1->rowHeight(row))));
     edt1->hide(); // setText while hidden does not touch the row
-    edt1->setText(lv1->item(row, 1)->text());
+    edt1->setText(m_model->name(row));
     edt1->show();
     edt1->raise();
     edt1->setFocus();
@@ -182,14 +161,14 @@ void TFmSetClass::actEdItemExecute() {
     // pointer's press or the arrow keys left it; the row an earlier rename ended
     // on may be another.
     if (sender() == m_N1) {
-        QTableWidget *lv1 = m_ui->lv1;
-        const int current = lv1->currentRow();
-        if (current >= 0 && lv1->item(current, 1) && lv1->item(current, 1)->isSelected())
+        QTableView *lv1 = m_ui->lv1;
+        const int current = lv1->currentIndex().row();
+        if (current >= 0 && lv1->selectionModel()->isSelected(m_model->index(current, JobTypeListModel::ColName)))
             m_clicked = current;
-        else if (!lv1->selectedItems().isEmpty())
-            m_clicked = lv1->selectedItems().first()->row();
+        else if (selectedRow() >= 0)
+            m_clicked = selectedRow();
     }
-    if (m_clicked < 0 || m_clicked >= m_ui->lv1->rowCount()) {
+    if (m_clicked < 0 || m_clicked >= m_model->rowCount()) {
         hideEditor();
         return;
     }
@@ -197,12 +176,12 @@ void TFmSetClass::actEdItemExecute() {
 }
 
 void TFmSetClass::pm1Popup(QPoint pos) {
-    m_N1->setEnabled(!m_ui->lv1->selectedItems().isEmpty());
+    m_N1->setEnabled(m_ui->lv1->selectionModel()->hasSelection());
     m_pm1->popup(m_ui->lv1->viewport()->mapToGlobal(pos));
 }
 
 bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
-    QTableWidget *lv1 = m_ui->lv1;
+    QTableView *lv1 = m_ui->lv1;
     if (watched == lv1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // lv1MouseDown: any button sets the clicked row, empty space clears it.
@@ -218,7 +197,7 @@ bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == m_ui->edt1) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            const int last = lv1->rowCount() - 1;
+            const int last = m_model->rowCount() - 1;
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 hideEditor();
                 if (m_clicked >= 0 && m_clicked < last)
@@ -251,9 +230,8 @@ bool TFmSetClass::eventFilter(QObject *watched, QEvent *event) {
 bool TFmSetClass::renameByKey(QEvent *event) {
     // F2, or typing over the selected name, renames it without the mouse; the
     // typed text (through an input method too) replaces the name.
-    QTableWidget *lv1 = m_ui->lv1;
-    const QList<QTableWidgetItem *> selected = lv1->selectedItems();
-    const int row = selected.isEmpty() ? lv1->currentRow() : selected.first()->row();
+    const int selected = selectedRow();
+    const int row = selected < 0 ? m_ui->lv1->currentIndex().row() : selected;
     if (row < 0 || m_ui->edt1->isVisible())
         return false;
     if (event->type() == QEvent::InputMethod) {
@@ -279,7 +257,7 @@ bool TFmSetClass::renameByKey(QEvent *event) {
 
 void TFmSetClass::btnOKClick() {
     guarded(this, [this] {
-        QTableWidget *lv1 = m_ui->lv1;
+        QTableView *lv1 = m_ui->lv1;
         const StaffChecks::Refusal refusal = StaffChecks::jobTypeNames(names());
         if (refusal.row >= 0) {
             Prompter::get().validation(this, refusal.text);
@@ -287,9 +265,7 @@ void TFmSetClass::btnOKClick() {
             lv1->setFocus();
             return;
         }
-        QList<JobTypeRow> rows;
-        for (int r = 0; r < lv1->rowCount(); ++r)
-            rows.append({lv1->item(r, 0)->data(kIdRole).toInt(), lv1->item(r, 1)->text()});
+        const QList<JobTypeRow> rows = m_model->rows();
         StaffStore store(*m_ctx.db);
         // Refuse before anything is written rather than failing part-way.
         if (!store.planJobTypeIds(rows, m_deleted)) {

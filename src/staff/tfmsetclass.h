@@ -9,10 +9,11 @@
 namespace Ui {
 class TFmSetClass;
 }
+class JobTypeListModel;
 class QAction;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
+class QTableView;
 
 // The job-type dialog. Changes stay in the list until OK checks them and writes
 // them all at once; Cancel drops them. The main window is disabled while it is open.
@@ -26,7 +27,8 @@ public:
     // failed load leaves everything as it was.
     void showDialog();
 
-    QTableWidget *list() const;
+    QTableView *list() const;
+    JobTypeListModel *model() const { return m_model; }
     QLineEdit *editor() const;
     QStringList names() const;
     QList<int> deletedIds() const { return m_deleted; }
@@ -48,7 +50,8 @@ protected:
 
 private:
     void FormShow();
-    void renumber();
+    // The selected row, or -1.
+    int selectedRow() const;
     void openEditor(int row);
     void hideEditor();
     // A key or input method event on the list; true when it opened the editor.
@@ -57,6 +60,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<Ui::TFmSetClass> m_ui;
+    JobTypeListModel *m_model = nullptr;
     QMenu *m_pm1 = nullptr;
     QAction *m_N1 = nullptr;
     QList<int> m_deleted; // ids of stored rows removed in this opening

@@ -47,7 +47,16 @@ struct Fixture {
     bool exposed() { return QTest::qWaitForWindowExposed(&main); }
 
     QPushButton *button(const char *name) const { return panel->findChild<QPushButton *>(QLatin1String(name)); }
-    QTreeWidget *lv1() const { return panel->lv1(); }
+    QTreeView *lv1() const { return panel->lv1(); }
+    QModelIndex cell(int row, int column) const { return lv1()->model()->index(row, column); }
+    QIcon icon(int row, int column) const { return cell(row, column).data(Qt::DecorationRole).value<QIcon>(); }
+    // The whole row, as a person sees it: its first column may be hidden.
+    QRect rowRect(int row) const {
+        QRect r;
+        for (int c = 0; c < lv1()->model()->columnCount(); ++c)
+            r |= lv1()->visualRect(cell(row, c));
+        return r;
+    }
     TFormJK *dlg() const { return panel->formJK(); }
 
     // What the day grid does on a change of its selection.
@@ -59,21 +68,21 @@ struct Fixture {
     }
     QList<QStringList> rows() const {
         QList<QStringList> out;
-        for (int i = 0; i < lv1()->topLevelItemCount(); ++i) {
+        for (int i = 0; i < lv1()->model()->rowCount(); ++i) {
             QStringList r;
             for (int c = 0; c < 5; ++c)
-                r << lv1()->topLevelItem(i)->text(c);
+                r << cell(i, c).data().toString();
             out << r;
         }
         return out;
     }
     void clickRow(int row, Qt::KeyboardModifiers mods = {}) {
-        const QRect r = lv1()->visualItemRect(lv1()->topLevelItem(row));
+        const QRect r = rowRect(row);
         QTest::mouseClick(lv1()->viewport(), Qt::LeftButton, mods, r.center());
     }
     void doubleClickRow(int row) {
         // A real double click: press and release, then the second press.
-        const QRect r = lv1()->visualItemRect(lv1()->topLevelItem(row));
+        const QRect r = rowRect(row);
         QTest::mouseClick(lv1()->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(lv1()->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -131,11 +140,11 @@ private slots:
         QVERIFY(!f.button("btnEdJK")->isEnabled());
         QVERIFY(!f.button("btnDelJK")->isEnabled());
         QCOMPARE(header->sectionSize(0), 0);
-        QCOMPARE(f.lv1()->topLevelItemCount(), 1);
+        QCOMPARE(f.lv1()->model()->rowCount(), 1);
 
         f.select({1, 2});
         QCOMPARE(header->sectionSize(0), 70);
-        QCOMPARE(f.lv1()->topLevelItemCount(), 2);
+        QCOMPARE(f.lv1()->model()->rowCount(), 2);
         QCOMPARE(header->sectionSize(1), 70);
         QCOMPARE(header->sectionSize(2), 100);
         QCOMPARE(header->sectionSize(3), 50);
@@ -143,7 +152,7 @@ private slots:
         f.clickRow(0);
         QVERIFY(f.button("btnDelJK")->isEnabled());
         f.select({});
-        QCOMPARE(f.lv1()->topLevelItemCount(), 0);
+        QCOMPARE(f.lv1()->model()->rowCount(), 0);
         QCOMPARE(header->sectionSize(0), 0);
         for (const char *b : {"btnAddJ", "btnAddK", "btnEdJK", "btnDelJK"})
             QVERIFY2(!f.button(b)->isEnabled(), b);
@@ -165,26 +174,26 @@ private slots:
             {QStringLiteral("张三"), QStringLiteral("扣罚"), QStringLiteral("2011/12/31"), "-3.5",
              QStringLiteral("迟到")}};
         QCOMPARE(f.rows(), expected);
-        QCOMPARE(f.lv1()->topLevelItem(2)->data(0, AdjustPanel::JkidRole).toInt(), 5);
-        QCOMPARE(f.lv1()->topLevelItem(1)->data(0, AdjustPanel::WorkerIdRole).toInt(), 2);
+        QCOMPARE(f.cell(2, 0).data(AdjustPanel::JkidRole).toInt(), 5);
+        QCOMPARE(f.cell(1, 0).data(AdjustPanel::WorkerIdRole).toInt(), 2);
 
         // Pencil on every row; the arrow follows the selection.
         for (int i = 0; i < 3; ++i)
-            QVERIFY(sameIcon(f.lv1()->topLevelItem(i)->icon(0), Icons::il2(1)));
+            QVERIFY(sameIcon(f.icon(i, 0), Icons::il2(1)));
         f.clickRow(1);
-        QVERIFY(sameIcon(f.lv1()->topLevelItem(1)->icon(0), Icons::il2(2)));
-        QVERIFY(sameIcon(f.lv1()->topLevelItem(0)->icon(0), Icons::il2(1)));
+        QVERIFY(sameIcon(f.icon(1, 0), Icons::il2(2)));
+        QVERIFY(sameIcon(f.icon(0, 0), Icons::il2(1)));
         QVERIFY(f.button("btnEdJK")->isEnabled());
         QVERIFY(f.button("btnDelJK")->isEnabled());
         f.clickRow(2, Qt::ControlModifier);
-        QVERIFY(sameIcon(f.lv1()->topLevelItem(2)->icon(0), Icons::il2(2)));
+        QVERIFY(sameIcon(f.icon(2, 0), Icons::il2(2)));
         QVERIFY(!f.button("btnEdJK")->isEnabled());
         QVERIFY(f.button("btnDelJK")->isEnabled());
 
         // With one employee the name column is hidden and the picture moves along.
         f.select({1});
         QCOMPARE(f.rows().size(), 2);
-        QVERIFY(sameIcon(f.lv1()->topLevelItem(0)->icon(1), Icons::il2(1)));
+        QVERIFY(sameIcon(f.icon(0, 1), Icons::il2(1)));
         QVERIFY(!f.button("btnEdJK")->isEnabled());
         QVERIFY(!f.button("btnDelJK")->isEnabled());
     }
@@ -250,7 +259,7 @@ private slots:
             QCOMPARE(rows.at(i).at(4).toString(), QStringLiteral("周末"));
         }
         // The list was rebuilt with the new entries, nothing selected.
-        QCOMPARE(f.lv1()->topLevelItemCount(), employees.size());
+        QCOMPARE(f.lv1()->model()->rowCount(), employees.size());
         for (const QStringList &r : f.rows()) {
             QCOMPARE(r.at(1), money > 0 ? QStringLiteral("奖励") : QStringLiteral("扣罚"));
             QCOMPARE(r.at(2), QStringLiteral("2012/5/24"));
@@ -355,7 +364,7 @@ private slots:
         f.select({1});
         f.clickRow(0);
         f.clickRow(1, Qt::ControlModifier);
-        QCOMPARE(f.lv1()->selectedItems().size(), 2);
+        QCOMPARE(f.lv1()->selectionModel()->selectedRows().size(), 2);
         f.panel->lv1DblClick();
         QVERIFY(!f.dialogOpen());
         QVERIFY(f.main.isEnabled());
@@ -410,7 +419,7 @@ private slots:
         QVERIFY(n17->isVisible());
         n17->trigger();
         f.panel->pm2()->hide();
-        QCOMPARE(f.lv1()->selectedItems().size(), 2);
+        QCOMPARE(f.lv1()->selectionModel()->selectedRows().size(), 2);
         QVERIFY(!f.button("btnEdJK")->isEnabled());
         QVERIFY(f.button("btnDelJK")->isEnabled());
     }

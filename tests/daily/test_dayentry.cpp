@@ -369,7 +369,7 @@ private slots:
         QVERIFY(d.p.texts(QStringLiteral("error")).first().startsWith(QStringLiteral("工作量不是有效的数字：999")));
         QVERIFY(d.p.texts(QStringLiteral("notice")).isEmpty());
         QCOMPARE(d.cell(0, Quantity), QString());
-        QVERIFY(d.page()->sheet().WorkNum[0].isEmpty());
+        QVERIFY(d.page()->sheet().rows[0].WorkNum.isEmpty());
         QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
         // Corrected, the row is taken (its day wage kept as typed).
         d.clickCell(0, Quantity);
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(d.p.texts(QStringLiteral("error")), QStringList{reason});
         QVERIFY(d.p.texts(QStringLiteral("notice")).isEmpty());
         QCOMPARE(dayRows(d.t, kDay), QStringList({"2:月固定工资:0:0:100", "3:米:3:0:0"}));
-        QCOMPARE(d.page()->sheet().WorkNum[2], QString());
+        QCOMPARE(d.page()->sheet().rows[2].WorkNum, QString());
     }
 
     // A date typed in full over the picker's text is taken whole, the year

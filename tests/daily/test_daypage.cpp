@@ -103,9 +103,9 @@ private slots:
         QCOMPARE(d.focusedColumn(), int(Quantity));
         // The shown defaults became the row's own values with the first commit.
         QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "4", ""}));
-        QCOMPARE(d.page()->sheet().theUnt[0], QStringLiteral("件"));
-        QCOMPARE(d.page()->sheet().Salary_Unt[0], QStringLiteral("2.5"));
-        QCOMPARE(d.page()->sheet().WorkNum[0], QStringLiteral("4"));
+        QCOMPARE(d.page()->sheet().rows[0].theUnt, QStringLiteral("件"));
+        QCOMPARE(d.page()->sheet().rows[0].Salary_Unt, QStringLiteral("2.5"));
+        QCOMPARE(d.page()->sheet().rows[0].WorkNum, QStringLiteral("4"));
         QVERIFY(d.page()->isUnsaved());
 
         d.type(QStringLiteral("6"));
@@ -268,10 +268,73 @@ private slots:
         QVERIFY(d.cbbUnt->isHidden());
         QCOMPARE(d.selectedRows(), QList<int>({1}));
         QVERIFY(!d.page()->isUnsaved());
-        QVERIFY(d.page()->sheet().theUnt[0].isEmpty());
+        QVERIFY(d.page()->sheet().rows[0].theUnt.isEmpty());
         // Right of the last column: no editors either.
         QTest::mouseClick(d.grid->viewport(), Qt::LeftButton, {}, QPoint(470, d.cellPoint(2, No).y()));
         QVERIFY(d.cbbUnt->isHidden());
+    }
+
+    // Amounts typed into a row come back from the file exactly as typed, and
+    // the file holds the number nearest each decimal typed.
+    void typedAmountsComeBackAsTyped_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("wage");
+        QTest::addColumn<QString>("total"); // with the fixture's 100
+        QTest::newRow("tenths") << "0.1"
+                                << "0.2"
+                                << "0.3"
+                                << "100.30";
+        QTest::newRow("eight digits and cents") << "0.01"
+                                                << "1234567891"
+                                                << "12345678.91"
+                                                << "12345778.91";
+        QTest::newRow("half a cent") << "0.045"
+                                     << "1111"
+                                     << "49.995"
+                                     << "150.00";
+        QTest::newRow("small and large") << "0.00001"
+                                         << "99999.999999"
+                                         << "9999999999.99"
+                                         << "10000000099.99";
+        QTest::newRow("fifteen digits") << "123456789.123456"
+                                        << "1"
+                                        << "123456789.123456"
+                                        << "123456889.12";
+    }
+    void typedAmountsComeBackAsTyped() {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, wage);
+        QFETCH(QString, total);
+        Window d;
+        d.clickCell(2, Price); // 赵六: nothing yet
+        d.type(price);
+        d.key(Qt::Key_Right);
+        d.type(quantity);
+        d.key(Qt::Key_Right);
+        d.type(wage);
+        d.key(Qt::Key_Return);
+        const QStringList typed{"3", "赵六", "", price, quantity, wage};
+        QCOMPARE(d.rowTexts(2), typed);
+        QCOMPARE(d.total(), QStringLiteral("当天合计：") + total);
+        d.p.answer(QMessageBox::No); // should the day wage be asked about: kept as typed
+        d.click("btnSave");
+        QVERIFY(!d.page()->isUnsaved());
+
+        QSqlQuery q = d.t.db().exec(
+            QStringLiteral("SELECT salary_unt, worknum, salary_day FROM salary WHERE id = 4 AND day = ?"), {kDay});
+        QVERIFY(q.next());
+        const QStringList texts{price, quantity, wage};
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(q.value(c).toDouble() == texts[c].toDouble(), qPrintable(q.value(c).toString()));
+        q.finish();
+
+        // Loaded again from the file.
+        d.page()->dtp1()->setDateTime(QDateTime(QDate(2012, 5, 25), QTime(10, 0)));
+        d.page()->dtp1()->setDateTime(QDateTime(QDate(2012, 5, 24), QTime(10, 0)));
+        QCOMPARE(d.rowTexts(2), typed);
+        QCOMPARE(d.total(), QStringLiteral("当天合计：") + total);
     }
 
     void arrowsMoveAlongTheRow_data() {
@@ -335,7 +398,7 @@ private slots:
         QVERIFY(d.edtSaDay->isHidden());
         d.clickCell(1, Name);
         QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "月固定工资", "", "", "3000"}));
-        QCOMPARE(d.page()->sheet().Salary_Unt[0], QString());
+        QCOMPARE(d.page()->sheet().rows[0].Salary_Unt, QString());
         QCOMPARE(d.total(), QStringLiteral("当天合计：3100.00"));
 
         // A new billing method typed in becomes a choice once committed.

@@ -23,15 +23,26 @@ void addWorkers(TempDb &t, int count) {
 
 // A one-employee sheet without a database behind it.
 void oneRow(DaySheet &s, const QStringList &values) {
-    s.WorkerId = {1};
-    s.WorkerName = {QStringLiteral("甲")};
-    s.WorkerClass = {QString()};
-    s.theUnt = {values.value(0)};
-    s.Salary_Unt = {values.value(1)};
-    s.WorkNum = {values.value(2)};
-    s.Salary_Day = {values.value(3)};
-    s.DefUnt = {values.value(4)};
-    s.DefSalary = {values.value(5)};
+    DayRow r;
+    r.WorkerId = 1;
+    r.WorkerName = QStringLiteral("甲");
+    r.theUnt = values.value(0);
+    r.Salary_Unt = values.value(1);
+    r.WorkNum = values.value(2);
+    r.Salary_Day = values.value(3);
+    r.DefUnt = values.value(4);
+    r.DefSalary = values.value(5);
+    s.rows = {r};
+}
+
+// Rows with these day wages and nothing else.
+void wages(DaySheet &s, const QStringList &texts) {
+    s.rows.clear();
+    for (const QString &w : texts) {
+        DayRow r;
+        r.Salary_Day = w;
+        s.rows.append(r);
+    }
 }
 } // namespace
 
@@ -65,21 +76,21 @@ private slots:
         QCOMPARE(s.loadedDate(), at(2012, 5, 24));
         QVERIFY(!s.isUnsaved());
         QCOMPARE(s.workerNum(), 5);
-        QCOMPARE(s.WorkerId, QList<int>({3, 1, 2, 4, 5}));
-        QCOMPARE(s.WorkerName, QStringList({"张三", "李四", "王五", "赵六", "孙七"}));
-        QCOMPARE(s.WorkerClass, QStringList({"车工", "钳工", "", "", ""}));
-        QCOMPARE(s.theUnt, QStringList({"", "箱", "月固定工资", "", ""}));
-        QCOMPARE(s.Salary_Unt, QStringList({"", "2", "0", "", ""}));
-        QCOMPARE(s.WorkNum, QStringList({"", "5", "0", "", ""}));
-        QCOMPARE(s.Salary_Day, QStringList({"", "10", "100", "", ""}));
-        QCOMPARE(s.DefUnt, QStringList({"米", "箱", "月固定工资", "", ""}));
-        QCOMPARE(s.DefSalary, QStringList({"3", "2", "0", "", "8"}));
+        QCOMPARE(s.workerIds(), QList<int>({3, 1, 2, 4, 5}));
+        QCOMPARE(s.column(&DayRow::WorkerName), QStringList({"张三", "李四", "王五", "赵六", "孙七"}));
+        QCOMPARE(s.column(&DayRow::WorkerClass), QStringList({"车工", "钳工", "", "", ""}));
+        QCOMPARE(s.column(&DayRow::theUnt), QStringList({"", "箱", "月固定工资", "", ""}));
+        QCOMPARE(s.column(&DayRow::Salary_Unt), QStringList({"", "2", "0", "", ""}));
+        QCOMPARE(s.column(&DayRow::WorkNum), QStringList({"", "5", "0", "", ""}));
+        QCOMPARE(s.column(&DayRow::Salary_Day), QStringList({"", "10", "100", "", ""}));
+        QCOMPARE(s.column(&DayRow::DefUnt), QStringList({"米", "箱", "月固定工资", "", ""}));
+        QCOMPARE(s.column(&DayRow::DefSalary), QStringList({"3", "2", "0", "", "8"}));
 
         const auto listed = [&](const QString &node) {
             QList<int> ids;
             for (int i = 0; i < s.workerNum(); ++i) {
                 if (s.listedUnder(i, node))
-                    ids << s.WorkerId[i];
+                    ids << s.rows[i].WorkerId;
             }
             return ids;
         };
@@ -191,7 +202,8 @@ private slots:
         QCOMPARE(result.changed, changed);
         QCOMPARE(result.newChoice, newChoice);
         QCOMPARE(s.isUnsaved(), changed);
-        QCOMPARE(QStringList({s.theUnt[0], s.Salary_Unt[0], s.WorkNum[0], s.Salary_Day[0]}), after);
+        const DayRow &r = s.rows[0];
+        QCOMPARE(QStringList({r.theUnt, r.Salary_Unt, r.WorkNum, r.Salary_Day}), after);
         QCOMPARE(s.billingChoices().contains(edited[0]), !edited[0].isEmpty() && !refused);
         if (changed)
             QCOMPARE(s.shownTexts(0), texts);
@@ -245,9 +257,9 @@ private slots:
         QCOMPARE(dayRows(t, QStringLiteral("2012-05-23")), QStringList({"5:米:4:4:16"}));
 
         s.load(at(2012, 5, 24));
-        QCOMPARE(s.theUnt, QStringList({"件", "月固定工资", "件", "", ""}));
-        QCOMPARE(s.Salary_Day, QStringList({"6", "150", "0", "0", ""}));
-        QCOMPARE(s.DefUnt[4], QStringLiteral("米"));
+        QCOMPARE(s.column(&DayRow::theUnt), QStringList({"件", "月固定工资", "件", "", ""}));
+        QCOMPARE(s.column(&DayRow::Salary_Day), QStringList({"6", "150", "0", "0", ""}));
+        QCOMPARE(s.rows[4].DefUnt, QStringLiteral("米"));
     }
 
     // A whole workshop's day: more changed, new and removed rows than one
@@ -296,7 +308,7 @@ private slots:
 
         DaySheet s(t.db());
         s.load(at(2012, 5, 24));
-        QCOMPARE(s.WorkerId, QList<int>({1, 2}));
+        QCOMPARE(s.workerIds(), QList<int>({1, 2}));
         setRow(s, 0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"));
         s.clearRows({1});
         QVERIFY(s.save());
@@ -348,7 +360,7 @@ private slots:
         DaySheet s(t.db());
         oneRow(s, values);
         QCOMPARE(s.calculateRows({0}), computed ? QList<int>{0} : QList<int>{});
-        QCOMPARE(s.Salary_Day[0], wage);
+        QCOMPARE(s.rows[0].Salary_Day, wage);
         QVERIFY(s.isUnsaved()); // set whenever rows were given
     }
 
@@ -365,12 +377,12 @@ private slots:
         TempDb t;
         DaySheet s(t.db());
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：0.00"));
-        s.Salary_Day = {"37.5", "", "100", ".", "0.006"};
+        wages(s, {"37.5", "", "100", ".", "0.006"});
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：137.51"));
         // Half up on the exact sum: 49.995 is 50.00, 0.7 + 0.1 - 0.8 no "-0.00".
-        s.Salary_Day = {"49.995"};
+        wages(s, {"49.995"});
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：50.00"));
-        s.Salary_Day = {"1.005", "8.345", "0.1", "0.1", "0.1"};
+        wages(s, {"1.005", "8.345", "0.1", "0.1", "0.1"});
         QCOMPARE(s.totalText(), QStringLiteral("当天合计：9.65"));
     }
 

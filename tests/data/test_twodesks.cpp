@@ -118,7 +118,7 @@ private slots:
 
         // A desk's own saves in a row do not count as changes by another.
         a.load(when);
-        QCOMPARE(a.WorkNum[1], QStringLiteral("5"));
+        QCOMPARE(a.rows[1].WorkNum, QStringLiteral("5"));
         a.setDayValues(2, QStringLiteral("米"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4"));
         QVERIFY(a.save());
         a.setDayValues(0, QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"));
@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from salary where id = 2")).toInt(), 0);
         // Loaded again, the sheet shows the new one and saves for him.
         a.load(when);
-        QCOMPARE(a.WorkerName.value(a.WorkerId.indexOf(2)), QStringLiteral("新人"));
-        a.setDayValues(a.WorkerId.indexOf(2), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2"),
+        QCOMPARE(a.rows.value(a.workerIds().indexOf(2)).WorkerName, QStringLiteral("新人"));
+        a.setDayValues(a.workerIds().indexOf(2), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2"),
                        QStringLiteral("2"));
         QVERIFY(a.save());
         QCOMPARE(t.db().scalar(QStringLiteral("select salary_day from salary where id = 2")).toDouble(), 2.0);

@@ -29,7 +29,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -72,17 +72,6 @@ void trigger(QWidget *window, const char *action) {
     auto *a = window->findChild<QAction *>(QLatin1String(action));
     QVERIFY2(a, action);
     a->trigger();
-}
-
-QStringList treeTexts(const QTreeWidget *list) {
-    QStringList out;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->topLevelItem(r)->text(c);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 QStringList modelTexts(const QAbstractItemModel *model) {
@@ -168,26 +157,26 @@ class TestMonth : public QObject {
     }
 
     // ---- staff page
-    QListWidget *staffList() const { return m_w->staffPage()->list(); }
-    QListWidgetItem *staffItem(const QString &name) const {
-        for (QListWidgetItem *i : m_w->staffPage()->employees())
-            if (i->text() == name)
+    QListView *staffList() const { return m_w->staffPage()->list(); }
+    QModelIndex staffItem(const QString &name) const {
+        for (const QModelIndex &i : m_w->staffPage()->employees())
+            if (i.data().toString() == name)
                 return i;
-        return nullptr;
+        return {};
     }
     // What the staff list shows from top to bottom, group headers as "[name]".
     QStringList staffShown() const {
-        QList<QListWidgetItem *> items;
-        for (int i = 0; i < staffList()->count(); ++i)
-            if (!staffList()->item(i)->isHidden())
-                items << staffList()->item(i);
-        std::stable_sort(items.begin(), items.end(), [this](QListWidgetItem *a, QListWidgetItem *b) {
-            const QRect ra = staffList()->visualItemRect(a), rb = staffList()->visualItemRect(b);
+        QModelIndexList items;
+        for (int i = 0; i < staffList()->model()->rowCount(); ++i)
+            if (!staffList()->isRowHidden(i))
+                items << staffList()->model()->index(i, 0);
+        std::stable_sort(items.begin(), items.end(), [this](const QModelIndex &a, const QModelIndex &b) {
+            const QRect ra = staffList()->visualRect(a), rb = staffList()->visualRect(b);
             return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
         });
         QStringList out;
-        for (QListWidgetItem *i : items)
-            out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i->text()) : i->text());
+        for (const QModelIndex &i : items)
+            out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i.data().toString()) : i.data().toString());
         return out;
     }
     // 增加员工: name typed, job type picked by its row in the dialog (-1: none), 新增.
@@ -311,8 +300,8 @@ private slots:
         QCOMPARE(types->findChild<QPushButton *>(QStringLiteral("btnAdd"))->text(), QStringLiteral("增加工种(&A)"));
         clickIn(types, "btnAdd");
         clickIn(types, "btnAdd");
-        QTableWidget *lv1 = types->list();
-        QCOMPARE(lv1->rowCount(), 2);
+        QTableView *lv1 = types->list();
+        QCOMPARE(lv1->model()->rowCount(), 2);
         const QPoint firstName = lv1->visualRect(lv1->model()->index(0, 1)).center();
         QTest::mouseClick(lv1->viewport(), Qt::LeftButton, {}, firstName);
         QTest::mouseDClick(lv1->viewport(), Qt::LeftButton, {}, firstName);
@@ -520,17 +509,17 @@ private slots:
         QCOMPARE(m_p->texts(QStringLiteral("question")).size(), 3);
         QCOMPARE(gridRows(), (QStringList{"1|张三|件|2.5|16.5|41.25", "2|李四|件|3||", "3|王五|箱|1.5|40|60",
                                           "4|赵六|月固定工资|||120"}));
-        QTreeWidget *lv1 = adjust()->lv1();
+        QTreeView *lv1 = adjust()->lv1();
         QVERIFY(!find<QPushButton>("btnAddJ")->isEnabled());
 
         // A full-attendance reward for 张三 and 王五 at once.
         clickCell(0, Name);
         clickCell(2, Name, Qt::ControlModifier);
-        QCOMPARE(lv1->topLevelItemCount(), 0);
+        QCOMPARE(lv1->model()->rowCount(), 0);
         addEntry("btnAddJ", QStringLiteral("50"), QStringLiteral("全勤"), QStringLiteral("添加奖励"),
                  QStringLiteral("姓名:张三...等2人"));
         QCOMPARE(jkRows(), (QStringList{"1|1|50|2026-05-06|全勤", "2|3|50|2026-05-06|全勤"}));
-        QCOMPARE(treeTexts(lv1), (QStringList{"张三|奖励|2026/5/6|50|全勤", "王五|奖励|2026/5/6|50|全勤"}));
+        QCOMPARE(modelTexts(lv1->model()), (QStringList{"张三|奖励|2026/5/6|50|全勤", "王五|奖励|2026/5/6|50|全勤"}));
         QCOMPARE(lv1->header()->sectionSize(0), 70);
         shot(QStringLiteral("month-rewards"));
 
@@ -539,7 +528,7 @@ private slots:
         addEntry("btnAddK", QStringLiteral("20"), QStringLiteral("迟到"), QStringLiteral("添加扣罚"),
                  QStringLiteral("姓名:李四"));
         QCOMPARE(jkRows().last(), QStringLiteral("3|2|-20|2026-05-06|迟到"));
-        QCOMPARE(treeTexts(lv1), QStringList{"李四|扣罚|2026/5/6|-20|迟到"});
+        QCOMPARE(modelTexts(lv1->model()), QStringList{"李四|扣罚|2026/5/6|-20|迟到"});
         QCOMPARE(lv1->header()->sectionSize(0), 0);
 
         // One in June for 张三: listed with his others, outside May's settlement.
@@ -550,7 +539,8 @@ private slots:
                  QStringLiteral("姓名:张三"));
         QCOMPARE(jkRows(), (QStringList{"1|1|50|2026-05-06|全勤", "2|3|50|2026-05-06|全勤", "3|2|-20|2026-05-06|迟到",
                                         "4|1|-5|2026-06-06|六月迟到"}));
-        QCOMPARE(treeTexts(lv1), (QStringList{"张三|奖励|2026/5/6|50|全勤", "张三|扣罚|2026/6/6|-5|六月迟到"}));
+        QCOMPARE(modelTexts(lv1->model()),
+                 (QStringList{"张三|奖励|2026/5/6|50|全勤", "张三|扣罚|2026/6/6|-5|六月迟到"}));
         // Entries are written at once; they leave the day sheet alone.
         QVERIFY(!day()->isUnsaved());
         QCOMPARE(m_p->unexpected, 0);
@@ -685,7 +675,7 @@ private slots:
         // Later 王五 leaves the register.
         click("SpeedButton1");
         QTest::mouseClick(staffList()->viewport(), Qt::LeftButton, {},
-                          staffList()->visualItemRect(staffItem(QStringLiteral("王五"))).center());
+                          staffList()->visualRect(staffItem(QStringLiteral("王五"))).center());
         m_p->answer(QMessageBox::Ok);
         m_p->answer(QMessageBox::Yes); // his May is not closed: deleting him drops it from the sheet
         click("btnDelWorker");

@@ -14,7 +14,7 @@
 
 #include <QDateTimeEdit>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -60,12 +60,13 @@ struct PaydayUi {
     void click(const char *button) const { QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton); }
 
     // Staff page.
-    QListWidget *staffList() const { return w->staffPage()->list(); }
+    QListView *staffList() const { return w->staffPage()->list(); }
     void selectStaff(const QStringList &names) const {
         click("SpeedButton1");
         staffList()->clearSelection();
-        for (QListWidgetItem *i : w->staffPage()->employees())
-            i->setSelected(names.contains(i->text()));
+        for (const QModelIndex &i : w->staffPage()->employees())
+            if (names.contains(i.data().toString()))
+                staffList()->selectionModel()->select(i, QItemSelectionModel::Select);
     }
     void menu(const char *action) const {
         QMenu *m = w->staffPage()->popupMenu();
@@ -80,7 +81,7 @@ struct PaydayUi {
     QStringList daySheetNames(const QDate &day) const {
         click("SpeedButton2");
         w->dayPage()->dtp1()->setDate(day);
-        return w->dayPage()->sheet().WorkerName;
+        return w->dayPage()->sheet().column(&DayRow::WorkerName);
     }
 
     // Settlement page over a range, all job types: the rows of lv3 and the total label.

@@ -9,7 +9,7 @@
 #include "tempdb.h"
 
 #include <QInputMethodEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -40,19 +40,27 @@ inline QStringList places(QWidget *root, const QStringList &names) {
 }
 
 // The visible items of the staff list from top to bottom, headers as "[name]".
-inline QStringList shownStaff(const QListWidget *list) {
-    QList<QListWidgetItem *> items;
-    for (int i = 0; i < list->count(); ++i)
-        if (!list->item(i)->isHidden())
-            items << list->item(i);
-    std::stable_sort(items.begin(), items.end(), [list](QListWidgetItem *a, QListWidgetItem *b) {
-        const QRect ra = list->visualItemRect(a), rb = list->visualItemRect(b);
+inline QStringList shownStaff(const QListView *list) {
+    QModelIndexList items;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (!list->isRowHidden(i))
+            items << list->model()->index(i, 0);
+    std::stable_sort(items.begin(), items.end(), [list](const QModelIndex &a, const QModelIndex &b) {
+        const QRect ra = list->visualRect(a), rb = list->visualRect(b);
         return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
     });
     QStringList out;
-    for (QListWidgetItem *i : items)
-        out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i->text()) : i->text());
+    for (const QModelIndex &i : items)
+        out << (StaffPage::isHeader(i) ? QStringLiteral("[%1]").arg(i.data().toString()) : i.data().toString());
     return out;
+}
+
+// The staff list's row of the employee with this name; invalid when there is none.
+inline QModelIndex staffItem(const StaffPage *page, const QString &name) {
+    for (const QModelIndex &i : page->employees())
+        if (i.data().toString() == name)
+            return i;
+    return {};
 }
 
 // The main window on a small register, shown offscreen, with scripted message boxes.
@@ -79,7 +87,7 @@ struct StaffUi {
     }
 
     StaffPage *page() const { return w->staffPage(); }
-    QListWidget *list() const { return page()->list(); }
+    QListView *list() const { return page()->list(); }
     Database &db() const { return w->database(); }
     template <typename T = QWidget> T *find(const char *name) const {
         T *found = w->findChild<T *>(QLatin1String(name));
@@ -89,26 +97,22 @@ struct StaffUi {
     }
     void click(const char *button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
 
-    QListWidgetItem *item(const QString &name) const {
-        for (QListWidgetItem *i : page()->employees())
-            if (i->text() == name)
-                return i;
-        return nullptr;
-    }
+    QModelIndex item(const QString &name) const { return staffItem(page(), name); }
+    QIcon icon(const QString &name) const { return item(name).data(Qt::DecorationRole).value<QIcon>(); }
     void clickItem(const QString &name, Qt::KeyboardModifiers mods = {}) const {
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, list()->visualItemRect(item(name)).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, list()->visualRect(item(name)).center());
     }
     void doubleClickItem(const QString &name) const {
-        const QPoint at = list()->visualItemRect(item(name)).center();
+        const QPoint at = list()->visualRect(item(name)).center();
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
     }
     QStringList shown() const { return shownStaff(list()); }
     QStringList selectedNames() const {
         QStringList out;
-        for (QListWidgetItem *i : page()->employees())
-            if (i->isSelected())
-                out << i->text();
+        for (const QModelIndex &i : page()->employees())
+            if (list()->selectionModel()->isSelected(i))
+                out << i.data().toString();
         return out;
     }
     int count(const QString &table) const {

@@ -17,7 +17,8 @@ const QStringList kWorkers{"1:张三:2", "2:李四:1", "3:王五:2", "4:赵六:0
 struct SetClassUi : StaffUi {
     using StaffUi::StaffUi;
     TFmSetClass *dlg() const { return page()->setClassDialog(); }
-    QTableWidget *lv1() const { return dlg()->list(); }
+    QTableView *lv1() const { return dlg()->list(); }
+    QModelIndex cell(int row, int column) const { return lv1()->model()->index(row, column); }
     QLineEdit *edt1() const { return dlg()->editor(); }
     void open() {
         click("BtnSetClass");
@@ -37,13 +38,13 @@ struct SetClassUi : StaffUi {
     }
     QStringList numbers() const {
         QStringList out;
-        for (int r = 0; r < lv1()->rowCount(); ++r)
-            out << lv1()->item(r, 0)->text();
+        for (int r = 0; r < lv1()->model()->rowCount(); ++r)
+            out << cell(r, 0).data().toString();
         return out;
     }
     int selectedRow() const {
-        const auto sel = lv1()->selectedItems();
-        return sel.isEmpty() ? -1 : sel.first()->row();
+        const auto sel = lv1()->selectionModel()->selectedIndexes();
+        return sel.isEmpty() ? -1 : sel.first().row();
     }
     QStringList classes() const {
         return rows(QStringLiteral("select class_id, class_name from worker_class order by rowid"));
@@ -116,7 +117,7 @@ private slots:
         SetClassUi ui({"1:a", "2:b", "3:c", "4:d"});
         ui.open();
         ui.press("btnDel"); // nothing selected
-        QCOMPARE(ui.lv1()->rowCount(), 4);
+        QCOMPARE(ui.lv1()->model()->rowCount(), 4);
         ui.clickRow(1);
         ui.press("btnDel");
         QCOMPARE(ui.dlg()->names(), (QStringList{"a", "c", "d"}));
@@ -130,7 +131,8 @@ private slots:
         ui.press("btnAdd");
         QCOMPARE(ui.numbers(), (QStringList{"1", "2", "3"}));
         QCOMPARE(ui.selectedRow(), 2);
-        QCOMPARE(ui.lv1()->item(2, 0)->icon().pixmap(16, 20).toImage(), Icons::il2(0).pixmap(16, 20).toImage());
+        QCOMPARE(ui.cell(2, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 20).toImage(),
+                 Icons::il2(0).pixmap(16, 20).toImage());
         ui.press("btnDel");
         QCOMPARE(ui.dlg()->deletedIds(), (QList<int>{2, 4}));
         QCOMPARE(ui.count(QStringLiteral("worker_class")), 4);
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(ui.edt1()->width(), ui.lv1()->columnWidth(1));
         ui.edt1()->selectAll();
         typeText(ui.edt1(), QStringLiteral("车床"));
-        QCOMPARE(ui.lv1()->item(0, 1)->text(), QStringLiteral("车床")); // every change lands at once
+        QCOMPARE(ui.cell(0, 1).data().toString(), QStringLiteral("车床")); // every change lands at once
 
         QTest::keyClick(ui.edt1(), Qt::Key_Return);
         QCOMPARE(ui.dlg()->clickedRow(), 1);
@@ -276,7 +278,7 @@ private slots:
             return;
         QCOMPARE(QApplication::focusWidget(), ui.edt1());
         QCOMPARE(ui.edt1()->text(), edited);
-        QCOMPARE(ui.lv1()->item(2, 1)->text(), edited);
+        QCOMPARE(ui.cell(2, 1).data().toString(), edited);
         // Enter takes the name and stays in the list; OK stores it.
         QTest::keyClick(ui.edt1(), Qt::Key_Return);
         ui.press("btnOK");
@@ -335,7 +337,7 @@ private slots:
 
         // Removing every job type leaves everyone in 未分类.
         ui.open();
-        while (ui.lv1()->rowCount() > 0) {
+        while (ui.lv1()->model()->rowCount() > 0) {
             ui.clickRow(0);
             ui.press("btnDel");
         }

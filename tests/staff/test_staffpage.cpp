@@ -27,12 +27,12 @@ private slots:
         QCOMPARE(ui.shown(),
                  (QStringList{"赵六", "[车工]", "李四", "张五", "[钳工]", "张三", "[焊工]", "[未分类]", "王五"}));
         QCOMPARE(ui.w->statusText(), QStringLiteral("进入员工管理界面，共有员工5人。"));
-        for (int i = 0; i < ui.list()->count(); ++i) {
-            QListWidgetItem *item = ui.list()->item(i);
+        for (int i = 0; i < ui.list()->model()->rowCount(); ++i) {
+            const QModelIndex item = ui.list()->model()->index(i, 0);
             if (StaffPage::isHeader(item)) {
-                QVERIFY(!(item->flags() & Qt::ItemIsSelectable));
-                QCOMPARE(ui.list()->visualItemRect(item).left(), ui.list()->spacing());
-                QVERIFY(ui.list()->visualItemRect(item).width() >= ui.list()->viewport()->width() - 10);
+                QVERIFY(!(item.flags() & Qt::ItemIsSelectable));
+                QCOMPARE(ui.list()->visualRect(item).left(), ui.list()->spacing());
+                QVERIFY(ui.list()->visualRect(item).width() >= ui.list()->viewport()->width() - 10);
             }
         }
         QCOMPARE(StaffPage::itemClassName(ui.item(QStringLiteral("张三"))), QStringLiteral("钳工"));
@@ -41,7 +41,7 @@ private slots:
         // Headers follow the width of the list.
         ui.w->resize(1100, 700);
         QTest::qWait(50);
-        const int wide = ui.list()->visualItemRect(ui.list()->item(1)).width();
+        const int wide = ui.list()->visualRect(ui.list()->model()->index(1, 0)).width();
         QVERIFY(wide >= ui.list()->viewport()->width() - 10);
         QVERIFY(wide <= ui.list()->viewport()->width());
     }
@@ -98,7 +98,7 @@ private slots:
         menu->findChild<QAction *>(QStringLiteral("N5"))->trigger(); // 全选
         menu->hide();
         QCOMPARE(ui.selectedNames().size(), 5);
-        openMenu(ui.list()->visualItemRect(ui.item(QStringLiteral("王五"))).center());
+        openMenu(ui.list()->visualRect(ui.item(QStringLiteral("王五"))).center());
         QVERIFY(menu->findChild<QAction *>(QStringLiteral("N2"))->isEnabled());
         QVERIFY(menu->findChild<QAction *>(QStringLiteral("N3"))->isEnabled());
         menu->hide();
@@ -109,16 +109,16 @@ private slots:
         ui.clickItem(QStringLiteral("李四"));
         ui.clickItem(QStringLiteral("张三"), Qt::ControlModifier);
         QCOMPARE(ui.selectedNames(), (QStringList{"张三", "李四"}));
-        QCOMPARE(iconImage(ui.item(QStringLiteral("张三"))->icon()), iconImage(Icons::il3(2)));
-        QCOMPARE(iconImage(ui.item(QStringLiteral("王五"))->icon()), iconImage(Icons::il3(0)));
+        QCOMPARE(iconImage(ui.icon(QStringLiteral("张三"))), iconImage(Icons::il3(2)));
+        QCOMPARE(iconImage(ui.icon(QStringLiteral("王五"))), iconImage(Icons::il3(0)));
         // The selected colour shows whether or not the list has the focus.
         ui.find("edtSearch")->setFocus();
-        const QRect r = ui.list()->visualItemRect(ui.item(QStringLiteral("张三")));
+        const QRect r = ui.list()->visualRect(ui.item(QStringLiteral("张三")));
         const QImage shot = ui.list()->viewport()->grab().toImage();
         QCOMPARE(shot.pixelColor(r.left() + 2, r.top() + 2), ListLook::selectedColor());
         ui.clickItem(QStringLiteral("王五"));
-        QCOMPARE(iconImage(ui.item(QStringLiteral("张三"))->icon()), iconImage(Icons::il3(0)));
-        QCOMPARE(iconImage(ui.item(QStringLiteral("王五"))->icon()), iconImage(Icons::il3(2)));
+        QCOMPARE(iconImage(ui.icon(QStringLiteral("张三"))), iconImage(Icons::il3(0)));
+        QCOMPARE(iconImage(ui.icon(QStringLiteral("王五"))), iconImage(Icons::il3(2)));
     }
 
     void groupingSwitchesWithoutReload() {
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(ui.shown(),
                  (QStringList{"赵六", "[车工]", "李四", "张五", "[钳工]", "张三", "[焊工]", "[未分类]", "王五"}));
         QCOMPARE(ui.selectedNames(), QStringList{"张五"});
-        QCOMPARE(iconImage(ui.item(QStringLiteral("张五"))->icon()), iconImage(Icons::il3(2)));
+        QCOMPARE(iconImage(ui.icon(QStringLiteral("张五"))), iconImage(Icons::il3(2)));
     }
 
     void searchStepsThroughLoadOrder_data() {
@@ -166,7 +166,7 @@ private slots:
             if (start != QStringLiteral("王五"))
                 ui.clickItem(QStringLiteral("王五"), Qt::ControlModifier);
         }
-        const QListWidgetItem *focused = ui.list()->currentItem();
+        const QModelIndex focused = ui.list()->currentIndex();
         auto *edit = ui.find<QLineEdit>("edtSearch");
         edit->setFocus();
         typeText(edit, text);
@@ -175,8 +175,8 @@ private slots:
             QCOMPARE(ui.selectedNames(), expected.isEmpty() ? QStringList{} : QStringList{expected});
             QCOMPARE(edit->text(), text); // Enter is consumed
             QCOMPARE(QApplication::focusWidget(), edit);
-            if (focused)
-                QCOMPARE(ui.list()->currentItem(), focused);
+            if (focused.isValid())
+                QCOMPARE(ui.list()->currentIndex(), focused);
         }
         QVERIFY(ui.prompter.shown.isEmpty());
     }
@@ -192,10 +192,10 @@ private slots:
         auto *edit = ui.find<QLineEdit>("edtSearch");
         edit->setFocus();
         typeText(edit, QStringLiteral("钱"));
-        QVERIFY(!ui.list()->viewport()->rect().contains(ui.list()->visualItemRect(ui.item(QStringLiteral("钱多多")))));
+        QVERIFY(!ui.list()->viewport()->rect().contains(ui.list()->visualRect(ui.item(QStringLiteral("钱多多")))));
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(ui.selectedNames(), QStringList{QStringLiteral("钱多多")});
-        QVERIFY(ui.list()->viewport()->rect().contains(ui.list()->visualItemRect(ui.item(QStringLiteral("钱多多")))));
+        QVERIFY(ui.list()->viewport()->rect().contains(ui.list()->visualRect(ui.item(QStringLiteral("钱多多")))));
         QCOMPARE(ui.w->statusText(), QStringLiteral("进入员工管理界面，共有员工81人。"));
 
         edit->clear();
@@ -259,7 +259,7 @@ private slots:
         auto *edit = ui.find<QLineEdit>("edtSearch");
         typeText(edit, QStringLiteral("张"));
         ui.click("btnSearch");
-        QVERIFY(ui.list()->selectedItems().isEmpty());
+        QVERIFY(!ui.list()->selectionModel()->hasSelection());
     }
 
     void addEmployeeThroughTheDialog() {
