@@ -5,6 +5,8 @@
 #include "app/numberedit.h"
 #include "daily/numfilter.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -36,6 +38,132 @@ public:
     }
 };
 } // namespace
+
+namespace {
+
+// Qt's own accessible side of a widget, passed through: the two below change one part of it.
+class ForwardedAccessible : public QAccessibleInterface {
+public:
+    ForwardedAccessible(QWidget *widget, QAccessibleInterface *qt) : m_widget(widget), m_qt(qt) {}
+
+    bool isValid() const override { return m_widget && m_qt->isValid(); }
+    QObject *object() const override { return m_widget; }
+    QWindow *window() const override { return m_qt->window(); }
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        return m_qt->relations(match);
+    }
+    QAccessibleInterface *focusChild() const override { return m_qt->focusChild(); }
+    QAccessibleInterface *childAt(int x, int y) const override { return m_qt->childAt(x, y); }
+    QAccessibleInterface *parent() const override { return m_qt->parent(); }
+    QAccessibleInterface *child(int index) const override { return m_qt->child(index); }
+    int childCount() const override { return m_qt->childCount(); }
+    int indexOfChild(const QAccessibleInterface *child) const override { return m_qt->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return m_qt->text(t); }
+    void setText(QAccessible::Text t, const QString &text) override { m_qt->setText(t, text); }
+    QRect rect() const override { return m_qt->rect(); }
+    QAccessible::Role role() const override { return m_qt->role(); }
+    QAccessible::State state() const override { return m_qt->state(); }
+    void *interface_cast(QAccessible::InterfaceType t) override { return m_qt->interface_cast(t); }
+
+protected:
+    QPointer<QWidget> m_widget;
+    QAccessibleInterface *m_qt; // kept by Qt's cache for the program's run
+};
+
+// The day grid with the shown cell editors added as its last children: they lie
+// over the viewport, which a table's accessible side skips, so a screen reader
+// never met the field being typed into and kept announcing the row's first cell.
+class DayGridAccessible : public ForwardedAccessible {
+public:
+    using ForwardedAccessible::ForwardedAccessible;
+
+    QAccessibleInterface *focusChild() const override {
+        QWidget *focus = QApplication::focusWidget();
+        for (QWidget *e : shownEditors())
+            if (e == focus || e->isAncestorOf(focus))
+                return QAccessible::queryAccessibleInterface(focus);
+        return m_qt->focusChild();
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        for (QWidget *e : shownEditors())
+            if (QRect(e->mapToGlobal(QPoint(0, 0)), e->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(e);
+        return m_qt->childAt(x, y);
+    }
+    QAccessibleInterface *child(int index) const override {
+        const int own = m_qt->childCount();
+        if (index < own)
+            return m_qt->child(index);
+        const QList<QWidget *> editors = shownEditors();
+        return index - own < editors.size() ? QAccessible::queryAccessibleInterface(editors[index - own]) : nullptr;
+    }
+    int childCount() const override { return m_qt->childCount() + int(shownEditors().size()); }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        const QList<QWidget *> editors = shownEditors();
+        for (int i = 0; i < editors.size(); ++i)
+            if (child && child->object() == editors[i])
+                return m_qt->childCount() + i;
+        return m_qt->indexOfChild(child);
+    }
+
+private:
+    QList<QWidget *> shownEditors() const {
+        QList<QWidget *> out;
+        if (const auto *grid = static_cast<const DayGrid *>(m_widget.data()))
+            for (QWidget *e : grid->cellEditors)
+                if (e->isVisible())
+                    out << e;
+        return out;
+    }
+};
+
+// An editable combo box is named by its text on Linux (a label beside it names
+// it there); the method editor has no label, so its own name comes first.
+class MethodBoxAccessible : public ForwardedAccessible {
+public:
+    using ForwardedAccessible::ForwardedAccessible;
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && m_widget && !m_widget->accessibleName().isEmpty())
+            return m_widget->accessibleName();
+        return m_qt->text(t);
+    }
+};
+
+bool g_askingQt = false;
+
+// Qt's interface for the widget, made by its own factory while ours stands aside.
+QAccessibleInterface *qtAccessible(QWidget *w) {
+    g_askingQt = true;
+    QAccessibleInterface *qt = QAccessible::queryAccessibleInterface(w);
+    g_askingQt = false;
+    return qt;
+}
+
+QAccessibleInterface *dayGridAccessible(const QString &className, QObject *object) {
+    if (g_askingQt)
+        return nullptr;
+    if (className == QLatin1String("QTreeView")) {
+        if (auto *grid = dynamic_cast<DayGrid *>(object))
+            if (QAccessibleInterface *qt = qtAccessible(grid))
+                return new DayGridAccessible(grid, qt);
+    } else if (className == QLatin1String("QComboBox")) {
+        if (auto *box = dynamic_cast<MethodBox *>(object))
+            if (QAccessibleInterface *qt = qtAccessible(box))
+                return new MethodBoxAccessible(box, qt);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DayGrid::exposeCellEditors() {
+    static const bool installed = [] {
+        QAccessible::installFactory(dayGridAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 void DayGrid::focusInEvent(QFocusEvent *e) {
     QTreeView::focusInEvent(e);
@@ -117,6 +245,7 @@ CellEditors::CellEditors(AppContext &ctx, DayGrid *grid, DayGridModel *model, QM
     for (int c = Column::ColUnt; c <= Column::ColWage; ++c) {
         editor(c)->installEventFilter(this);
         editor(c)->hide();
+        grid->cellEditors << editor(c);
     }
     grid->onMouseDown = [this](Qt::MouseButton b, QPoint p) { return lv2MouseDown(b, p); };
     grid->onClick = [this] { guarded(m_ctx.mainWindow, [this] { lv2Click(); }); };
@@ -333,6 +462,9 @@ void CellEditors::actShowEdtExecute() {
                                      m_model->headerData(c, Qt::Horizontal).toString());
         editor(c)->setAccessibleDescription(QStringLiteral("第%1行").arg(m_current + 1));
     }
+    // The method is typed into the combo box's own field, a node of its own.
+    m_cbbUnt->lineEdit()->setAccessibleName(m_cbbUnt->accessibleName());
+    m_cbbUnt->lineEdit()->setAccessibleDescription(m_cbbUnt->accessibleDescription());
     m_cbbUnt->show();
     showNumberEditors(m_cbbUnt->currentText() != DaySheet::FixedWage);
     for (int c = Column::ColUnt; c <= Column::ColWage; ++c)

@@ -23,6 +23,11 @@ public:
     std::function<void()> onClick;
     // A key typed in the grid itself; true when it was used.
     std::function<bool(QKeyEvent *)> onKey;
+    // Editors laid over its cells: a screen reader finds the shown ones among
+    // the grid's children, after its cells.
+    QList<QWidget *> cellEditors;
+    // Puts the grid's accessible side in place (once per program).
+    static void exposeCellEditors();
 
 protected:
     void focusInEvent(QFocusEvent *e) override;

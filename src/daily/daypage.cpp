@@ -190,6 +190,7 @@ void DayPage::buildBody() {
     pnl4->setObjectName(QStringLiteral("pnl4"));
     m_spl1 = filledBySplitter(pnl4, Qt::Vertical, "spl1");
 
+    DayGrid::exposeCellEditors();
     m_lv2 = new DayGrid(m_spl1);
     m_lv2->setObjectName(QStringLiteral("lv2"));
     m_lv2->setAccessibleName(QStringLiteral("日工资表"));

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace PayrollSheet {
 
@@ -60,6 +61,8 @@ Band headerBand(const QString &title, const QDate &today, const QString &mark) {
     band.boxes << shape;
     Box biaoti = memo(QStringLiteral("biaoti"), 4, 0, 173, 7, title, QStringLiteral("黑体"), Qt::AlignHCenter, false);
     biaoti.fontPx = 24;
+    // One line of large type: a spreadsheet gives its row the height it needs.
+    biaoti.wordWrap = false;
     band.boxes << biaoti;
     band.boxes << memo(QStringLiteral("Date"), 159, 6, 21, 5, DateText::shortText(today), QStringLiteral("宋体"),
                        Qt::AlignRight, false);
@@ -96,12 +99,13 @@ Band dataBand(const Line &l, int lineNo) {
     Box line = memo(QStringLiteral("Line"), 0, 0, 14, 7, QString::number(lineNo));
     line.number = lineNo;
     band.boxes << line;
-    // A row is one line high: a long name gets smaller type instead of lines it cannot show.
+    // A long name or job type goes on two lines (the row grows to hold them) or is
+    // cut with "…", rather than shrink below a size people read.
     Box name = memo(QStringLiteral("frxDBDataset1frxDBDataset1"), 14, 0, 20, 7, l.name);
-    name.shrinkToFit = true;
+    Report::fitToWidth(name);
     band.boxes << name;
     Box className = memo(QStringLiteral("Memo1"), 34, 0, 36, 7, l.className);
-    className.shrinkToFit = true;
+    Report::fitToWidth(className);
     band.boxes << className;
     Box qty =
         memo(QStringLiteral("Memo17"), 70, 0, 13, 7, moneyText(l.quantity), QStringLiteral("Arial"), kRightMiddle);
@@ -114,8 +118,12 @@ Band dataBand(const Line &l, int lineNo) {
     band.boxes << moneyCell(QStringLiteral("Memo4"), 120, 15, l.penalty);
     band.boxes << moneyCell(QStringLiteral("Memo5"), 135, 24, l.paid);
     Box note = memo(QStringLiteral("Memo14"), 159, 0, 21, 7, l.note);
-    note.shrinkToFit = true;
+    Report::fitToWidth(note);
     band.boxes << note;
+    for (const Box &b : std::as_const(band.boxes))
+        band.height = std::max(band.height, Report::linesHeightMm(b));
+    for (Box &b : band.boxes)
+        b.rect.setHeight(band.height);
     return band;
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/datetext.h"
 
+#include <algorithm>
+
 namespace PaySlips {
 
 using Report::Band;
@@ -43,7 +45,7 @@ void setMoney(Box &b, const std::optional<Money> &v) {
 }
 
 Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const QDate &today, const QString &mark) {
-    Band band{kTitleLine + 2 * kLine + kCutSpace, {}};
+    Band band{0, {}};
     Box head = textBox(0, 0, kWidth * 0.7, kTitleLine, title, Qt::AlignLeft | Qt::AlignVCenter, false);
     head.name = QStringLiteral("SlipTitle");
     head.font = QStringLiteral("黑体");
@@ -60,6 +62,7 @@ Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const 
 
     const QString values[] = {QString::number(lineNo), l.name, l.className, moneyText(l.quantity)};
     const std::optional<Money> *money[] = {&l.base, &l.reward, &l.penalty, &l.paid};
+    QList<Box> cells;
     double x = 0;
     for (int c = 0; c < int(std::size(kColumns)); ++c) {
         Box h = textBox(x, kTitleLine, kColumns[c].width, kLine, QString::fromUtf8(kColumns[c].title), Qt::AlignCenter,
@@ -85,16 +88,27 @@ Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const 
             v.number = lineNo;
         else if (c == 3 && l.quantity)
             v.number = l.quantity->toDouble();
-        band.boxes << v;
+        // A long name or job type: two lines (the value line grows) or cut with "…".
+        if (!numeric)
+            Report::fitToWidth(v);
+        cells << v;
         x += kColumns[c].width;
     }
+    double valueLine = kLine;
+    for (const Box &v : std::as_const(cells))
+        valueLine = std::max(valueLine, Report::linesHeightMm(v));
+    for (Box &v : cells)
+        v.rect.setHeight(valueLine);
+    band.boxes << cells;
     // The cut line: dashes across the page in the gap below the strip.
-    Box cut = textBox(0, kTitleLine + 2 * kLine + 2, kWidth, kCutSpace - 4, QStringLiteral("- ").repeated(60).trimmed(),
+    const double bottom = kTitleLine + kLine + valueLine;
+    Box cut = textBox(0, bottom + 2, kWidth, kCutSpace - 4, QStringLiteral("- ").repeated(60).trimmed(),
                       Qt::AlignCenter, false);
     cut.name = QStringLiteral("CutLine");
     cut.font = QStringLiteral("Arial");
     cut.wordWrap = false;
     band.boxes << cut;
+    band.height = bottom + kCutSpace;
     return band;
 }
 

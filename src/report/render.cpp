@@ -66,7 +66,7 @@ void paintPage(QPainter &p, const Document &doc, int page, const QString &highli
         const QRectF r = m(b.rect);
         if (b.fill.isValid())
             p.fillRect(r, b.fill);
-        if (!highlight.isEmpty() && b.text.contains(highlight, Qt::CaseInsensitive))
+        if (!highlight.isEmpty() && b.holds(highlight))
             p.fillRect(r, kHighlight);
         if (b.frame) {
             p.setPen(line);

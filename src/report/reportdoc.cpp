@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPaintDevice>
 #include <algorithm>
+#include <cmath>
 
 namespace Report {
 
@@ -34,6 +35,81 @@ double Box::fittedFontPx() const {
     if (widest <= inner || widest <= 0 || inner <= 0)
         return fontPx;
     return fontPx * inner / widest * 0.98;
+}
+
+namespace {
+
+// Another program's fonts run a little wider than ours: fitted lines leave it room.
+constexpr double kWidthSlack = 0.95;
+constexpr double kPxStep = 0.25;
+const QString kEllipsis = QStringLiteral("…");
+
+QStringList wrappedLines(const QString &text, const QFont &font, double widthMm) {
+    QPaintDevice *dev = TextFlow::measureDevice();
+    return TextFlow(text, font, dev, widthMm * deviceDotsPerMm(dev), true, Qt::AlignLeft).lines();
+}
+
+void chopChar(QString &s) {
+    s.chop(s.size() >= 2 && s.back().isLowSurrogate() ? 2 : 1);
+}
+
+// The longest start of text that fits the width with "…" and the tail after it.
+QString cutToWidth(QString text, const QString &tail, const QFont &font, double widthMm) {
+    while (!text.isEmpty() && textWidthMm(font, text + kEllipsis + tail) > widthMm)
+        chopChar(text);
+    return text.trimmed() + kEllipsis + tail;
+}
+
+} // namespace
+
+void fitToWidth(Box &b, const Fit &fit) {
+    const QString text = b.text;
+    b.shrinkToFit = false;
+    b.wordWrap = false;
+    if (text.isEmpty())
+        return;
+    const double width = (b.rect.width() - 2 * b.gapX) * kWidthSlack;
+    const double natural = textWidthMm(b.qfont(), text);
+    if (natural <= width || width <= 0)
+        return;
+    const double onePx = std::floor(b.fontPx * width / natural / kPxStep) * kPxStep;
+    if (onePx >= std::max(fit.minPx, fit.maxLines > 1 ? fit.oneLineMinPx : 0.0)) {
+        b.fontPx = onePx;
+        return;
+    }
+    b.fullText = text;
+    for (double px = b.fontPx; fit.maxLines > 1 && px >= fit.minPx - 1e-9; px -= kPxStep) {
+        const QStringList lines = wrappedLines(text, fontFor(b.font, px), width);
+        if (lines.size() <= fit.maxLines) {
+            QStringList trimmed;
+            for (const QString &l : lines)
+                trimmed << l.trimmed();
+            b.fontPx = px;
+            b.text = trimmed.join(QLatin1Char('\n'));
+            return;
+        }
+    }
+    // Too long for the lines at the smallest size: as much as they hold, then "…".
+    b.fontPx = fit.minPx;
+    const QFont font = b.qfont();
+    const int keep = std::clamp(fit.keepTail, 0, int(text.size()));
+    const QString tail = text.right(keep);
+    QString rest = text.left(text.size() - keep);
+    QStringList out;
+    while (out.size() < fit.maxLines - 1) {
+        const QStringList lines = wrappedLines(rest, font, width);
+        if (lines.isEmpty())
+            break;
+        out << lines.first().trimmed();
+        rest = rest.mid(lines.first().size());
+    }
+    out << cutToWidth(rest, tail, font, width);
+    b.text = out.join(QLatin1Char('\n'));
+}
+
+double linesHeightMm(const Box &b) {
+    const qsizetype lines = b.text.count(QLatin1Char('\n')) + 1;
+    return lines * b.fontPx * kPxToMm * kWideLineSpacing + 2 * b.gapY;
 }
 
 double textWidthMm(const QFont &font, const QString &text) {
@@ -85,7 +161,7 @@ int Document::findPage(const QString &text, int from, bool backward) const {
     for (int k = 0; k < n; ++k) {
         const int p = ((from + step * k) % n + n) % n;
         for (const Box &b : pages[p].boxes)
-            if (b.text.contains(text, Qt::CaseInsensitive))
+            if (b.holds(text))
                 return p;
     }
     return -1;

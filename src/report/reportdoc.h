@@ -38,11 +38,37 @@ struct Box {
     std::optional<double> number; // the value of a number cell, for spreadsheets
     QString numberFormat;         // its spreadsheet format ("#,##0.00"); empty: general
     QString pageFormat;           // when set, the pager writes the page number into it (%1)
+    QString fullText;             // the whole text when fitting broke or cut it (find looks here too)
 
     QFont qfont() const;
+    // Whether the box holds this text, whole or where fitting broke it (the preview's find).
+    bool holds(const QString &what) const {
+        return text.contains(what, Qt::CaseInsensitive) || fullText.contains(what, Qt::CaseInsensitive);
+    }
     // The font size at which a shrink-to-fit text fits its box on one line.
     double fittedFontPx() const;
 };
+
+// The smallest type a name is set in: below it people squint (7.5 pt).
+constexpr double kLegiblePx = 10;
+// The line spacing a text may get in any output: a spreadsheet program or a
+// browser may set Chinese in a font (Noto CJK) whose lines stand 1.45 sizes apart.
+constexpr double kWideLineSpacing = 1.45;
+
+struct Fit {
+    double minPx = kLegiblePx;
+    int maxLines = 2;
+    double oneLineMinPx = 11; // one line smaller than this reads worse than two larger ones
+    int keepTail = 0;         // characters at the end that a cut keeps ("明细表" after a name)
+};
+// Fits a name into its box's width: whole on one line at its own size if it can;
+// else on one line a little smaller; else on up to maxLines lines at the largest
+// size from its own down to fit.minPx; else cut with "…" at that size. The lines
+// go into the text (line feeds) and the size into fontPx, so every output shows
+// the same; fullText keeps the whole. The height is left to the caller (linesHeightMm).
+void fitToWidth(Box &b, const Fit &fit = {});
+// The height a box's lines need in any output, its inner gaps included.
+double linesHeightMm(const Box &b);
 
 struct Band {
     double height = 0;

@@ -16,6 +16,8 @@ const QColor kHeaderYellow(255, 211, 38);
 constexpr double kHeaderBandMm = 15.08;
 constexpr double kFooterBandMm = 7;
 constexpr double kTableTopMm = 35.09; // on the first page, under the title
+constexpr double kTitleMinPx = 18;
+const QString kCaptionEnd = QStringLiteral("明细表");
 
 QString cellText(const QStringList &row, int col) {
     return col < row.size() ? row[col] : QString();
@@ -126,6 +128,9 @@ Report::Document build(const QList<DetailRow> &detail, const QString &title, con
     memo1.font = QStringLiteral("黑体");
     memo1.fontPx = 24;
     memo1.align = Qt::AlignCenter;
+    // One line at a title's size: a long name is set smaller, then cut, and the
+    // date range before it and "明细表" after it stay whole.
+    Report::fitToWidth(memo1, {kTitleMinPx, 1, kTitleMinPx, title.endsWith(kCaptionEnd) ? int(kCaptionEnd.size()) : 0});
 
     const double footerTop = spec.contentHeight() - kFooterBandMm;
     auto newPage = [&]() -> Report::Page & {

@@ -151,12 +151,14 @@ public:
 
     lxw_format *get(const Box *b, const QColor &shade) {
         const QColor fill = b && b->fill.isValid() ? b->fill : shade;
+        // Lines broken by the layout show only in a cell that wraps.
+        const bool wrap = b && (b->wordWrap || b->text.contains(QLatin1Char('\n')));
         const QString key = b ? QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                                     .arg(b->font)
                                     .arg(b->fontPx)
                                     .arg(int(b->align))
                                     .arg(b->frame)
-                                    .arg(b->wordWrap + 2 * b->shrinkToFit)
+                                    .arg(wrap + 2 * b->shrinkToFit)
                                     .arg(b->number ? numberFormat(*b) : QStringLiteral("-"))
                                     .arg(fill.isValid() ? fill.name() : QString())
                               : QStringLiteral("blank|") + (fill.isValid() ? fill.name() : QString());
@@ -183,7 +185,7 @@ public:
                 format_set_border(f, LXW_BORDER_THIN);
             if (b->shrinkToFit)
                 format_set_shrink(f);
-            else if (b->wordWrap)
+            else if (wrap)
                 format_set_text_wrap(f);
             if (b->number && !numberFormat(*b).isEmpty()) {
                 const QByteArray nf = numberFormat(*b).toUtf8();
@@ -239,8 +241,43 @@ void writeXlsx(const Document &doc, const QString &path, const Progress &progres
 
 namespace {
 
+// A spreadsheet program sets a row as high as it is told, and its fonts may space
+// lines wider than ours (a title in 18 pt lost its lower part in a 7 mm row): the
+// rows under a text of set lines grow to hold them in that spacing, and the page
+// gives the room back from its rows that hold nothing (the gap above the footer),
+// so it still ends where the report's page does.
+void holdLines(GridPage &p) {
+    QList<bool> holdsText(p.rowHeights.size(), false);
+    double grown = 0;
+    for (const GridCell &c : std::as_const(p.cells)) {
+        for (int r = c.row; r < c.row + c.rowSpan; ++r)
+            holdsText[r] = holdsText[r] || !c.box->text.isEmpty();
+        // Text the layout wraps was measured for its rows already.
+        if (c.box->text.isEmpty() || (c.box->wordWrap && !c.box->shrinkToFit))
+            continue;
+        double h = 0;
+        for (int r = c.row; r < c.row + c.rowSpan; ++r)
+            h += p.rowHeights[r];
+        const double need = linesHeightMm(*c.box) - h;
+        if (need > 0) {
+            p.rowHeights[c.row + c.rowSpan - 1] += need;
+            grown += need;
+        }
+    }
+    constexpr double kLeast = 0.3; // mm: a row of height 0 would be a hidden row
+    for (int r = int(p.rowHeights.size()) - 1; r >= 0 && grown > 0; --r) {
+        if (holdsText[r])
+            continue;
+        const double give = std::min(grown, std::max(0.0, p.rowHeights[r] - kLeast));
+        p.rowHeights[r] -= give;
+        grown -= give;
+    }
+}
+
 void writeXlsxFile(const Document &doc, const QString &made, const QString &path, const Progress &progress) {
-    const Grid g = buildGrid(doc);
+    Grid g = buildGrid(doc);
+    for (GridPage &p : g.pages)
+        holdLines(p);
     const QByteArray file = QFile::encodeName(made);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;

@@ -29,6 +29,16 @@ TextFlow::TextFlow(const QString &text, const QFont &font, QPaintDevice *device,
     m_layout.endLayout();
 }
 
+QStringList TextFlow::lines() const {
+    QStringList out;
+    const QString text = m_layout.text();
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        out << text.mid(line.textStart(), line.textLength());
+    }
+    return out;
+}
+
 void TextFlow::draw(QPainter *painter, const QPointF &topLeft) const {
     m_layout.draw(painter, topLeft);
 }

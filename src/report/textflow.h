@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTextLayout>
 
 class QPainter;
@@ -15,6 +16,8 @@ public:
     TextFlow(const QString &text, const QFont &font, QPaintDevice *device, qreal width, bool wrap, Qt::Alignment align);
     qreal height() const { return m_height; }
     qreal naturalWidth() const { return m_naturalWidth; }
+    // The text of each laid-out line, as it stands in the text (blanks it was broken at included).
+    QStringList lines() const;
     void draw(QPainter *painter, const QPointF &topLeft) const;
 
     // The device text is measured on when no painter is at hand: 1200 dpi.

@@ -4,6 +4,7 @@
 #include "daily/daygridmodel.h"
 #include "daywindow.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -55,6 +56,47 @@ class TestDayEntry : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Fonts::install(); }
+
+    // A screen reader meets the field being typed into: the grid's focused child
+    // is the cell's editor, named by the row's employee and the column.
+    void screenReaderMeetsTheEditorTypedInto_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("计费方式") << int(Unt) << QStringLiteral("米");
+        QTest::newRow("单价") << int(Price) << QStringLiteral("3");
+        QTest::newRow("工作量") << int(Quantity) << QStringLiteral("12");
+        QTest::newRow("今日工资") << int(Wage) << QStringLiteral("30");
+    }
+
+    void screenReaderMeetsTheEditorTypedInto() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        Window d;
+        QVERIFY(d.active);
+        d.clickCell(0, column); // 张三
+        d.type(typed);
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(d.grid);
+        QVERIFY(grid);
+        QWidget *editor = d.editor(column);
+        QAccessibleInterface *focused = grid->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->object(), QApplication::focusWidget());
+        QVERIFY(focused->object() == editor || editor->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(focused->text(QAccessible::Name),
+                 QStringLiteral("张三 ") + d.grid->model()->headerData(column, Qt::Horizontal).toString());
+        QVERIFY(focused->state().focused);
+        QVERIFY2(focused->text(QAccessible::Value).contains(typed), qPrintable(focused->text(QAccessible::Value)));
+        // Found by walking down from the grid, as a screen reader's tree does.
+        const int index = grid->indexOfChild(QAccessible::queryAccessibleInterface(editor));
+        QVERIFY(index >= 0);
+        QCOMPARE(grid->child(index)->object(), editor);
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
+                 focused->text(QAccessible::Name));
+        // Closed, the editors leave the tree.
+        d.key(Qt::Key_Escape);
+        for (int i = 0; i < grid->childCount(); ++i)
+            QVERIFY(grid->child(i)->object() != editor);
+    }
 
     // Ctrl+S in an open cell editor commits the row and saves the day, as 保存 does.
     void ctrlSSavesFromTheEditor() {

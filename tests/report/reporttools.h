@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -30,6 +31,29 @@ inline QStringList pdfPages(const QString &pdf, bool layout = false) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// A word pdftotext finds on a page, its box in points from the paper's corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+inline QList<PdfWord> pdfWords(const QString &pdf, int page) {
+    const QString n = QString::number(page + 1);
+    QXmlStreamReader r(run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                                         QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    QList<PdfWord> words;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement() || r.name() != QLatin1String("word"))
+            continue;
+        const auto a = r.attributes();
+        const QPointF from(a.value(QLatin1String("xMin")).toDouble(), a.value(QLatin1String("yMin")).toDouble());
+        const QPointF to(a.value(QLatin1String("xMax")).toDouble(), a.value(QLatin1String("yMax")).toDouble());
+        words << PdfWord{r.readElementText(), QRectF(from, to)};
+    }
+    return words;
 }
 
 // What pdfinfo says of a PDF: "Pages", "Page size" (of the first page), "Title", …
@@ -68,10 +92,16 @@ struct Xlsx {
     QList<QString> styleFill;
     QList<QString> styleNumFmt; // the format code of each style; empty: General
     QList<bool> styleShrink;
+    QList<bool> styleWrap;
+    QList<double> styleFontPt;
+    QHash<int, double> rowHeightPt; // rows (from 1) given a height of their own
+    QStringList merges;             // merged ranges ("A3:B5")
     QList<int> rowBreaks;
     QHash<QString, QString> pageSetup; // attributes of pageSetup and pageSetUpPr
     QString numFmtOf(const QString &ref) const { return styleNumFmt.value(cells.value(ref).style); }
     bool shrinks(const QString &ref) const { return styleShrink.value(cells.value(ref).style); }
+    bool wraps(const QString &ref) const { return styleWrap.value(cells.value(ref).style); }
+    double fontPtOf(const QString &ref) const { return styleFontPt.value(cells.value(ref).style); }
     QString fillOf(const QString &ref) const {
         const int s = cells.value(ref).style;
         return s < styleFill.size() ? styleFill[s] : QString();
@@ -104,6 +134,7 @@ inline Xlsx readXlsx(const QString &file) {
     {
         QXmlStreamReader r(part("xl/styles.xml"));
         QStringList fills;
+        QList<double> fonts;
         QHash<int, QString> numFmts{{2, QStringLiteral("0.00")}, {1, QStringLiteral("0")}};
         QString section;
         while (!r.atEnd()) {
@@ -112,8 +143,13 @@ inline Xlsx readXlsx(const QString &file) {
                 continue;
             const auto n = r.name();
             const auto a = r.attributes();
-            if (n == QLatin1String("fills") || n == QLatin1String("cellXfs") || n == QLatin1String("cellStyleXfs"))
+            if (n == QLatin1String("fills") || n == QLatin1String("cellXfs") || n == QLatin1String("cellStyleXfs") ||
+                n == QLatin1String("fonts"))
                 section = n.toString();
+            else if (n == QLatin1String("font") && section == QLatin1String("fonts"))
+                fonts << 0;
+            else if (n == QLatin1String("sz") && section == QLatin1String("fonts"))
+                fonts.last() = a.value(QLatin1String("val")).toDouble();
             else if (n == QLatin1String("numFmt"))
                 numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
                                a.value(QLatin1String("formatCode")).toString());
@@ -125,9 +161,13 @@ inline Xlsx readXlsx(const QString &file) {
                 x.styleFill << fills.value(a.value(QLatin1String("fillId")).toInt());
                 x.styleNumFmt << numFmts.value(a.value(QLatin1String("numFmtId")).toInt());
                 x.styleShrink << false;
+                x.styleWrap << false;
+                x.styleFontPt << fonts.value(a.value(QLatin1String("fontId")).toInt());
             } else if (n == QLatin1String("alignment") && section == QLatin1String("cellXfs") &&
-                       !x.styleShrink.isEmpty())
+                       !x.styleShrink.isEmpty()) {
                 x.styleShrink.last() = a.value(QLatin1String("shrinkToFit")) == QLatin1String("1");
+                x.styleWrap.last() = a.value(QLatin1String("wrapText")) == QLatin1String("1");
+            }
         }
     }
     {
@@ -137,7 +177,11 @@ inline Xlsx readXlsx(const QString &file) {
         QString type;
         while (!r.atEnd()) {
             r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("c")) {
+            if (r.isStartElement() && r.name() == QLatin1String("row") &&
+                r.attributes().hasAttribute(QLatin1String("ht"))) {
+                x.rowHeightPt.insert(r.attributes().value(QLatin1String("r")).toInt(),
+                                     r.attributes().value(QLatin1String("ht")).toDouble());
+            } else if (r.isStartElement() && r.name() == QLatin1String("c")) {
                 ref = r.attributes().value(QLatin1String("r")).toString();
                 type = r.attributes().value(QLatin1String("t")).toString();
                 cell = XlsxCell{};
@@ -150,6 +194,8 @@ inline Xlsx readXlsx(const QString &file) {
                 if (cell.value.isEmpty())
                     cell.isNumber = false;
                 x.cells.insert(ref, cell);
+            } else if (r.isStartElement() && r.name() == QLatin1String("mergeCell")) {
+                x.merges << r.attributes().value(QLatin1String("ref")).toString();
             } else if (r.isStartElement() && r.name() == QLatin1String("brk")) {
                 x.rowBreaks << r.attributes().value(QLatin1String("id")).toInt();
             } else if (r.isStartElement() &&
@@ -177,6 +223,18 @@ inline int rowOf(const QString &ref) {
 }
 inline QString colOf(const QString &ref) {
     return ref.left(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+}
+
+// The height in points of the cell at ref, over all the rows its merge spans.
+inline double cellHeightPt(const Xlsx &x, const QString &ref) {
+    int last = rowOf(ref);
+    for (const QString &m : x.merges)
+        if (m.startsWith(ref + QLatin1Char(':')))
+            last = rowOf(m.mid(m.indexOf(QLatin1Char(':')) + 1));
+    double h = 0;
+    for (int r = rowOf(ref); r <= last; ++r)
+        h += x.rowHeightPt.value(r, 15);
+    return h;
 }
 
 } // namespace ReportTools

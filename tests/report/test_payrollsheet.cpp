@@ -28,8 +28,9 @@ SettleRow row(int id, const QString &name, const QString &qty, const QString &ba
 }
 
 const QColor kGrey(242, 242, 242);
-// Longer than the 20 mm name cell holds at 13 px.
+// Longer than the 20 mm name cell holds at 13 px: it goes on two lines.
 const QString kLongName = QStringLiteral("欧阳司马上官慕容长孙");
+const QString kLongNameLines = QStringLiteral("欧阳司马上\n官慕容长孙");
 const QColor kYellow(255, 211, 38);
 
 } // namespace
@@ -293,7 +294,7 @@ private slots:
     }
 
     // A spreadsheet program prints the sheet one page wide; the work quantity shows
-    // its decimals, whatever the column's width; a long name shrinks to one line.
+    // its decimals, whatever the column's width; a long name keeps its two lines.
     void spreadsheetPrintsOnePageWideAsTheReportShows() {
         Fixture f;
         f.in.rows[0].workNum = amount(QStringLiteral("12358.25"));
@@ -310,19 +311,20 @@ private slots:
         QVERIFY(!qty.isEmpty());
         QVERIFY(x.cells[qty].isNumber);
         QCOMPARE(x.numFmtOf(qty), QStringLiteral("0.00"));
-        const int liRow = rowOf(find(x, kLongName).value(0));
+        const int liRow = rowOf(find(x, kLongNameLines).value(0));
         QString whole;
         for (const QString &ref : find(x, QStringLiteral("30")))
             if (rowOf(ref) == liRow)
                 whole = ref;
         QCOMPARE(x.numFmtOf(whole), QStringLiteral("0"));
         QCOMPARE(x.numFmtOf(find(x, QStringLiteral("1234.5")).value(0)), QStringLiteral("#,##0.00"));
-        QVERIFY(x.shrinks(find(x, kLongName).value(0)));
+        QVERIFY(x.wraps(find(x, kLongNameLines).value(0)));
+        QVERIFY(!x.shrinks(find(x, kLongNameLines).value(0)));
         QVERIFY(!x.shrinks(find(x, QStringLiteral("姓名")).value(0)));
     }
 
     // Printed from a browser: A4 with the sheet's margins, Chinese glyph forms,
-    // a long name on one line in smaller type.
+    // a long name on its two lines and no others.
     void htmlPrintsOnA4InChinese() {
         Fixture f;
         f.in.rows[1].name = kLongName;
@@ -330,23 +332,25 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
         QVERIFY(html.contains(QStringLiteral("@page{size:210.00mm 297.00mm;margin:15.00mm 15.00mm 13.00mm 15.00mm;}")));
         const QRegularExpression cell(
-            QStringLiteral("<td style=\"[^\"]*font-size:([0-9.]+)px;[^\"]*\">%1</td>").arg(kLongName));
+            QStringLiteral("<td style=\"[^\"]*font-size:([0-9.]+)px;[^\"]*\">%1</td>")
+                .arg(QString(kLongNameLines).replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
         const QRegularExpressionMatch m = cell.match(html);
         QVERIFY2(m.hasMatch(), qPrintable(html));
         QVERIFY(m.captured(0).contains(QStringLiteral("white-space:nowrap")));
         const double px = m.captured(1).toDouble();
-        QVERIFY2(px > 6 && px < 13, qPrintable(m.captured(1)));
+        QVERIFY2(px >= 10 && px <= 13, qPrintable(m.captured(1)));
         // A short name keeps its size.
         QVERIFY(
             html.contains(QStringLiteral("font-size:13px;text-align:center;vertical-align:middle;border:1px solid #000;"
                                          "white-space:nowrap;\">张三</td>")));
     }
 
-    void longNamePrintsWholeOnOneLine() {
+    void longNamePrintsWholeOnTwoLines() {
         Fixture f;
         f.in.rows[1].name = kLongName;
         const QString page = pdfPages(pdfOf(f.show(), QStringLiteral("long.pdf")), true).value(0);
-        QVERIFY2(page.contains(kLongName), qPrintable(page));
+        for (const QString &line : kLongNameLines.split(QLatin1Char('\n')))
+            QVERIFY2(page.contains(line), qPrintable(page));
     }
 
     // The three outputs of a sheet of two pages, kept in $QF_SHOTS when it is set,
