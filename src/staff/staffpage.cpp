@@ -6,8 +6,6 @@
 #include "app/prompter.h"
 #include "app/stripedlist.h"
 #include "app/toolstrip.h"
-#include "data/datetext.h"
-#include "staff/jobtypenodes.h"
 #include "staff/searchstep.h"
 #include "staff/stafflistmodel.h"
 #include "staff/staffstore.h"
