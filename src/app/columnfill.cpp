@@ -10,9 +10,20 @@ namespace {
 class Filler : public QObject {
 public:
     Filler(QAbstractItemView *view, QHeaderView *header) : QObject(view), m_view(view), m_header(header) {
+        setObjectName(QStringLiteral("columnFill"));
         for (int c = 0; c < header->count(); ++c)
             m_least << header->sectionSize(c);
         view->viewport()->installEventFilter(this);
+    }
+
+    void setLeast(const QList<int> &widths) {
+        if (widths.size() != m_least.size() || widths == m_least)
+            return;
+        m_least = widths;
+        for (int c = 0; c < m_least.size(); ++c)
+            if (!(m_header->stretchLastSection() && c == m_least.size() - 1))
+                m_header->resizeSection(c, m_least[c]);
+        fill();
     }
 
 protected:
@@ -58,4 +69,10 @@ private:
 
 void ColumnFill::install(QAbstractItemView *view, QHeaderView *header) {
     new Filler(view, header);
+}
+
+void ColumnFill::setLeastWidths(QAbstractItemView *view, const QList<int> &widths) {
+    if (auto *filler =
+            static_cast<Filler *>(view->findChild<QObject *>(QStringLiteral("columnFill"), Qt::FindDirectChildrenOnly)))
+        filler->setLeast(widths);
 }

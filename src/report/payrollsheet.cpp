@@ -150,15 +150,20 @@ QString titleText(const QDate &from, const QDate &to) {
     return DateText::dottedText(from) + QStringLiteral("——") + DateText::dottedText(to) + QStringLiteral("工资发放表");
 }
 
+QHash<int, QString> jobTypeNames(Database &db) {
+    QHash<int, QString> classOf;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"
+                                         " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
+    while (q.next())
+        classOf.insert(q.value(0).toInt(), q.value(1).toString());
+    return classOf;
+}
+
 void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function<void()> &onRow) {
     db.transaction([&] {
         db.lockTable(QStringLiteral("temp_ffb"));
         db.exec(QStringLiteral("DELETE FROM temp_ffb"));
-        QHash<int, QString> classOf;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT worker.id, worker_class.class_name FROM worker"
-                                             " LEFT JOIN worker_class ON worker.class_worker = worker_class.class_id"));
-        while (q.next())
-            classOf.insert(q.value(0).toInt(), q.value(1).toString());
+        const QHash<int, QString> classOf = jobTypeNames(db);
         QList<QVariantList> values;
         values.reserve(rows.size());
         for (int i = 0; i < rows.size(); ++i) {
@@ -178,6 +183,29 @@ void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function
     });
 }
 
+namespace {
+const QString kUnreadableNote = QStringLiteral("金额超出范围");
+}
+
+QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTypes) {
+    QList<Line> out;
+    out.reserve(rows.size());
+    for (const SettleRow &r : rows) {
+        Line l;
+        l.name = r.name;
+        l.className = jobTypes.value(r.id);
+        l.quantity = r.workNum;
+        l.base = r.basic;
+        l.reward = r.rewards;
+        l.penalty = r.penalties;
+        l.paid = r.pay;
+        if (r.unreadable())
+            l.note = kUnreadableNote;
+        out << l;
+    }
+    return out;
+}
+
 QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows) {
     QList<Line> out;
     QSqlQuery q = db.exec(QStringLiteral(
@@ -194,7 +222,7 @@ QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows) {
         l.penalty = Money::fromVariant(q.value(6));
         l.paid = Money::fromVariant(q.value(7));
         if (xu >= 1 && xu <= rows.size() && rows[xu - 1].unreadable())
-            l.note = QStringLiteral("金额超出范围");
+            l.note = kUnreadableNote;
         out << l;
     }
     return out;

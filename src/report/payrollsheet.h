@@ -5,6 +5,7 @@
 #include "settle/settlementstore.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <optional>
 
@@ -23,17 +24,23 @@ QString totalsText(const Totals &t);
 // biaoti: "2012.5.1——2012.5.31工资发放表".
 QString titleText(const QDate &from, const QDate &to);
 
-// Empties temp_ffb and writes one row per summary row, in one transaction.
-// The job-type name comes from the employee's id; an empty cell stores NULL.
-// onRow runs after each row (the progress bar).
+// Each employee's job-type name by id, empty for none.
+QHash<int, QString> jobTypeNames(Database &db);
+
+// Empties temp_ffb and writes one row per summary row, in one transaction: the
+// file keeps the last printed sheet for other programs, the print itself is laid
+// out from the rows. The job-type name comes from the employee's id; an empty
+// cell stores NULL. onRow runs after each row (the progress bar).
 void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function<void()> &onRow = {});
 
-// A printed line, read back from temp_ffb.
+// A printed line.
 struct Line {
     QString name, className;
     std::optional<Money> quantity, base, reward, penalty, paid; // none: empty cell
     QString note;                                               // 备注: why a pay is missing
 };
+// The summary's rows as the sheet prints them, in list order.
+QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTypes);
 // temp_ffb in the order written. The quantity is taken from the summary row of the
 // same number: the table keeps it only in single precision.
 QList<Line> readTempFfb(Database &db, const QList<SettleRow> &rows);

@@ -17,7 +17,8 @@ void pumpEvents() {
     // The bar repaints; clicks wait until the sheet is filled.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-// The payroll rows through temp_ffb, shown as the sheet or as the slips.
+// The payroll rows shown as the sheet or as the slips. temp_ffb gets them too
+// where the file can be written; a read-only file still prints.
 void presentPayroll(AppContext &ctx, const PayrollInput &in, bool slipsFirst) {
     const QString totals = PayrollSheet::totalsText(PayrollSheet::totals(in.rows));
     const QString title = PayrollSheet::titleText(in.from, in.to);
@@ -27,15 +28,12 @@ void presentPayroll(AppContext &ctx, const PayrollInput &in, bool slipsFirst) {
         pumpEvents();
         ProgressRun progress(ctx.progress);
         pumpEvents();
-        // One transaction from the fill to the read: another desk printing at the
-        // same time waits instead of mixing its rows into this sheet.
-        ctx.db->transaction([&] {
+        if (!ctx.db->isReadOnly())
             PayrollSheet::fillTempFfb(*ctx.db, in.rows, [&progress] {
                 progress.step();
                 pumpEvents();
             });
-            lines = PayrollSheet::readTempFfb(*ctx.db, in.rows);
-        });
+        lines = PayrollSheet::lines(in.rows, PayrollSheet::jobTypeNames(*ctx.db));
     }
     const QString mark = in.mark;
     const ReportView sheet{QStringLiteral("工资发放表"), title, PayrollSheet::defaultSpec(),

@@ -14,7 +14,8 @@ struct PayrollInput {
     QList<SettleRow> rows; // the summary's rows in list order
     QString mark;          // which figures they are in a closed range ("已结账：…"); empty otherwise
 };
-// "导出 / 打印" above the summary: refills temp_ffb and shows the payroll sheet.
+// "导出 / 打印" above the summary: shows the payroll sheet of the rows (and refills
+// temp_ffb with them where the file can be written).
 void showPayrollSheet(AppContext &ctx, const PayrollInput &in);
 // The same rows as pay slips (工资条), one strip per employee; the preview
 // switches between both.

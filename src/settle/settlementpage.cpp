@@ -102,6 +102,39 @@ void setRows(QTableWidget *list, const QList<QStringList> &rows) {
     }
 }
 
+QList<int> columnWidths(const QTableWidget *list) {
+    QList<int> widths;
+    for (int c = 0; c < list->columnCount(); ++c)
+        widths << list->columnWidth(c);
+    return widths;
+}
+
+// The base widths, each of the given columns widened to its widest text in the
+// list's type: a figure or type too long for its column shows whole.
+// A figure a little too wide is drawn in type a little smaller (the row delegate);
+// one that would need smaller type than this widens its column instead.
+constexpr double kSmallerFigure = 0.85;
+
+QList<int> widthsForTexts(const QTableWidget *list, QList<int> widths, std::initializer_list<int> columns) {
+    const QFontMetrics fm(list->font());
+    // The style's margin each side, the grid line and a pixel spare.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    for (int c : columns) {
+        const int base = widths[c];
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QTableWidgetItem *item = list->item(r, c);
+            if (!item)
+                continue;
+            const QString text = item->text();
+            const int need = fm.horizontalAdvance(text);
+            const bool figure = !text.isEmpty() && (text[0].isDigit() || text[0] == QLatin1Char('-'));
+            if ((figure ? need * kSmallerFigure : need) + margin > base)
+                widths[c] = std::max(widths[c], need + margin);
+        }
+    }
+    return widths;
+}
+
 QString cellText(const QTableWidget *list, int row, int column) {
     const QTableWidgetItem *item = list->item(row, column);
     return item ? item->text() : QString();
@@ -187,13 +220,13 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
     ColumnFill::install(m_lv3, m_lv3->horizontalHeader());
+    m_summaryColumns = columnWidths(m_lv3);
+    m_detailColumns = columnWidths(m_lv4);
     // The summary half as wide as its columns with the vertical scroll bar beside them;
     // the detail takes the rest.
-    int summaryWidth = m_lv3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lv3);
-    for (int c = 0; c < m_lv3->columnCount(); ++c)
-        summaryWidth += m_lv3->columnWidth(c);
-    m_splitter->setSizes({96, summaryWidth, 400});
-    m_summaryWidth = summaryWidth;
+    m_summaryWidth = summaryHalfWidth(m_summaryColumns);
+    m_firstSummaryWidth = m_summaryWidth;
+    m_splitter->setSizes({96, m_summaryWidth, 400});
 
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
@@ -232,7 +265,7 @@ void SettlementPage::summaryMenuPopup() {
         // A start after the end has no day to close.
         m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
-        m_actPaySlips->setEnabled(!m_summary.isEmpty());
+        m_actPaySlips->setEnabled(!m_settlement.rows.isEmpty());
     });
 }
 
@@ -303,14 +336,15 @@ QWidget *SettlementPage::buildSummaryHalf() {
     auto [half, v, pnl10] = stripOverList(m_splitter, "pnl10");
     placedLabel(pnl10, "lbl3", QStringLiteral("总发放表"), QRect(22, 14, 60, 16));
     m_btnPr1 = placedButton(pnl10, "btnPr1", kPrintCaption, QRect(88, 6, 127, 28));
-    // The half is narrower than the label: a long note after the total ends in "…".
     m_lblHe1 = new ElidedLabel(QStringLiteral("合计:"), pnl10);
     m_lblHe1->setObjectName(QStringLiteral("lblHe1"));
     m_lblHe1->setGeometry(229, 15, 336, 16);
+    pnl10->installEventFilter(this);
     m_lv3 = makeReportList(half, "lv3",
                            // Each as wide as its title and a month's figures need (33476.04 in
                            // type a little smaller, row 99, a three-character name): the
-                           // detail on the right keeps the rest of the page.
+                           // detail on the right keeps the rest of the page. Larger figures
+                           // widen their column (fitColumnsToTexts).
                            {{"序号", 40, kLeft},
                             {"姓名", 44, kLeft},
                             {"工作量", 60, kRight},
@@ -328,7 +362,12 @@ QWidget *SettlementPage::buildSummaryHalf() {
 
 QWidget *SettlementPage::buildDetailHalf() {
     auto [half, v, pnl11] = stripOverList(m_splitter, "pnl11");
-    m_lblMxName = placedLabel(pnl11, "lblMxName", kDetailTitle, QRect(6, 14, 131, 16));
+    // A long name ends in "…" left of the print button, which lies over the label's
+    // right end; the tooltip holds the whole title.
+    m_lblMxName = new ElidedLabel(kDetailTitle, pnl11);
+    m_lblMxName->setObjectName(QStringLiteral("lblMxName"));
+    m_lblMxName->setGeometry(6, 14, 131, 16);
+    m_lblMxName->setContentsMargins(0, 0, 137 - 122 + 2, 0);
     m_lblMxName->setAlignment(Qt::AlignCenter);
     m_lblMxName->setAutoFillBackground(true);
     {
@@ -342,7 +381,8 @@ QWidget *SettlementPage::buildDetailHalf() {
         half, "lv4",
         // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) or a
         // month's total (33476.04) and a two-character type, so that the description
-        // has room for a few words at the window's first size.
+        // has room for a few words at the window's first size. A longer type
+        // (月固定工资) widens its column (fitColumnsToTexts).
         {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
     m_lv4->setAccessibleName(kDetailTitle);
     v->addWidget(m_lv4, 1);
@@ -401,78 +441,64 @@ void SettlementPage::actLoadGzGd() {
     WaitCursor wait;
     QCoreApplication::processEvents();
     ProgressRun progress(m_ctx.progress);
-    const QDate from = m_dtp2->date();
-    const QDate to = m_dtp3->date();
-
-    SettlementStore store(*m_ctx.db);
-    m_summary.clear();
-    m_mark = {};
+    m_settlement = {};
     m_detail.clear();
     m_lv3->setRowCount(0);
     m_lv4->setRowCount(0);
-    // The listing, the sums and what was recorded as paid from one state of the
-    // data, whatever other desks save meanwhile.
-    SettleSummary summary;
-    ClosedMark mark;
-    std::optional<ClosedPeriods::Period> period;
-    UnlistedWages gone;
-    m_ctx.db->readSnapshot([&] {
-        const QList<SettleEmployee> employees = store.employeesOf(m_node);
-        // The bar moves once per pass: the sums are a few statements now, and a
-        // repaint per employee would cost many times the computation itself.
-        progress.step();
-        summary = store.summarize(employees, from, to);
-        // A closed range shows what was recorded as paid, and says so when the
-        // money has changed since (a restore); the current figures otherwise, marked.
-        ClosingStore closing(*m_ctx.db);
-        period = closing.exactly(from, to);
-        if (period) {
-            const SettleSummary recorded = closing.recorded(period->id, employees, m_node == JobTypeNodes::All);
-            mark.kind = ClosingStore::sameMoney(recorded.rows, summary.rows) ? ClosedMark::Recorded
-                                                                             : ClosedMark::RecordedChanged;
-            mark.current = summary.total;
-            summary = recorded;
-        } else if (closing.whollyClosed(from, to)) {
-            mark.kind = ClosedMark::Closed;
-        } else if (!closing.overlapping(from, to).isEmpty()) {
-            mark.kind = ClosedMark::PartlyClosed;
-        }
-        if (m_node == JobTypeNodes::All && !period)
-            gone = store.unlisted(from, to);
-    });
+    // The bar moves once per pass: the sums are a few statements now, and a
+    // repaint per employee would cost many times the computation itself.
+    m_settlement = SettlementStore(*m_ctx.db).settle(m_node, m_dtp2->date(), m_dtp3->date(), [&] { progress.step(); });
     progress.step();
     QList<QStringList> rows;
-    rows.reserve(summary.rows.size());
-    for (int i = 0; i < summary.rows.size(); ++i) {
-        const SettleRow &r = summary.rows[i];
+    rows.reserve(m_settlement.rows.size());
+    for (int i = 0; i < m_settlement.rows.size(); ++i) {
+        const SettleRow &r = m_settlement.rows[i];
         rows.append({QString::number(i + 1), r.name, moneyText(r.workNum), moneyText(r.basic), moneyText(r.rewards),
                      moneyText(r.penalties), moneyText(r.pay)});
     }
-    m_summary = summary.rows;
-    m_mark = mark;
     setRows(m_lv3, rows);
-    progress.step();
-    QString total = summary.totalText();
-    // An amount no money holds is named with its day; the others are paid as usual.
-    if (const QString unreadable = unreadableNote(summary.rows); !unreadable.isEmpty())
-        total += QStringLiteral("  ") + unreadable;
-    total += mark.labelText();
-    if (m_node == JobTypeNodes::All && !period) {
-        // Rows of deleted employees are on no list; say so rather than pay short silently.
-        if (gone.unreadable)
-            total += QStringLiteral("  另有已删除员工%1人的工资未列出（其中有超出范围的金额）").arg(gone.employees);
-        else if (gone.employees > 0)
-            total +=
-                QStringLiteral("  另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
+    // Figures larger than a month's widen their columns and the half, the detail
+    // giving the room.
+    const QList<int> widths = widthsForTexts(m_lv3, m_summaryColumns, {2, 3, 4, 5, 6});
+    ColumnFill::setLeastWidths(m_lv3, widths);
+    if (const int width = summaryHalfWidth(widths); width != m_summaryWidth) {
+        m_summaryWidth = width;
+        shareWiderWindow(true);
     }
-    m_lblHe1->setFullText(total);
+    progress.step();
+    m_lblHe1->setFullText(m_settlement.labelText());
+    placeTotal();
+}
+
+int SettlementPage::summaryHalfWidth(const QList<int> &columns) const {
+    int width = m_lv3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lv3);
+    for (int w : columns)
+        width += w;
+    return width;
+}
+
+// lblHe1 beside the print button while the total and its notes fit there; else on
+// lines of its own under the button, as many as the notes need at the half's
+// width, so the total and every mark show whole without hovering.
+void SettlementPage::placeTotal() {
+    QWidget *strip = m_lblHe1->parentWidget();
+    constexpr int kBesideLeft = 229, kOwnLeft = 22, kRightGap = 6, kLine = 16, kStrip = 42;
+    const int beside = strip->width() - kBesideLeft - kRightGap;
+    if (m_lblHe1->fontMetrics().horizontalAdvance(m_lblHe1->text()) <= beside) {
+        m_lblHe1->setWrapping(false);
+        m_lblHe1->setGeometry(kBesideLeft, 15, std::max(beside, 336), kLine);
+        strip->setFixedHeight(kStrip);
+        return;
+    }
+    const int width = std::max(strip->width() - kOwnLeft - kRightGap, 1);
+    const int height = std::max(kLine, m_lblHe1->wrappedHeight(width));
+    m_lblHe1->setWrapping(true);
+    m_lblHe1->setGeometry(kOwnLeft, kStrip - 4, width, height);
+    strip->setFixedHeight(kStrip - 4 + height + 4);
 }
 
 QList<int> SettlementPage::workerIds() const {
-    QList<int> ids;
-    for (const SettleRow &r : m_summary)
-        ids << r.id;
-    return ids;
+    return m_settlement.workerIds();
 }
 
 int SettlementPage::selectedRow() const {
@@ -486,61 +512,58 @@ void SettlementPage::lv3Change() {
 
 void SettlementPage::actLoadGzMx() {
     const int row = selectedRow();
-    if (row < 0 || row >= m_summary.size()) {
-        m_lblMxName->setText(kDetailTitle);
+    if (row < 0 || row >= m_settlement.rows.size()) {
+        m_lblMxName->setFullText(kDetailTitle);
         m_btnPr2->setEnabled(false);
         return;
     }
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
-    m_lblMxName->setText(m_summary[row].name + QStringLiteral("明细表"));
+    m_lblMxName->setFullText(m_settlement.rows[row].name + QStringLiteral("明细表"));
     m_lv4->setRowCount(0);
     m_detail.clear();
-    SettlementStore store(*m_ctx.db);
-    SettleRow sums;
-    m_detail = store.detail(m_summary[row].id, m_dtp2->date(), m_dtp3->date(), &sums);
-    // The totals in the cents of the summary; a closed period adds what was recorded
-    // as paid, and whether the rows above still give it.
-    if (!m_detail.isEmpty() || m_mark.recorded()) {
-        m_detail += detailTotals(sums, m_mark.detailNote());
-        if (m_mark.recorded()) {
-            const SettleRow &recorded = m_summary[row];
-            DetailRow paid;
-            paid.date = QStringLiteral("已结账");
-            paid.kind = QStringLiteral("实发");
-            paid.amount = recorded.pay.value_or(Money());
-            // Short enough for the statement's page width.
-            paid.note = sameMoney(sums, recorded) ? QStringLiteral("结账时记下，与上列相同")
-                                                  : QStringLiteral("结账时记下，与上列数据不同");
-            paid.total = true;
-            m_detail << paid;
-        }
-    }
+    m_detail = SettlementStore(*m_ctx.db).detailOf(m_settlement, row);
     QList<QStringList> texts;
     for (const DetailRow &r : std::as_const(m_detail))
         texts.append(Statement::texts(r));
     setRows(m_lv4, texts);
+    const QList<int> widths = widthsForTexts(m_lv4, m_detailColumns, {1, 2, 3});
+    for (int c = 0; c + 1 < widths.size(); ++c)
+        m_lv4->setColumnWidth(c, widths[c]);
 }
 
 // A wide window (maximised): what the detail has beyond 400 pixels is shared
-// with the summary, whose columns widen with it.
-void SettlementPage::shareWiderWindow() {
+// with the summary, whose columns widen with it. Columns widened for their
+// figures (fitted) take what they need from the detail at any window size.
+void SettlementPage::shareWiderWindow(bool fitted) {
     QList<int> sizes = m_splitter->sizes();
     if (sizes.size() != 3)
         return;
     const int halves = sizes[1] + sizes[2];
-    const int extra = halves - m_summaryWidth - 400;
-    if (extra <= 0 || sizes[1] == m_summaryWidth + extra / 2)
+    // Not laid out yet: the resize that shows the page comes back here.
+    if (!m_splitter->isVisible())
         return;
-    sizes[1] = m_summaryWidth + extra / 2;
+    const int extra = halves - m_summaryWidth - 400;
+    int summary = m_summaryWidth + extra / 2;
+    if (extra <= 0) {
+        if (!fitted)
+            return;
+        // The detail keeps room for its dates and types; it scrolls sideways for the rest.
+        summary = std::min(m_summaryWidth, halves - 160);
+    }
+    if (sizes[1] == summary)
+        return;
+    sizes[1] = summary;
     sizes[2] = halves - sizes[1];
     m_splitter->setSizes(sizes);
 }
 
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
     // After the splitter has laid out its new width.
+    if (watched == m_lblHe1->parentWidget() && event->type() == QEvent::Resize)
+        placeTotal();
     if (watched == m_splitter && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { shareWiderWindow(); });
+        QTimer::singleShot(0, this, [this] { shareWiderWindow(m_summaryWidth != m_firstSummaryWidth); });
     if (watched == m_lv3->viewport() && event->type() == QEvent::MouseButtonPress) {
         // lv3MouseDown: the row under the pointer becomes the current list item (a
         // press below the rows also drops the selection, which the view does itself).
@@ -553,15 +576,15 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx,
-                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary, m_mark.sheetText()});
+        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
+                                                               m_settlement.mark.sheetText()});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
-        Reports::showPaySlips(m_ctx,
-                              Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_summary, m_mark.sheetText()});
+        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
+                                                           m_settlement.mark.sheetText()});
     });
 }
 
@@ -569,6 +592,6 @@ void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
         Reports::showPersonalStatement(m_ctx,
                                        Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
-                                                               m_detail, m_mark.statementText()});
+                                                               m_detail, m_settlement.mark.statementText()});
     });
 }

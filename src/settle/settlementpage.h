@@ -35,7 +35,7 @@ public:
     // The employees of the summary, one per row of lv3 in row order.
     QList<int> workerIds() const;
     // What lv3 and lv4 show, as values: the rows the reports print.
-    const QList<SettleRow> &summaryRows() const { return m_summary; }
+    const QList<SettleRow> &summaryRows() const { return m_settlement.rows; }
     const QList<DetailRow> &detailRows() const { return m_detail; }
     // The summary's context menu: closing and reopening the range.
     QMenu *summaryMenu() const { return m_pmSummary; }
@@ -67,7 +67,9 @@ private:
     void actLoadGzMx();
     int selectedRow() const;
     void buildSummaryMenu();
-    void shareWiderWindow();
+    void shareWiderWindow(bool fitted = false);
+    int summaryHalfWidth(const QList<int> &columns) const;
+    void placeTotal();
     void summaryMenuPopup();
 
     AppContext &m_ctx;
@@ -82,7 +84,7 @@ private:
     ElidedLabel *m_lblHe1 = nullptr;
     QPushButton *m_btnPr1 = nullptr;
     QTableWidget *m_lv3 = nullptr;
-    QLabel *m_lblMxName = nullptr;
+    ElidedLabel *m_lblMxName = nullptr;
     QPushButton *m_btnPr2 = nullptr;
     QTableWidget *m_lv4 = nullptr;
     QMenu *m_pmSummary = nullptr;
@@ -95,9 +97,10 @@ private:
     QString m_node;
     bool m_hasNode = false;
     bool m_buildingTree = false;
-    QList<SettleRow> m_summary;
-    ClosedMark m_mark; // which figures m_summary holds
+    Settlement m_settlement; // what lv3 and lblHe1 show
     QList<DetailRow> m_detail;
-    int m_currentRow = -1;  // the current list item: the lv3 row under the last press
-    int m_summaryWidth = 0; // the summary half at the window's first size
+    int m_currentRow = -1;                        // the current list item: the lv3 row under the last press
+    int m_summaryWidth = 0;                       // the summary half at the window's first size, for the figures shown
+    int m_firstSummaryWidth = 0;                  // the same for a month's figures
+    QList<int> m_summaryColumns, m_detailColumns; // the lists' widths before texts widen them
 };

@@ -3,6 +3,7 @@
 #include "adjust/jkstore.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "settle/closingstore.h"
 #include "staff/jobtypenodes.h"
 #include "staff/staffstore.h"
 
@@ -150,6 +151,40 @@ QString SettleSummary::totalText() const {
     return QStringLiteral("实发合计:") + total.fixed2();
 }
 
+QString Settlement::totalText() const {
+    return QStringLiteral("实发合计:") + total.fixed2();
+}
+
+QStringList Settlement::notes() const {
+    QStringList out;
+    // An amount no money holds is named with its day; the others are paid as usual.
+    if (const QString unreadable = unreadableNote(rows); !unreadable.isEmpty())
+        out << unreadable;
+    if (const QString closed = mark.labelText().trimmed(); !closed.isEmpty())
+        out << closed;
+    // Rows of deleted employees are on no list; say so rather than pay short silently.
+    if (gone.unreadable)
+        out << QStringLiteral("另有已删除员工%1人的工资未列出（其中有超出范围的金额）").arg(gone.employees);
+    else if (gone.employees > 0)
+        out << QStringLiteral("另有已删除员工%1人的工资%2元未列出").arg(gone.employees).arg(gone.amount.fixed2());
+    return out;
+}
+
+QString Settlement::labelText() const {
+    QString text = totalText();
+    for (const QString &note : notes())
+        text += QStringLiteral("  ") + note;
+    return text;
+}
+
+QList<int> Settlement::workerIds() const {
+    QList<int> ids;
+    ids.reserve(rows.size());
+    for (const SettleRow &r : rows)
+        ids << r.id;
+    return ids;
+}
+
 QStringList SettlementStore::jobTypeNames() {
     QStringList names;
     for (const JobType &t : StaffStore(m_db).jobTypes())
@@ -250,6 +285,62 @@ SettleSummary SettlementStore::summaryStatementwise(const QString &node, const Q
         result.rows.append(makeRow(employees[i], s, result.total));
     }
     return result;
+}
+
+Settlement SettlementStore::settle(const QString &node, const QDate &from, const QDate &to,
+                                   const std::function<void()> &step) {
+    Settlement out;
+    out.from = from;
+    out.to = to;
+    // The listing, the sums and what was recorded as paid from one state of the
+    // data, whatever other desks save meanwhile.
+    m_db.readSnapshot([&] {
+        const QList<SettleEmployee> employees = employeesOf(node);
+        if (step)
+            step();
+        SettleSummary summary = summarize(employees, from, to);
+        // A closed range shows what was recorded as paid, and says so when the
+        // money has changed since (a restore); the current figures otherwise, marked.
+        ClosingStore closing(m_db);
+        const std::optional<ClosedPeriods::Period> period = closing.exactly(from, to);
+        if (period) {
+            const SettleSummary recorded = closing.recorded(period->id, employees, node == JobTypeNodes::All);
+            out.mark.kind = ClosingStore::sameMoney(recorded.rows, summary.rows) ? ClosedMark::Recorded
+                                                                                 : ClosedMark::RecordedChanged;
+            out.mark.current = summary.total;
+            summary = recorded;
+        } else if (closing.whollyClosed(from, to)) {
+            out.mark.kind = ClosedMark::Closed;
+        } else if (!closing.overlapping(from, to).isEmpty()) {
+            out.mark.kind = ClosedMark::PartlyClosed;
+        }
+        if (node == JobTypeNodes::All && !period)
+            out.gone = unlisted(from, to);
+        out.rows = summary.rows;
+        out.total = summary.total;
+    });
+    return out;
+}
+
+QList<DetailRow> SettlementStore::detailOf(const Settlement &settlement, int row) {
+    const SettleRow &listed = settlement.rows.at(row);
+    SettleRow sums;
+    QList<DetailRow> rows = detail(listed.id, settlement.from, settlement.to, &sums);
+    if (rows.isEmpty() && !settlement.mark.recorded())
+        return rows;
+    rows += detailTotals(sums, settlement.mark.detailNote());
+    if (settlement.mark.recorded()) {
+        DetailRow paid;
+        paid.date = QStringLiteral("已结账");
+        paid.kind = QStringLiteral("实发");
+        paid.amount = listed.pay.value_or(Money());
+        // Short enough for the statement's page width.
+        paid.note = sameMoney(sums, listed) ? QStringLiteral("结账时记下，与上列相同")
+                                            : QStringLiteral("结账时记下，与上列数据不同");
+        paid.total = true;
+        rows << paid;
+    }
+    return rows;
 }
 
 UnlistedWages SettlementStore::unlisted(const QDate &from, const QDate &to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/money.h"
+#include "settle/closedmark.h"
 
 #include <QDate>
 #include <QList>
@@ -72,6 +73,27 @@ struct DetailRow {
     bool operator==(const DetailRow &) const = default;
 };
 
+// Everything the settlement page shows of a job-type node over a range, read from
+// one state of the data: the rows in list order and their total (for a range closed
+// exactly, what was recorded as paid), which figures they are, and the wages no
+// row shows. The payroll sheet, the pay slips and the statement print these rows.
+struct Settlement {
+    QDate from, to;
+    QList<SettleRow> rows;
+    Money total; // the sum of the amounts to pay
+    ClosedMark mark;
+    UnlistedWages gone; // of deleted employees: counted for all employees of a range not recorded
+
+    // "实发合计:" and the total with two decimals.
+    QString totalText() const;
+    // What the total needs said beside it, each note whole: amounts out of range,
+    // the closed state, the wages of deleted employees.
+    QStringList notes() const;
+    // The total and its notes on one line, two spaces apart.
+    QString labelText() const;
+    QList<int> workerIds() const;
+};
+
 // The totals under an employee's detail, from his settlement row: 基本, 奖励, 扣罚
 // and 实发, the last with the note.
 QList<DetailRow> detailTotals(const SettleRow &sums, const QString &payNote = {});
@@ -102,6 +124,14 @@ public:
     // The sums of the rows in the range whose employee is gone from the register:
     // no list shows them, so the page says how much is missing.
     UnlistedWages unlisted(const QDate &from, const QDate &to);
+
+    // What the page shows of the node over the range. step (optional) runs once
+    // the employees are listed, before the sums.
+    Settlement settle(const QString &node, const QDate &from, const QDate &to, const std::function<void()> &step = {});
+    // The detail of the employee in the settlement's row: his days and adjustments,
+    // then the totals in the cents of his row; a range closed exactly adds what was
+    // recorded as paid and whether the rows above still give it.
+    QList<DetailRow> detailOf(const Settlement &settlement, int row);
 
     // The days of one employee in date order, then the rewards and penalties in date
     // order. sums (optional) gets his settlement row from the same rows.

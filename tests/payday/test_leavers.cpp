@@ -167,12 +167,11 @@ private slots:
         ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
         QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|王五|||||"}));
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00  另有已删除员工1人的工资180.00元未列出"));
-        // The note runs past the half of the page: the total shows whole, the
-        // cut note ends in "…", the tooltip holds all of it.
+        // The note runs past the half of the page: the total and the note show whole
+        // on lines of their own, the tooltip holds all of it too.
         const auto *label = ui.w->settlementPage()->findChild<ElidedLabel *>(QStringLiteral("lblHe1"));
         QVERIFY(label);
-        QVERIFY2(label->shownText().startsWith(QStringLiteral("实发合计:100.00  另")), qPrintable(label->shownText()));
-        QVERIFY2(label->shownText().endsWith(QChar(0x2026)), qPrintable(label->shownText()));
+        QCOMPARE(label->shownText(), ui.totalLabel());
         QCOMPARE(label->toolTip(), ui.totalLabel());
         // Outside his days nothing is missing.
         ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));

@@ -124,6 +124,30 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    // A file opened read-only still prints the sheet and the slips from the rows;
+    // temp_ffb keeps the last sheet printed where it could be written.
+    void readOnlyFilePrintsWithoutWriting() {
+        if (TempDb::serverUrl().size())
+            QSKIP("a read-only connection is a file's");
+        Fixture f;
+        f.t.db().exec(QStringLiteral("INSERT INTO temp_ffb (xu, workername) VALUES (1, '上次')"));
+        f.t.db().close();
+        f.t.db().setReadOnly(true);
+        f.t.db().open();
+        const QStringList l = lines(pdfPages(pdfOf(f.show()), true).value(0));
+        QVERIFY2(l.contains(QStringLiteral("1 张三 车工 12.5 1,234.50 150.00 -50.00 1,334.50")),
+                 qPrintable(l.join(QLatin1Char('\n'))));
+        QVERIFY(l.contains(QStringLiteral("3 王五 包装 800.00 20.00 820.00")));
+        Reports::showPaySlips(f.ctx, f.in);
+        QCOMPARE(f.presenter.reports.last().caption, QStringLiteral("工资条"));
+        QVERIFY(pdfPages(pdfOf(f.presenter.documents.last(), QStringLiteral("slips.pdf")), true)
+                    .value(0)
+                    .contains(QStringLiteral("王五")));
+        QCOMPARE(f.t.count(QStringLiteral("temp_ffb")), 1);
+        QVERIFY(f.bar.isHidden());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void totals_data() {
         QTest::addColumn<QList<SettleRow>>("rows");
         QTest::addColumn<QString>("text");

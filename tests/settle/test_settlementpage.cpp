@@ -1,8 +1,10 @@
+#include "app/elidedlabel.h"
 #include "app/formmain.h"
 #include "app/icons.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
+#include "settle/closingstore.h"
 #include "settle/settlementpage.h"
 #include "settlefixture.h"
 #include "support/tempdb.h"
@@ -220,21 +222,24 @@ private slots:
         }
         QVERIFY(fits(lv3, 0, QStringLiteral("99")));
         QVERIFY(fits(lv3, 1, QStringLiteral("欧阳娜")));
-        // The detail: the date, a two-character type, the quantity and the amount whole;
-        // the description fills the rest of the list, beside its scroll bar, with room
-        // for a few words and no sideways scrolling.
+        // The detail: the date, the type (月固定工资 too), the quantity and the amount
+        // whole; the description fills the rest of the list, beside its scroll bar.
+        // With a fixed-wage row the first size has no room left for it: maximised
+        // (1366 x 768) it has room for a few words and no sideways scrolling.
         QVERIFY(lv4->verticalScrollBar()->isVisible());
-        QVERIFY(!lv4->horizontalScrollBar()->isVisible());
         for (int c : {0, 1, 2, 3}) {
             QVERIFY(lv4->columnViewportPosition(c) + lv4->columnWidth(c) <= lv4->viewport()->width());
             for (int r = 0; r < lv4->rowCount(); ++r) {
                 const QString text = lv4->item(r, c)->text();
-                QVERIFY2(text == QStringLiteral("月固定工资") || fits(lv4, c, text), qPrintable(text));
+                QVERIFY2(fits(lv4, c, text), qPrintable(text));
             }
         }
         QVERIFY(fits(lv4, 0, QStringLiteral("2012/12/30")));
         QVERIFY(fits(lv4, 3, QStringLiteral("1673.84")));
         QVERIFY(fits(lv4, 3, QStringLiteral("-360.5")));
+        w.resize(1366 - 16, 768 - 40);
+        QTest::qWait(50);
+        QVERIFY(!lv4->horizontalScrollBar()->isVisible());
         QCOMPARE(lv4->columnViewportPosition(4) + lv4->columnWidth(4), lv4->viewport()->width());
         QCOMPARE(lv4->item(21, 4)->text(), QStringLiteral("全勤奖励，另有加班"));
         QVERIFY(QFontMetrics(lv4->font()).horizontalAdvance(QStringLiteral("全勤奖励")) <= textRoom(lv4, 4));
@@ -361,6 +366,58 @@ private slots:
         QCOMPARE(f.lv4->rowCount(), 0);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!f.btnPr2->isEnabled());
+    }
+
+    // Eight-digit amounts with cents, a partly closed range and a deleted employee's
+    // wages at the window's first size: every figure whole in the list's own type,
+    // the total and each mark drawn whole without hovering; a name of 40 characters
+    // ends in "…" left of the print button, whole in the tooltip.
+    void largeFiguresAndMarksShowWhole() {
+        Window f(false);
+        Database &db = f.w->database();
+        db.exec(QStringLiteral("update salary set salary_day=? where id=3 and day='2012-05-31'"), {12345678.9});
+        db.exec(QStringLiteral(
+            "insert into JK (jkid, id, money, jkdate, expn) values (8, 3, 123456.78, '2012-05-02', '')"));
+        db.exec(QStringLiteral(
+            "insert into JK (jkid, id, money, jkdate, expn) values (9, 1, -98765.43, '2012-05-03', '')"));
+        db.exec(QStringLiteral("delete from worker where id=2"));
+        const QString longName = QString(40, QChar(0x738B));
+        db.exec(QStringLiteral("update worker set name_worker=? where id=3"), {longName});
+        ClosingStore(db).close(QDate(2012, 5, 1), QDate(2012, 5, 10));
+        f.enterPage();
+        QTest::qWait(20);
+        QCOMPARE(tableRowTexts(f.lv3).first(),
+                 QStringLiteral("1|") + longName + QStringLiteral("|15.5|12345698.9|123456.78||12469155.68"));
+        QCOMPARE(tableRowTexts(f.lv3).at(1), QStringLiteral("2|李四||100||-98865.43|-98765.43"));
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+            f.w->grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-large.png"));
+        const int margin = f.lv3->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.lv3) + 1;
+        const QFontMetrics fm(f.lv3->font());
+        for (int c = 2; c < f.lv3->columnCount(); ++c) {
+            QVERIFY(f.lv3->columnViewportPosition(c) + f.lv3->columnWidth(c) <= f.lv3->viewport()->width());
+            for (int r = 0; r < f.lv3->rowCount(); ++r) {
+                const QString text = f.lv3->item(r, c)->text();
+                QVERIFY2(fm.horizontalAdvance(text) + 2 * margin < f.lv3->columnWidth(c), qPrintable(text));
+            }
+        }
+        QVERIFY(!f.lv3->horizontalScrollBar()->isVisible());
+        const QString label =
+            QStringLiteral("实发合计:12370370.25  部分已结账（现在的数据）  另有已删除员工1人的工资80.50元未列出");
+        QCOMPARE(f.lblHe1->text(), label);
+        auto *total = qobject_cast<ElidedLabel *>(f.lblHe1);
+        QCOMPARE(total->shownText(), label);
+        const QWidget *strip = total->parentWidget();
+        QVERIFY(total->geometry().bottom() < strip->height());
+        QVERIFY(total->geometry().right() < f.lv3->parentWidget()->width());
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+            f.w->grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-large.png"));
+
+        f.clickRow(0);
+        auto *title = qobject_cast<ElidedLabel *>(f.lblMxName);
+        QCOMPARE(title->text(), longName + QStringLiteral("明细表"));
+        QCOMPARE(title->toolTip(), title->text());
+        QVERIFY(title->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(title->x() + title->contentsRect().right() < f.btnPr2->x());
     }
 
     void longNameIsCutToTheTitleWidth() {

@@ -1,4 +1,5 @@
 #include "data/database.h"
+#include "settle/closingstore.h"
 #include "settle/settlementstore.h"
 #include "settlefixture.h"
 #include "support/tempdb.h"
@@ -151,6 +152,44 @@ private slots:
                 QVERIFY(!grouped.rows.isEmpty());
             }
         }
+    }
+
+    // One call gives what the page shows: rows, total, the closed state and the
+    // notes beside the total, and each employee's detail with its totals.
+    void settleGivesTheWholePage() {
+        TempDb t;
+        fillSettleFixture(t);
+        SettlementStore store(t.db());
+        const QDate may1 = day("2012-05-01"), may31 = day("2012-05-31");
+        Settlement s = store.settle(QStringLiteral("全部工种"), may1, may31);
+        QCOMPARE(s.workerIds(), (QList<int>{3, 1, 2, 5, 4, 6}));
+        QCOMPARE(s.labelText(), QStringLiteral("实发合计:91.50"));
+        QCOMPARE(texts(store.detailOf(s, 0)),
+                 (QStringList{"2012/5/1|计件|10|20|", "2012/5/31|计件|5.5|11|", "合计|基本||31|", "合计|奖励||0|",
+                              "合计|扣罚||0|", "合计|实发||31|"}));
+        QVERIFY(store.detailOf(s, 5).isEmpty()); // 孙八: nothing, not even totals
+
+        // A deleted employee's wages are named beside the total of all employees only.
+        t.db().exec(QStringLiteral("delete from worker where id = 2"));
+        s = store.settle(QStringLiteral("全部工种"), may1, may31);
+        QCOMPARE(s.labelText(), QStringLiteral("实发合计:11.00  另有已删除员工1人的工资80.50元未列出"));
+        QCOMPARE(s.notes(), QStringList{QStringLiteral("另有已删除员工1人的工资80.50元未列出")});
+        QCOMPARE(store.settle(QStringLiteral("木工"), may1, may31).labelText(), QStringLiteral("实发合计:31.00"));
+
+        // Closed: what was recorded, then marked as changed once the rows give other money.
+        ClosingStore(t.db()).close(may1, may31);
+        s = store.settle(QStringLiteral("全部工种"), may1, may31);
+        QCOMPARE(s.mark.kind, ClosedMark::Recorded);
+        QCOMPARE(s.labelText(), QStringLiteral("实发合计:11.00  已结账"));
+        t.addJk(9, 3, 5, QStringLiteral("2012-05-20"));
+        s = store.settle(QStringLiteral("全部工种"), may1, may31);
+        QCOMPARE(s.mark.kind, ClosedMark::RecordedChanged);
+        QCOMPARE(s.labelText(), QStringLiteral("实发合计:11.00  已结账（现在的数据与结账时不同：16.00）"));
+        QCOMPARE(texts(store.detailOf(s, 0)).last(), QStringLiteral("已结账|实发||31|结账时记下，与上列数据不同"));
+        s = store.settle(QStringLiteral("全部工种"), day("2012-04-30"), may31);
+        QCOMPARE(s.mark.kind, ClosedMark::PartlyClosed);
+        QCOMPARE(s.labelText(),
+                 QStringLiteral("实发合计:1015.00  部分已结账（现在的数据）  另有已删除员工1人的工资80.50元未列出"));
     }
 
     void detailDaysThenAdjustmentsEachByDate() {
