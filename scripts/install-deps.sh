@@ -11,7 +11,7 @@ pkgs=(
   mdbtools mdbtools-dev libglib2.0-dev
   fonts-wqy-microhei fonts-arphic-uming fonts-liberation
   poppler-utils xvfb xauth
-  sqlite3 python3 dpkg-dev file desktop-file-utils unzip ccache clang-format
+  sqlite3 libsqlite3-dev python3 dpkg-dev file desktop-file-utils unzip ccache clang-format
   libqt6sql6-psql postgresql libpq-dev
   libquazip1-qt6-dev libicu-dev
 )

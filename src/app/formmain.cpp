@@ -300,12 +300,14 @@ bool TFormMain::checkDataFolder() {
         return true;
     const QString db = m_db->filePath();
     const QString dir = QFileInfo(db).absolutePath();
+    const bool folderLocked = !QFileInfo(dir).isWritable();
     const bool fileLocked = QFileInfo::exists(db) && !QFileInfo(db).isWritable();
-    if (!QFileInfo(dir).isWritable() || fileLocked) {
+    if (folderLocked || fileLocked) {
         m_db->setReadOnly(true);
-        Prompter::get().notice(this, QStringLiteral("数据文件夹 %1 不能写入（没有写入权限，或者是只读的文件系统）。\n"
+        Prompter::get().notice(this, QStringLiteral("%1 %2 不能写入（没有写入权限，或者是只读的文件系统）。\n"
                                                     "程序以只读方式打开数据库：可以查看和打印，不能保存任何修改。")
-                                         .arg(FileSteps::shown(fileLocked ? db : dir)));
+                                         .arg(folderLocked ? QStringLiteral("数据文件夹") : QStringLiteral("数据文件"),
+                                              FileSteps::shown(folderLocked ? dir : db)));
         return true;
     }
     Maintenance::sweepLeftovers(db);

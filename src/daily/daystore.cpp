@@ -230,62 +230,16 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
 
 void DayStore::writeChanges(const QList<QVariantList> &updates, const QList<QVariantList> &inserts,
                             const QVariantList &removes) {
+    m_db.updateRows(
+        QStringLiteral("salary"),
+        {QStringLiteral("unt"), QStringLiteral("salary_unt"), QStringLiteral("worknum"), QStringLiteral("salary_day")},
+        updates);
     // Inserted rows come after the stored ones, in the order given.
-    const auto insertAll = [&] {
-        m_db.insertRows(QStringLiteral("salary"),
-                        {QStringLiteral("ord"), QStringLiteral("id"), QStringLiteral("unt"),
-                         QStringLiteral("salary_unt"), QStringLiteral("worknum"), QStringLiteral("salary_day"),
-                         QStringLiteral("day")},
-                        inserts);
-    };
-    if (!m_db.isServer()) {
-        // In-process statements cost next to nothing each: one prepared statement per kind.
-        if (!updates.isEmpty()) {
-            Database::Prepared update =
-                m_db.prepare(QStringLiteral("UPDATE salary SET unt = ?, salary_unt = ?, worknum = ?, salary_day = ?"
-                                            " WHERE rowid = ?"));
-            for (const QVariantList &u : updates)
-                update.run(u);
-        }
-        insertAll();
-        if (!removes.isEmpty()) {
-            Database::Prepared remove = m_db.prepare(QStringLiteral("DELETE FROM salary WHERE rowid = ?"));
-            for (const QVariant &r : removes)
-                remove.run({r});
-        }
-        return;
-    }
-    // On the server each statement is a round trip: the rows go in batches.
-    constexpr qsizetype kBatch = 200;
-    const auto batches = [&](qsizetype count, const std::function<QVariantList(qsizetype)> &values,
-                             const std::function<QString(qsizetype)> &sql) {
-        for (qsizetype at = 0; at < count; at += kBatch) {
-            const qsizetype n = std::min(kBatch, count - at);
-            QVariantList params;
-            for (qsizetype k = at; k < at + n; ++k)
-                params += values(k);
-            m_db.exec(sql(n), params);
-        }
-    };
-    batches(
-        updates.size(), [&](qsizetype k) { return updates[k]; },
-        [](qsizetype n) {
-            QStringList values{
-                QStringLiteral("(CAST(? AS text), CAST(? AS double precision), CAST(? AS double precision),"
-                               " CAST(? AS double precision), CAST(? AS bigint))")};
-            for (qsizetype k = 1; k < n; ++k)
-                values << QStringLiteral("(?, ?, ?, ?, ?)");
-            return QStringLiteral("UPDATE salary SET unt = v.unt, salary_unt = v.su, worknum = v.wn, salary_day = v.sd"
-                                  " FROM (VALUES %1) AS v(unt, su, wn, sd, rid) WHERE salary.rowid = v.rid")
-                .arg(values.join(QStringLiteral(", ")));
-        });
-    insertAll();
-    batches(
-        removes.size(), [&](qsizetype k) { return QVariantList{removes[k]}; },
-        [](qsizetype n) {
-            return QStringLiteral("DELETE FROM salary WHERE rowid IN (%1)")
-                .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')));
-        });
+    m_db.insertRows(QStringLiteral("salary"),
+                    {QStringLiteral("ord"), QStringLiteral("id"), QStringLiteral("unt"), QStringLiteral("salary_unt"),
+                     QStringLiteral("worknum"), QStringLiteral("salary_day"), QStringLiteral("day")},
+                    inserts);
+    m_db.deleteRows(QStringLiteral("salary"), removes);
 }
 
 void DayStore::ensureOpen(const QString &dayText) {

@@ -1,10 +1,10 @@
 #include "data/database.h"
 
-#include "data/schemasteps.h"
 #include "data/serverurl.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -111,23 +112,72 @@ PGconn *pgConnection(const QSqlDatabase &db) {
     return *static_cast<PGconn *const *>(h.data());
 }
 
+// The SQLite connection behind a QSQLITE handle; null for anything else.
+sqlite3 *sqliteConnection(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+// The copy in memory of a file that cannot be written takes no change of the
+// wage data: the statement is refused before it runs. The payroll sheet's
+// scratch rows (temp_ffb) and temporary tables stay in memory and may be filled.
+int refuseChanges(void *, int action, const char *table, const char *, const char *schema, const char *) {
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return (schema && qstrcmp(schema, "temp") == 0) || (table && qstricmp(table, "temp_ffb") == 0) ? SQLITE_OK
+                                                                                                       : SQLITE_DENY;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 // The long steps copy or check every row of a big workshop in one statement.
 constexpr int kLongStatementMs = 300000;
 // The program's own limit comes after the server's, which says more.
 constexpr int kGraceMs = 3000;
 
-// Every table the program uses, each with its columns in order, and the
-// schema step that added it (0: the five tables of the first release). The
-// CREATE statements and the checks of a file's tables both come from here.
+// Every table the program uses: its columns in order, its indexes, and the
+// schema step that added each (0: the five tables of the first release). The
+// CREATE statements of both stores, the upgrade steps, the checks of a file's
+// tables and the copies between stores all come from here. A new table is one
+// entry with the next step; a new column goes last in its table with its step.
 struct ColumnDef {
     const char *name;
     const char *fileType;   // SQLite
     const char *serverType; // PostgreSQL
+    int since = 0;          // a later step than the table's adds it with ALTER TABLE
+};
+// The lookups the program makes most: one day's rows, an employee's latest row,
+// the rewards of a few employees, the employee join, the billing-method choices.
+struct IndexDef {
+    const char *name;
+    const char *columns;
+    int since;
 };
 struct TableDef {
     const char *name;
     int since;
     std::initializer_list<ColumnDef> columns;
+    std::initializer_list<IndexDef> indexes = {};
 };
 // Floating point is double precision on the server (its "real" has four
 // bytes); dates compare there as plain text whatever the database's locale.
@@ -135,7 +185,8 @@ const TableDef kTables[] = {
     {"worker_class", 0, {{"class_id", "INTEGER", "integer"}, {"class_name", "TEXT", "text"}}},
     {"worker",
      0,
-     {{"id", "INTEGER", "integer"}, {"name_worker", "TEXT", "text"}, {"class_worker", "INTEGER", "integer"}}},
+     {{"id", "INTEGER", "integer"}, {"name_worker", "TEXT", "text"}, {"class_worker", "INTEGER", "integer"}},
+     {{"worker_id_idx", "id", 2}}},
     {"salary",
      0,
      {{"ord", "INTEGER", "integer"},
@@ -144,14 +195,16 @@ const TableDef kTables[] = {
       {"salary_unt", "REAL", "double precision"},
       {"worknum", "REAL", "double precision"},
       {"salary_day", "REAL", "double precision"},
-      {"day", "TEXT", "text COLLATE \"C\""}}},
+      {"day", "TEXT", "text COLLATE \"C\""}},
+     {{"salary_day_idx", "day", 2}, {"salary_id_ord_idx", "id, ord", 2}, {"salary_unt_idx", "unt", 2}}},
     {"JK",
      0,
      {{"jkid", "INTEGER", "integer"},
       {"id", "INTEGER", "integer"},
       {"money", "REAL", "double precision"},
       {"jkdate", "TEXT", "text COLLATE \"C\""},
-      {"expn", "TEXT", "text"}}},
+      {"expn", "TEXT", "text"}},
+     {{"jk_id_idx", "id", 2}}},
     {"temp_ffb",
      0,
      {{"xu", "INTEGER", "integer"},
@@ -191,16 +244,21 @@ const TableDef *tableDef(const QString &table) {
     return nullptr;
 }
 
-// The lookups the program makes most: one day's rows, an employee's latest row,
-// the rewards of a few employees, the employee join.
-const char *const kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS salary_day_idx ON salary(day)",
-    "CREATE INDEX IF NOT EXISTS salary_id_ord_idx ON salary(id, ord)",
-    "CREATE INDEX IF NOT EXISTS jk_id_idx ON JK(id)",
-    "CREATE INDEX IF NOT EXISTS worker_id_idx ON worker(id)",
-    // The billing-method choices of the day grid, without reading the whole table.
-    "CREATE INDEX IF NOT EXISTS salary_unt_idx ON salary(unt)",
-};
+const ColumnDef *columnDef(const TableDef &t, const QString &column) {
+    for (const ColumnDef &c : t.columns)
+        if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// A column name as a statement writes it: "real" is a keyword on the server.
+QString quotedColumn(const char *name) {
+    return QLatin1String(name) == QLatin1String("real") ? QStringLiteral("\"real\"") : QString::fromLatin1(name);
+}
+
+QString columnClause(const ColumnDef &c, bool server) {
+    return quotedColumn(c.name) + QLatin1Char(' ') + QLatin1String(server ? c.serverType : c.fileType);
+}
 
 // Reasons by SQLite's primary result code.
 QString reasonOf(int code) {
@@ -311,9 +369,9 @@ QString Database::briefStatement(const QString &sql) {
 }
 
 QStringList Database::allTableNames() {
-    QStringList out = tableNames();
-    for (const auto &t : SchemaSteps::addedTables())
-        out << t.first;
+    QStringList out;
+    for (const TableDef &t : kTables)
+        out << QString::fromLatin1(t.name);
     return out;
 }
 
@@ -370,6 +428,11 @@ void Database::fail(const QSqlError &e, const QString &sql, bool timedOut) {
                           .arg(m.hasMatch() ? QStringLiteral("（数据表 %1）").arg(m.captured(1)) : QString(),
                                QString::number(m_limits.lockMs / 1000.0), engineWords(e)));
     }
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    if (!lost && m_readOnly && !m_server && (code == SQLITE_AUTH || code == SQLITE_READONLY))
+        throw DbError(QStringLiteral("数据库 %1 是以只读方式打开的（数据文件或数据文件夹不能写入），不能保存任何修改。"
+                                     "这次的修改没有保存。\n（语句：%2）")
+                          .arg(QDir::toNativeSeparators(m_path), statement));
     if (!lost)
         throw DbError(QStringLiteral("%1\n（语句：%2）").arg(errorText(e, m_server), statement));
     m_lost = true;
@@ -472,13 +535,14 @@ QList<Database::TableSpec> Database::schemaTables() {
     return out;
 }
 
-QStringList Database::columnNames(const QString &table) {
+std::optional<Database::TableSpec> Database::schemaTable(const QString &table) {
     const TableDef *t = tableDef(table);
-    QStringList out;
-    if (t && t->since == 0)
-        for (const ColumnDef &c : t->columns)
-            out << QString::fromLatin1(c.name);
-    return out;
+    if (!t)
+        return std::nullopt;
+    TableSpec spec{QString::fromLatin1(t->name), {}, t->since};
+    for (const ColumnDef &c : t->columns)
+        spec.columns << QString::fromLatin1(c.name);
+    return spec;
 }
 
 QString Database::createStatement(const QString &table, bool server) {
@@ -486,11 +550,9 @@ QString Database::createStatement(const QString &table, bool server) {
     if (!t)
         return QString();
     QStringList columns;
-    for (const ColumnDef &c : t->columns) {
-        const QString name =
-            QLatin1String(c.name) == QLatin1String("real") ? QStringLiteral("\"real\"") : QString::fromLatin1(c.name);
-        columns << name + QLatin1Char(' ') + QLatin1String(server ? c.serverType : c.fileType);
-    }
+    for (const ColumnDef &c : t->columns)
+        if (c.since <= t->since)
+            columns << columnClause(c, server);
     // On the server the five first tables end in a column rowid that numbers
     // the rows in the order written, so "order by rowid" means what it means in
     // SQLite; inserts without a column list fill the columns before it.
@@ -498,6 +560,24 @@ QString Database::createStatement(const QString &table, bool server) {
         columns << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
         .arg(QLatin1String(t->name), columns.join(QStringLiteral(", ")));
+}
+
+QStringList Database::stepStatements(int step, bool server) {
+    QStringList out;
+    for (const TableDef &t : kTables)
+        if (t.since == step)
+            out << createStatement(QLatin1String(t.name), server);
+    for (const TableDef &t : kTables)
+        for (const ColumnDef &c : t.columns)
+            if (c.since == step && c.since > t.since)
+                out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                           .arg(QLatin1String(t.name), columnClause(c, server));
+    for (const TableDef &t : kTables)
+        for (const IndexDef &i : t.indexes)
+            if (std::max(i.since, t.since) == step)
+                out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                           .arg(QLatin1String(i.name), QLatin1String(t.name), QLatin1String(i.columns));
+    return out;
 }
 
 Database::FileKind Database::inspect(const QString &path) {
@@ -575,19 +655,6 @@ QString Database::integrityProblem(const QString &file, const std::function<void
     return verdict;
 }
 
-QStringList Database::missingTables(QSqlDatabase db) {
-    QStringList missing;
-    const QStringList present = db.tables();
-    for (const QString &t : tableNames()) {
-        bool found = false;
-        for (const QString &p : present)
-            found = found || p.compare(t, Qt::CaseInsensitive) == 0;
-        if (!found)
-            missing << t;
-    }
-    return missing;
-}
-
 namespace {
 // The schema step a connection's data has reached; -1 when it cannot be read.
 int versionOf(QSqlDatabase db) {
@@ -620,9 +687,11 @@ QString Database::schemaProblem(QSqlDatabase db) {
         const QString table = QString::fromLatin1(spec.name);
         if (!has(table))
             continue;
+        // A column a later step adds is missing rightly too.
         QStringList expected, found;
         for (const ColumnDef &c : spec.columns)
-            expected << QString::fromLatin1(c.name);
+            if (c.since <= spec.since || version < 0 || version >= c.since)
+                expected << QString::fromLatin1(c.name);
         // The server folds unquoted names to lower case; its tables end in the
         // identity column that keeps their order.
         const bool server = db.driverName() == QLatin1String("QPSQL");
@@ -812,14 +881,23 @@ void Database::openFile() {
         throw DbError(QStringLiteral("数据库文件 %1 不存在或是空的，而数据文件夹不能写入，无法新建数据库。")
                           .arg(QFileInfo(m_path).absoluteFilePath()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    if (m_readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // A file that cannot be written is read whole into memory and brought up
+    // to date there: the program works on that copy and saves nothing.
+    db.setDatabaseName(m_readOnly ? QStringLiteral(":memory:") : m_path);
     if (!db.open()) {
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(m_path, text));
+    }
+    if (m_readOnly) {
+        const QString problem = readIntoMemory(db);
+        if (!problem.isEmpty()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connection);
+            throw DbError(QStringLiteral("无法读取数据库 %1：%2").arg(m_path, problem));
+        }
     }
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -839,15 +917,48 @@ void Database::openFile() {
                 throw DbError(QStringLiteral("数据库文件 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
                                   .arg(QFileInfo(m_path).absoluteFilePath(), problem));
         }
-        if (!m_readOnly) {
-            upgrade();
-            migrateTempFfb();
-        }
+        upgrade();
+        migrateTempFfb();
+        if (m_readOnly)
+            sqlite3_set_authorizer(sqliteConnection(db), refuseChanges, nullptr);
     } catch (...) {
         db = QSqlDatabase(); // no handle may outlive the connection
         close();
         throw;
     }
+}
+
+QString Database::readIntoMemory(QSqlDatabase &memory) {
+    const QString name = QStringLiteral("quillfen-source-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    QString problem;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        source.setDatabaseName(m_path);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!source.open()) {
+            problem = errorText(source.lastError());
+        } else {
+            sqlite3 *to = sqliteConnection(memory);
+            sqlite3 *from = sqliteConnection(source);
+            sqlite3_backup *copy = to && from ? sqlite3_backup_init(to, "main", from, "main") : nullptr;
+            if (!copy) {
+                problem = to ? QString::fromUtf8(sqlite3_errmsg(to)) : QStringLiteral("没有 SQLite 数据库驱动");
+            } else {
+                // One step copies every page inside one read transaction: a
+                // consistent state even while another program writes.
+                const int rc = sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+                if (rc != SQLITE_DONE) {
+                    const QString words = QString::fromUtf8(sqlite3_errstr(rc));
+                    const QString reason = reasonOf(rc);
+                    problem = reason.isEmpty() ? words : QStringLiteral("%1（%2）").arg(reason, words);
+                }
+            }
+        }
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
 }
 
 void Database::close() {
@@ -919,6 +1030,69 @@ void Database::insertRows(const QString &table, const QStringList &columns, cons
         } else {
             prepare(head + QStringList(n, row).join(QStringLiteral(", "))).run(params);
         }
+    }
+}
+
+namespace {
+// Rows per statement of a batched update or delete on the server.
+constexpr qsizetype kServerBatchRows = 200;
+} // namespace
+
+void Database::updateRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows) {
+    if (rows.isEmpty())
+        return;
+    // Table and column names come from the program's own code, never from input.
+    const TableDef *def = tableDef(table);
+    QStringList assigns, typed, names;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ColumnDef *c = def ? columnDef(*def, columns[i]) : nullptr;
+        const QString quoted = c ? quotedColumn(c->name) : columns[i];
+        assigns << (m_server ? QStringLiteral("%1 = v.c%2").arg(quoted).arg(i) : quoted + QStringLiteral(" = ?"));
+        // A list of values takes its column types from its first row.
+        const QString type =
+            c ? QString::fromLatin1(c->serverType).section(QStringLiteral(" COLLATE"), 0, 0) : QStringLiteral("text");
+        typed << QStringLiteral("CAST(? AS %1)").arg(type);
+        names << QStringLiteral("c%1").arg(i);
+    }
+    if (!m_server) {
+        Prepared update =
+            prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assigns.join(QStringLiteral(", "))));
+        for (const QVariantList &r : rows)
+            update.run(r);
+        return;
+    }
+    typed << QStringLiteral("CAST(? AS bigint)");
+    names << QStringLiteral("rid");
+    const QString first = QLatin1Char('(') + typed.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString plain =
+        QLatin1Char('(') + QStringList(typed.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    for (qsizetype at = 0; at < rows.size(); at += kServerBatchRows) {
+        const qsizetype n = std::min(kServerBatchRows, rows.size() - at);
+        QVariantList params;
+        for (qsizetype k = at; k < at + n; ++k)
+            params += rows[k];
+        exec(QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v(%4) WHERE %1.rowid = v.rid")
+                 .arg(table, assigns.join(QStringLiteral(", ")),
+                      (QStringList{first} + QStringList(n - 1, plain)).join(QStringLiteral(", ")),
+                      names.join(QStringLiteral(", "))),
+             params);
+    }
+}
+
+void Database::deleteRows(const QString &table, const QVariantList &rowIds) {
+    if (rowIds.isEmpty())
+        return;
+    if (!m_server) {
+        Prepared remove = prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table));
+        for (const QVariant &r : rowIds)
+            remove.run({r});
+        return;
+    }
+    for (qsizetype at = 0; at < rowIds.size(); at += kServerBatchRows) {
+        const qsizetype n = std::min(kServerBatchRows, rowIds.size() - at);
+        exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)")
+                 .arg(table, QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
+             rowIds.mid(at, n));
     }
 }
 
@@ -1031,29 +1205,13 @@ QStringList Database::schemaStatements() const {
 }
 
 void Database::upgrade() {
-    const int version = userVersion();
-    if (version >= schemaVersion)
-        return;
-    // Steps 1 and 2: the lookup indexes; older files lack some or all of them.
-    if (version < 2) {
-        transaction([this] {
-            for (const char *s : kIndexes)
-                exec(QString::fromLatin1(s));
-            setUserVersion(2);
-        });
-    }
-    // Step 3: the day an employee left.
-    if (version < 3) {
-        transaction([this] {
-            SchemaSteps::addLeavers(*this);
-            setUserVersion(3);
-        });
-    }
-    // Step 4: closed (paid) periods.
-    if (version < 4) {
-        transaction([this] {
-            SchemaSteps::addClosedPeriods(*this);
-            setUserVersion(4);
+    // Each step in a transaction of its own, so a file is always at one step
+    // or the next: its tables, columns and indexes, then the step's number.
+    for (int step = userVersion() + 1; step <= schemaVersion; ++step) {
+        transaction([&] {
+            for (const QString &s : stepStatements(step, m_server))
+                exec(s);
+            setUserVersion(step);
         });
     }
 }

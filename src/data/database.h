@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // The one connection to db.mdb (or to the shared database on a PostgreSQL
 // server) and the one place that runs statements. Every value reaches SQL as a
@@ -80,8 +81,11 @@ public:
     // Before reading the catalog directly through handle(): a lost connection
     // is taken up again first (or ConnectionLostError thrown).
     void ensureConnected();
-    // A read-only connection (a data folder that cannot be written): the file
-    // is neither created nor brought up to date, and every write fails.
+    // A file that cannot be written (itself, or its folder): open() reads it
+    // into memory and brings that copy up to date; the program works on the
+    // copy and the file is never written. Every change of the data is refused
+    // with the reason; the payroll sheet's scratch rows (temp_ffb) stay in the
+    // copy. On a server: the tables are neither created nor brought up to date.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_path; }
@@ -103,6 +107,14 @@ public:
     // prepared statement; on the server, where every statement is a round trip,
     // many rows go in one statement.
     void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    // Sets `columns` of rows of one of the five tables named by their row id:
+    // each row gives the new values in order, then the row id. In a file each
+    // row is one run of a prepared statement; on the server many rows go in
+    // one statement, their values typed from the schema.
+    void updateRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    // Deletes the rows of one of the five tables with these row ids, in
+    // batches on the server.
+    void deleteRows(const QString &table, const QVariantList &rowIds);
 
     // Runs fn inside one transaction: everything lands, or the file stays as it was
     // and the error is thrown on.
@@ -153,23 +165,32 @@ public:
         QString name;
         QStringList columns;
         int sinceVersion = 0;
+        // The five tables keep the order rows were written in: the row id on
+        // both stores. The later tables have no such column.
+        bool keepsRowOrder() const { return sinceVersion == 0; }
     };
     static QList<TableSpec> schemaTables();
-    // The CREATE statement of one of those tables, for a file or the server.
+    // One of those tables (its name in any case), or nothing.
+    static std::optional<TableSpec> schemaTable(const QString &table);
+    // The CREATE statement of one of those tables as its step made it, for a
+    // file or the server.
     static QString createStatement(const QString &table, bool server);
-    // The columns of one of the five tables, in order.
-    static QStringList columnNames(const QString &table);
-    static QStringList missingTables(QSqlDatabase db);
+    // What schema step `step` runs: the tables, columns and indexes it adds.
+    static QStringList stepStatements(int step, bool server);
     // The first way the tables of db differ from the program's (a missing
     // table, a missing, extra or misplaced column), in words naming the table
     // and column; empty when they match. Every table of schemaTables() counts,
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
+    // The last schema step: the highest step of schemaTables().
     static constexpr int schemaVersion = 4;
 
 private:
     void openFile();
+    // Copies the file at m_path into the memory database of memory; empty
+    // when it worked, else the reason.
+    QString readIntoMemory(QSqlDatabase &memory);
     void openServer();
     void connectServer(QSqlDatabase &db);
     void startSession();

@@ -1,7 +1,6 @@
 list(APPEND QF_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serverurl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/schemasteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/closedperiods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datetext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numtext.cpp

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +89,25 @@ int fixedSize(int type) {
     default:
         return 8;
     }
+}
+
+// Whether a number read from a wage or reward row is one a person typed or the
+// old program computed from typed numbers (a unit price times a quantity): a
+// decimal of at most six places or ten significant digits, give or take the
+// rounding of its last bits. Jet keeps no checksum; a bit flipped inside a
+// stored number mostly leaves a long tail of digits that nobody typed.
+bool plausibleNumber(double v, bool single) {
+    if (!std::isfinite(v))
+        return false;
+    const auto near = [&](const QString &decimal) {
+        const double d = decimal.toDouble();
+        if (single) // a single holds about seven digits: the decimal must come back as the same single
+            return float(d) == float(v);
+        const double ulp = std::nextafter(std::fabs(v), std::numeric_limits<double>::infinity()) - std::fabs(v);
+        return std::fabs(d - v) <= 2 * ulp;
+    };
+    return single ? near(QString::number(v, 'f', 4)) || near(QString::number(v, 'g', 7))
+                  : near(QString::number(v, 'f', 6)) || near(QString::number(v, 'g', 10));
 }
 
 // One column of the new table and where its values come from.
@@ -265,6 +285,19 @@ private:
         return fields[std::size_t(t.columns[std::size_t(index)].sourceIndex)].is_null;
     }
 
+    // A stored number as read; one that only damage writes (NaN, infinity, or
+    // in a wage or reward row a number no one typed) refuses the file.
+    QVariant number(const TablePlan &t, const ColumnPlan &c, qint64 row, double v, bool single) const {
+        const bool amounts = t.name == QLatin1String("salary") || t.name == QLatin1String("JK");
+        if (std::isfinite(v) && (!amounts || plausibleNumber(v, single)))
+            return v;
+        fail(QStringLiteral("的数据有误，没有转换：数据表 %1 第 %2 行的列 %3 的数值 %4 不是输入的金额或数量"
+                            "（位数太多或不是数字），文件已损坏。")
+                 .arg(t.name)
+                 .arg(row + 1)
+                 .arg(c.name, QString::number(v, 'g', single ? 9 : QLocale::FloatingPointShortest)));
+    }
+
     QVariant value(TablePlan &t, int index, qint64 row) const {
         ColumnPlan &c = t.columns[std::size_t(index)];
         const MdbColumn *col = c.source;
@@ -302,9 +335,9 @@ private:
         case MDB_MONEY: // fixed point, four decimals
             return double(qFromLittleEndian<qint64>(p)) / 10000.0;
         case MDB_FLOAT:
-            return double(qFromLittleEndian<float>(p));
+            return number(t, c, row, double(qFromLittleEndian<float>(p)), true);
         case MDB_DOUBLE:
-            return qFromLittleEndian<double>(p);
+            return number(t, c, row, qFromLittleEndian<double>(p), false);
         default: { // MDB_DATETIME: days since 1899-12-30, the time as a fraction
             const double days = qFromLittleEndian<double>(p);
             if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0)

@@ -3,7 +3,6 @@
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/money.h"
-#include "data/schemasteps.h"
 #include "maint/jetimport.h"
 #include "maint/stagedfile.h"
 
@@ -23,19 +22,15 @@ using FileSteps::shown;
 constexpr qsizetype kRowsPerStep = 20000;
 
 QStringList canonicalColumns(const QString &table) {
-    const QStringList five = Database::columnNames(table);
-    if (!five.isEmpty())
-        return five;
-    for (const auto &t : SchemaSteps::addedTables())
-        if (t.first == table)
-            return t.second;
-    return {};
+    const auto spec = Database::schemaTable(table);
+    return spec ? spec->columns : QStringList();
 }
 
-// The five tables keep the order rows were written in (the row id on both
-// stores); the later tables have no such column, so every column orders them.
+// Rows in the order written where the table keeps it; otherwise every column
+// orders them.
 QString orderOf(const QString &table, int columns) {
-    if (Database::tableNames().contains(table))
+    const auto spec = Database::schemaTable(table);
+    if (spec && spec->keepsRowOrder())
         return QStringLiteral("rowid");
     QStringList n;
     for (int i = 1; i <= columns; ++i)

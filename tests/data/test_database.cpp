@@ -74,6 +74,48 @@ private slots:
         }
     }
 
+    // The schema is written once: a file left at any earlier step is brought to
+    // exactly what a new file gets, and the last step is the program's.
+    void everyStepEndsWhereANewFileStarts_data() {
+        QTest::addColumn<int>("step");
+        for (int step = 0; step < Database::schemaVersion; ++step)
+            QTest::addRow("from step %d", step) << step;
+    }
+    void everyStepEndsWhereANewFileStarts() {
+        QFETCH(int, step);
+        const auto schema = [](const QString &path) {
+            QStringList out;
+            Database db(path);
+            db.open();
+            QSqlQuery q = db.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name"));
+            while (q.next())
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString().simplified());
+            out << db.scalar(QStringLiteral("PRAGMA user_version")).toString();
+            return out;
+        };
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("fresh.mdb"));
+        const QString old = dir.filePath(QStringLiteral("old.mdb"));
+        QStringList statements;
+        for (const QString &table : Database::tableNames())
+            statements << Database::createStatement(table, false);
+        for (int s = 1; s <= step; ++s)
+            statements << Database::stepStatements(s, false);
+        statements << QStringLiteral("PRAGMA user_version = %1").arg(step);
+        QList<QByteArray> utf8;
+        QList<const char *> raw;
+        for (const QString &sql : statements)
+            utf8 << sql.toUtf8();
+        for (const QByteArray &sql : utf8)
+            raw << sql.constData();
+        QVERIFY(writeRawFile(old, raw));
+        QCOMPARE(schema(old), schema(fresh));
+        QVERIFY(!Database::stepStatements(Database::schemaVersion, false).isEmpty());
+        QVERIFY(Database::stepStatements(Database::schemaVersion + 1, true).isEmpty());
+    }
+
     void addsTheBillingMethodIndexToVersionOneFiles() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("db.mdb"));

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <limits>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -66,7 +67,20 @@ QByteArray damaged(const QString &how) {
         b.replace(3 * kPage, kPage, QByteArray(kPage, '\0'));
     else if (how == QLatin1String("last page torn"))
         b.chop(1000);
-    else if (how == QLatin1String("salary row count lowered")) {
+    else if (how.startsWith(QLatin1String("wage ")) || how.startsWith(QLatin1String("reward "))) {
+        // The first stored 16.5 is a day wage (row 72 as read), the first
+        // -123.45 the second reward's amount; Jet keeps no checksum over either.
+        const double stored = how.startsWith(QLatin1String("wage ")) ? 16.5 : -123.45;
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(stored, bytes.data());
+        const qsizetype at = b.indexOf(bytes);
+        if (how.endsWith(QLatin1String("not a number")))
+            qToLittleEndian(std::numeric_limits<double>::quiet_NaN(), b.data() + at);
+        else if (how.endsWith(QLatin1String("infinite")))
+            qToLittleEndian(std::numeric_limits<double>::infinity(), b.data() + at);
+        else // a bit in the middle of the digits
+            b[at + 2] = char(b[at + 2] ^ 0x10);
+    } else if (how == QLatin1String("salary row count lowered")) {
         // The row count of the table's definition page, which each data page names.
         const quint32 definition = qFromLittleEndian<quint32>(b.constData() + salary.at(0) * kPage + 4);
         qToLittleEndian<quint32>(100, b.data() + definition * kPage + 16);
@@ -185,6 +199,14 @@ private slots:
             << fileBytes(jetFixture("jk-no-day.mdb")) << QStringList{"JK 第 5 行的列 jkdate 没有日期"};
         QTest::newRow("amount beyond money")
             << fileBytes(jetFixture("huge-amount.mdb")) << QStringList{"JK 第 5 行的列 money", "超出范围"};
+        // A flipped bit inside a stored number leaves digits no one typed.
+        QTest::newRow("wage with a flipped bit")
+            << damaged("wage bit flipped") << QStringList{"salary 第 72 行的列 salary_day", "16.50000000372529"};
+        QTest::newRow("reward with a flipped bit")
+            << damaged("reward bit flipped") << QStringList{"JK 第 2 行的列 money", "不是输入的金额或数量"};
+        QTest::newRow("wage not a number")
+            << damaged("wage not a number") << QStringList{"salary 第 72 行的列 salary_day"};
+        QTest::newRow("reward infinite") << damaged("reward infinite") << QStringList{"JK 第 2 行的列 money"};
     }
     void refusedFilesLeaveEverythingAsItWas() {
         QFETCH(QByteArray, file);

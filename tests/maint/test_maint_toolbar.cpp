@@ -55,27 +55,6 @@ void damage(const QString &file, const QString &how) {
     breakDayIndex(file);
 }
 
-// For the life of the object the program runs as an ordinary user (nobody),
-// where the tests run as root: root writes any file whatever its mode. The
-// real user changes too, as the program's own checks of what it may write ask
-// for it; the saved one keeps the way back.
-class OrdinaryUser {
-public:
-    OrdinaryUser() {
-        if (::geteuid() == 0) {
-            QVERIFY(::setresuid(65534, 65534, 0) == 0);
-            m_dropped = true;
-        }
-    }
-    ~OrdinaryUser() {
-        if (m_dropped)
-            QVERIFY(::setresuid(0, 0, 0) == 0);
-    }
-
-private:
-    bool m_dropped = false;
-};
-
 QString staffStatus(int n) {
     return QStringLiteral("进入员工管理界面，共有员工%1人。").arg(n);
 }

@@ -155,3 +155,19 @@ void ReadOnlyPlace::openUp(const QString &path) {
     ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
 #endif
 }
+
+OrdinaryUser::OrdinaryUser() {
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0) {
+        QVERIFY(::setresuid(65534, 65534, 0) == 0);
+        m_dropped = true;
+    }
+#endif
+}
+
+OrdinaryUser::~OrdinaryUser() {
+#ifdef Q_OS_UNIX
+    if (m_dropped)
+        QVERIFY(::setresuid(0, 0, 0) == 0);
+#endif
+}

@@ -49,3 +49,18 @@ private:
     QString m_dir;
     bool m_droppedRoot = false;
 };
+
+// For the life of the object the program runs as an ordinary user (nobody),
+// where the tests run as root: root writes any file whatever its mode. The
+// real user changes too, as the program's own checks of what it may write ask
+// for it; the saved one keeps the way back.
+class OrdinaryUser {
+public:
+    OrdinaryUser();
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+private:
+    bool m_dropped = false;
+};
