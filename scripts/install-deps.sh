@@ -13,7 +13,7 @@ pkgs=(
   poppler-utils xvfb xauth
   sqlite3 python3 dpkg-dev file desktop-file-utils unzip ccache
   libqt6sql6-psql postgresql libpq-dev
-  libquazip1-qt6-dev libicu-dev
+  libzip-dev libicu-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

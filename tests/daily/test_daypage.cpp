@@ -143,7 +143,8 @@ private slots:
     void dateChangeShowsTheFirstRow() {
         Window d([](TempDb &t) {
             for (int id = 10; id < 70; ++id)
-                t.db().exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, 0)"), {id, QStringLiteral("员工%1").arg(id)});
+                t.db().exec(QStringLiteral("INSERT INTO worker VALUES (?, ?, 0)"),
+                            {id, QStringLiteral("员工%1").arg(id)});
         });
         QScrollBar *bar = d.grid->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -558,7 +559,8 @@ private slots:
         QStringList items;
         for (QAction *a : pm1->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items, QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)"}));
+        QCOMPARE(items,
+                 QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)", "-", "导入工资记录(&I)..."}));
 
         d.clickCell(1, Wage);
         d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();
