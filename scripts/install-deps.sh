@@ -13,7 +13,7 @@ pkgs=(
   poppler-utils xvfb xauth
   sqlite3 libsqlite3-dev python3 dpkg-dev file desktop-file-utils unzip ccache clang-format
   libqt6sql6-psql postgresql libpq-dev
-  libquazip1-qt6-dev libicu-dev
+  libzip-dev libicu-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

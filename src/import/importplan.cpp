@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -295,7 +296,7 @@ ImportPlan ImportPlan::dayEntries(Database &db, const QList<QStringList> &table)
             }
             row.entered = enteredOn.value(row.day).contains(row.workerId);
             // A piece-rate row without its day wage gets what 单价×工作量 would write.
-            if (row.cells[5].isEmpty() && row.unt != DaySheet::FixedWage && !row.price.isZero() &&
+            if (row.cells[5].isEmpty() && !row.unt.isEmpty() && row.unt != DaySheet::FixedWage && !row.price.isZero() &&
                 !row.quantity.isZero()) {
                 row.wage = product;
                 row.note = QStringLiteral("今日工资按单价×工作量算出：%1").arg(product.general());

@@ -5,9 +5,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <unicode/ucnv.h>
+#include <zip.h>
 
 namespace TableFile {
 
@@ -40,16 +39,43 @@ int columnOf(QStringView ref) {
     return col - 1;
 }
 
-bool readEntry(QuaZip &zip, const QString &name, QByteArray *out) {
-    if (!zip.setCurrentFile(name))
-        return false;
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *out = file.readAll();
-    file.close();
-    return file.getZipError() == UNZ_OK;
-}
+// An open .xlsx. (libzip, not QuaZip: QuaZip carries its own copy of minizip's
+// functions, which then stand in for the ones libxlsxwriter calls when it writes.)
+class Archive {
+public:
+    explicit Archive(const QString &path) {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    }
+    ~Archive() {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+    bool isOpen() const { return m_zip != nullptr; }
+
+    bool read(const QString &name, QByteArray *out) const {
+        const QByteArray entry = name.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(m_zip, entry.constData(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > kLargestPart)
+            return false;
+        zip_file_t *f = zip_fopen(m_zip, entry.constData(), ZIP_FL_NOCASE);
+        if (!f)
+            return false;
+        out->resize(qsizetype(st.size));
+        const zip_int64_t n = zip_fread(f, out->data(), st.size);
+        zip_fclose(f);
+        return n == zip_int64_t(st.size);
+    }
+
+private:
+    // A sheet of a million rows is some hundred megabytes; anything larger is no wage sheet.
+    static constexpr zip_uint64_t kLargestPart = 512u << 20;
+    zip_t *m_zip = nullptr;
+};
 
 // The text of an <si> or <is> element: its <t> runs joined (rich text has several),
 // phonetic runs (<rPh>) left out.
@@ -75,9 +101,9 @@ QString stringItem(QXmlStreamReader &xml) {
     return text;
 }
 
-QString firstSheetPath(QuaZip &zip) {
+QString firstSheetPath(const Archive &zip) {
     QByteArray workbook, rels;
-    if (!readEntry(zip, QStringLiteral("xl/workbook.xml"), &workbook))
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook))
         return QString();
     QString rid;
     QXmlStreamReader wx(workbook);
@@ -90,7 +116,7 @@ QString firstSheetPath(QuaZip &zip) {
             }
         }
     }
-    if (rid.isEmpty() || !readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
+    if (rid.isEmpty() || !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
         return QStringLiteral("xl/worksheets/sheet1.xml");
     QXmlStreamReader rx(rels);
     while (!rx.atEnd()) {
@@ -195,14 +221,14 @@ Table readCsv(const QByteArray &bytes) {
 
 Table readXlsx(const QString &path) {
     Table table;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    const Archive zip(path);
+    if (!zip.isOpen()) {
         table.error = kUnreadable.arg(path);
         return table;
     }
     QStringList shared;
     QByteArray bytes;
-    if (readEntry(zip, QStringLiteral("xl/sharedStrings.xml"), &bytes)) {
+    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &bytes)) {
         QXmlStreamReader sx(bytes);
         while (!sx.atEnd()) {
             if (sx.readNextStartElement() && sx.name() == QLatin1String("si"))
@@ -210,7 +236,7 @@ Table readXlsx(const QString &path) {
         }
     }
     const QString sheet = firstSheetPath(zip);
-    if (sheet.isEmpty() || !readEntry(zip, sheet, &bytes)) {
+    if (sheet.isEmpty() || !zip.read(sheet, &bytes)) {
         table.error = QStringLiteral("这个文件不是 Excel 工作簿（.xlsx）：%1").arg(path);
         return table;
     }

@@ -70,13 +70,19 @@ const Key &keyOf(const QString &name) {
     for (qsizetype i = 0; i < name.size();) {
         const bool pair = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1)) : name.at(i).unicode();
+        const qsizetype width = pair ? 2 : 1;
+        // A dot or space between the parts of a name is passed over ("阿依·买买提" by "ayimmt").
+        if (!QChar::isLetterOrNumber(c)) {
+            i += width;
+            continue;
+        }
         Unit u;
-        u.text = name.mid(i, pair ? 2 : 1);
+        u.text = name.mid(i, width);
         if (QChar::script(c) == QChar::Script_Han)
             u.syllable = reading(c);
         key.hasReading = key.hasReading || !u.syllable.isEmpty();
         key.units.append(u);
-        i += pair ? 2 : 1;
+        i += width;
     }
     return *cache.insert(name, key);
 }

@@ -9,8 +9,9 @@
 // name's are kept once worked out (a search runs on every Enter).
 namespace Pinyin {
 
-// The reading of each character of the name, toneless and lower case ("zhang",
-// "san"); empty for a character that is no Chinese character.
+// The reading of each letter or digit of the name, toneless and lower case
+// ("zhang", "san"); empty for one that is no Chinese character. Dots and spaces
+// between the parts of a name have none and are passed over.
 QStringList syllables(const QString &name);
 
 // Does the needle spell consecutive characters of the name, each by a leading

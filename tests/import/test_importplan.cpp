@@ -9,8 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <zip.h>
 
 namespace {
 QString fixture(const QString &name) {
@@ -28,17 +27,18 @@ QList<QStringList> rows(std::initializer_list<QStringList> r) {
 // A .xlsx of the given parts, as other programs than LibreOffice write them.
 QString makeXlsx(const QString &dir, const QList<std::pair<QString, QByteArray>> &parts) {
     const QString path = dir + QStringLiteral("/odd.xlsx");
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
         qFatal("cannot write %s", qPrintable(path));
     for (const auto &[name, content] : parts) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+        // The buffers of `parts` live until the archive is closed below.
+        zip_source_t *src = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+        if (!src || zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0)
             qFatal("cannot add %s", qPrintable(name));
-        f.write(content);
-        f.close();
     }
-    zip.close();
+    if (zip_close(zip) != 0)
+        qFatal("cannot close %s", qPrintable(path));
     return path;
 }
 
@@ -298,6 +298,8 @@ private slots:
                                    << "1200.5";
         QTest::newRow("fixed wage not computed") << QStringList{day, n, "月固定工资", "3", "4", ""} << ""
                                                  << "0";
+        QTest::newRow("no billing method not computed") << QStringList{day, n, "", "3", "4", ""} << ""
+                                                        << "0";
         QTest::newRow("wage kept as given") << QStringList{day, n, "计件", "3", "4", "11"} << ""
                                             << "11";
         QTest::newRow("not a number") << QStringList{day, n, "计件", "1.5", "十", ""} << "工作量不是有效的数字：十"

@@ -9,6 +9,7 @@ private slots:
     void readings() {
         QCOMPARE(Pinyin::syllables(QStringLiteral("张三")), (QStringList{"zhang", "san"}));
         QCOMPARE(Pinyin::syllables(QStringLiteral("A组李")), (QStringList{"", "zu", "li"}));
+        QCOMPARE(Pinyin::syllables(QStringLiteral("阿依·买买提")), (QStringList{"a", "yi", "mai", "mai", "ti"}));
     }
 
     void matches_data() {
@@ -32,6 +33,8 @@ private slots:
         QTest::newRow("latin part exact") << QStringLiteral("A组李") << "Azl" << true;
         QTest::newRow("latin part case") << QStringLiteral("A组李") << "azl" << false;
         QTest::newRow("no Chinese") << QStringLiteral("Anna") << "anna" << false;
+        QTest::newRow("dot passed over") << QStringLiteral("阿依·买买提") << "ayimmt" << true;
+        QTest::newRow("space passed over") << QStringLiteral("张 三") << "zs" << true;
         QTest::newRow("empty") << zs << "" << false;
     }
     void matches() {
