@@ -9,6 +9,14 @@ namespace {
 
 constexpr double kSame = 0.05; // mm: edges closer than this are one edge
 
+// The width a loose text needs in another program, whose fonts run a little wider.
+double neededWidthMm(const Box &b) {
+    double widest = 0;
+    for (const QString &line : b.text.split(QLatin1Char('\n')))
+        widest = std::max(widest, textWidthMm(b.qfont(), line));
+    return widest / 0.95 + 2 * b.gapX;
+}
+
 QList<double> distinctEdges(QList<double> v) {
     std::sort(v.begin(), v.end());
     QList<double> out;
@@ -66,7 +74,7 @@ GridPage layoutPage(const Page &page, const QList<double> &xEdges) {
         return true;
     };
     for (const Box *b : boxes) {
-        const auto [c0, c1] = span(xEdges, b->rect.left(), b->rect.right());
+        auto [c0, c1] = span(xEdges, b->rect.left(), b->rect.right());
         const auto [r0, r1] = span(yEdges, b->rect.top(), b->rect.bottom());
         // Where boxes overlap, the later one keeps its first run of free rows.
         int a = r0;
@@ -77,6 +85,29 @@ GridPage layoutPage(const Page &page, const QList<double> &xEdges) {
             ++e;
         if (a == e)
             continue;
+        // A loose text (the print date over a narrow table) snapped to columns
+        // narrower than itself takes free columns beside them, on the side it
+        // runs over first, rather than lose its end.
+        if (!b->frame && !b->text.isEmpty()) {
+            const double need = neededWidthMm(*b);
+            auto colFree = [&](int c) {
+                for (int r = a; r < e; ++r)
+                    if (used[r][c])
+                        return false;
+                return true;
+            };
+            const bool leftFirst = b->align & Qt::AlignRight;
+            while (xEdges[c1] - xEdges[c0] < need) {
+                const bool canLeft = c0 > 0 && colFree(c0 - 1);
+                const bool canRight = c1 < cols && colFree(c1);
+                if (canLeft && (leftFirst || !canRight))
+                    --c0;
+                else if (canRight)
+                    ++c1;
+                else
+                    break;
+            }
+        }
         for (int r = a; r < e; ++r)
             for (int c = c0; c < c1; ++c)
                 used[r][c] = true;

@@ -4,6 +4,7 @@
 #include "report/reports.h"
 #include "report/statement.h"
 #include "report/tableexport.h"
+#include "report/tablegrid.h"
 #include "reporttools.h"
 
 #include <QTemporaryDir>
@@ -144,6 +145,24 @@ private slots:
         QCOMPARE(x.pageSetup.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
         QCOMPARE(x.numFmtOf(find(x, QStringLiteral("617.5")).value(0)), QStringLiteral("0.0"));
         QCOMPARE(x.numFmtOf(find(x, QStringLiteral("-50")).value(0)), QStringLiteral("0"));
+    }
+
+    // Over a table narrower than the page, the print date still shows whole in a
+    // spreadsheet and a web page: its cell takes the free columns beside it.
+    void printDateShowsWholeInTableOutputs() {
+        const Report::Document doc = show(fourRows());
+        const Report::Grid g = Report::buildGrid(doc);
+        const Report::GridCell *date = nullptr;
+        for (const Report::GridCell &c : g.pages[0].cells)
+            if (c.box->name == QStringLiteral("Date"))
+                date = &c;
+        QVERIFY(date);
+        double width = 0;
+        for (int c = date->col; c < date->col + date->colSpan; ++c)
+            width += g.colWidths[c];
+        QVERIFY2(width >= Report::textWidthMm(date->box->qfont(), today()) + 2 * date->box->gapX,
+                 qPrintable(QString::number(width)));
+        QCOMPARE(date->col + date->colSpan, g.colWidths.size()); // still at the right edge
     }
 
     void longDescriptionGoesAcrossThenDown() {
