@@ -1,7 +1,6 @@
 #include "benchops.h"
 
 #include "adjust/jkstore.h"
-#include "app/appcontext.h"
 #include "daily/celleditors.h"
 #include "daily/daypage.h"
 #include "daily/daysheet.h"
@@ -12,6 +11,7 @@
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
 #include "staff/staffpage.h"
+#include "widgets/appcontext.h"
 
 #include <QDateTimeEdit>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "app/formmain.h"
-#include "app/singleinstance.h"
-#include "app/translations.h"
 #include "data/datapaths.h"
 #include "data/dberror.h"
 #include "data/fonts.h"
 #include "data/serverurl.h"
 #include "maint/jetimport.h"
 #include "maint/storecopy.h"
+#include "shell/formmain.h"
+#include "shell/singleinstance.h"
+#include "shell/translations.h"
 #include "version.h"
 
 #include <QApplication>

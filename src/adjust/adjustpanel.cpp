@@ -3,12 +3,12 @@
 #include "adjust/jkstore.h"
 #include "adjust/rewardlistmodel.h"
 #include "adjust/tformjk.h"
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/stripedlist.h"
-#include "app/toolstrip.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/stripedlist.h"
+#include "widgets/toolstrip.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adjust/tformjk.h"
-#include "app/appcontext.h"
+#include "widgets/appcontext.h"
 
 #include <QList>
 #include <QPointer>

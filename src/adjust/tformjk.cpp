@@ -1,13 +1,13 @@
 #include "adjust/tformjk.h"
 
 #include "adjust/jkstore.h"
-#include "app/errorguard.h"
-#include "app/numberedit.h"
-#include "app/prompter.h"
 #include "daily/numfilter.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "ui_tformjk.h"
+#include "widgets/errorguard.h"
+#include "widgets/numberedit.h"
+#include "widgets/prompter.h"
 
 namespace {
 const QString kModify = QStringLiteral("修改");

@@ -1,9 +1,9 @@
 #include "daily/celleditors.h"
 
-#include "app/appcontext.h"
-#include "app/errorguard.h"
-#include "app/numberedit.h"
 #include "daily/numfilter.h"
+#include "widgets/appcontext.h"
+#include "widgets/errorguard.h"
+#include "widgets/numberedit.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -4,19 +4,19 @@
 
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
-#include "app/columnfill.h"
-#include "app/datefield.h"
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/listsearch.h"
-#include "app/prompter.h"
-#include "app/stripedlist.h"
-#include "app/toolstrip.h"
 #include "daily/celleditors.h"
 #include "daily/daygridmodel.h"
 #include "data/closedperiods.h"
 #include "data/datetext.h"
 #include "import/importdialog.h"
+#include "widgets/columnfill.h"
+#include "widgets/datefield.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/listsearch.h"
+#include "widgets/prompter.h"
+#include "widgets/stripedlist.h"
+#include "widgets/toolstrip.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

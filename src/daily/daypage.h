@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appcontext.h"
 #include "daily/daysheet.h"
+#include "widgets/appcontext.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "import/importdialog.h"
 
-#include "app/errorguard.h"
-#include "app/prompter.h"
 #include "data/dberror.h"
 #include "import/tablefile.h"
+#include "widgets/errorguard.h"
+#include "widgets/prompter.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

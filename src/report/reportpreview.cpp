@@ -1,8 +1,8 @@
 #include "report/reportpreview.h"
 
-#include "app/errorguard.h"
-#include "app/prompter.h"
 #include "report/tableexport.h"
+#include "widgets/errorguard.h"
+#include "widgets/prompter.h"
 
 #include <QActionGroup>
 #include <QGraphicsView>

@@ -1,12 +1,12 @@
 #include "report/reports.h"
 
-#include "app/errorguard.h"
-#include "app/progress.h"
 #include "data/database.h"
 #include "report/payrollsheet.h"
 #include "report/payslips.h"
 #include "report/reportpresenter.h"
 #include "report/statement.h"
+#include "widgets/errorguard.h"
+#include "widgets/progress.h"
 
 #include <QCoreApplication>
 

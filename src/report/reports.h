@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appcontext.h"
 #include "settle/settlementstore.h"
+#include "widgets/appcontext.h"
 
 #include <QDate>
 #include <QList>

@@ -1,15 +1,5 @@
 #include "settle/settlementpage.h"
 
-#include "app/columnfill.h"
-#include "app/datefield.h"
-#include "app/elidedlabel.h"
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/listsearch.h"
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/stripedlist.h"
-#include "app/toolstrip.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "report/reports.h"
@@ -17,6 +7,16 @@
 #include "settle/closingstore.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
+#include "widgets/columnfill.h"
+#include "widgets/datefield.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/listsearch.h"
+#include "widgets/progress.h"
+#include "widgets/prompter.h"
+#include "widgets/stripedlist.h"
+#include "widgets/toolstrip.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/appcontext.h"
 #include "settle/closingstore.h"
 #include "settle/settlementstore.h"
+#include "widgets/appcontext.h"
 
 #include <QList>
 #include <QString>

@@ -1,17 +1,17 @@
 #include "staff/staffpage.h"
 
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/listsearch.h"
-#include "app/prompter.h"
-#include "app/stripedlist.h"
-#include "app/toolstrip.h"
 #include "import/importdialog.h"
 #include "staff/searchstep.h"
 #include "staff/stafflistmodel.h"
 #include "staff/staffstore.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/listsearch.h"
+#include "widgets/prompter.h"
+#include "widgets/stripedlist.h"
+#include "widgets/toolstrip.h"
 
 #include <QCursor>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 #include "staff/tfmsetclass.h"
 
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/prompter.h"
-#include "app/stripedlist.h"
 #include "data/database.h"
 #include "staff/jobtypelistmodel.h"
 #include "staff/staffchecks.h"
 #include "staff/staffstore.h"
 #include "ui_tfmsetclass.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/prompter.h"
+#include "widgets/stripedlist.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

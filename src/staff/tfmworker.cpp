@@ -1,12 +1,12 @@
 #include "staff/tfmworker.h"
 
-#include "app/errorguard.h"
-#include "app/icons.h"
-#include "app/prompter.h"
-#include "app/stripedlist.h"
 #include "staff/staffchecks.h"
 #include "staff/staffstore.h"
 #include "ui_tfmworker.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/prompter.h"
+#include "widgets/stripedlist.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h"
-#include "app/icons.h"
-#include "app/numberedit.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "tempdb.h"
+#include "widgets/icons.h"
+#include "widgets/numberedit.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/formmain.h"
 #include "daily/daypage.h"
 #include "data/fonts.h"
 #include "dayrows.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 // A db.mdb that cannot be written (on a CD, a locked share, a colleague's
 // backup made read-only): read into memory, brought up to date there, shown,
 // settled and printed from; never written, and a change is refused with the reason.
-#include "app/formmain.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
@@ -13,6 +12,7 @@
 #include "report/reporttools.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
 #include "staff/staffpage.h"
 
 #include <QDateTimeEdit>

@@ -4,8 +4,6 @@
 
 #include "adjust/adjustpanel.h"
 #include "adjust/tformjk.h"
-#include "app/formmain.h"
-#include "app/numberedit.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/fonts.h"
@@ -15,11 +13,13 @@
 #include "report/reporttools.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
 #include "staff/sqlrows.h"
 #include "staff/staffpage.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 #include "tempdb.h"
+#include "widgets/numberedit.h"
 
 #include "listtexts.h"
 #include <QComboBox>

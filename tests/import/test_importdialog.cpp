@@ -1,8 +1,8 @@
-#include "app/formmain.h"
 #include "daily/daypage.h"
 #include "data/fonts.h"
 #include "import/importdialog.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "staff/staffpage.h"
 #include "tempdb.h"
 

@@ -2,7 +2,8 @@ cmake_policy(VERSION 3.21)
 # Fails when code of the widget-free core reaches a widget: a Qt Widgets or Print
 # Support header, a Designer form (ui_*.h), or a header of ours whose code is built
 # into the widget library. Follows our own headers, so a core file cannot get a
-# widget through a header that is only a header.
+# widget through a header that is only a header. Also fails when a shared widget
+# (src/widgets) includes a page or the shell, which sit above it.
 #   cmake -DSRC=<src dir> -DCORE="<core .cpp files>" -DUI="<ui .cpp files>" -P check_layers.cmake
 set(uiFiles)
 foreach(f ${UI})
@@ -49,9 +50,25 @@ while(queue)
   endforeach()
 endwhile()
 
+# The shared widgets sit under the pages: they include each other and the core only.
+file(GLOB widgetFiles "${SRC}/widgets/*.cpp" "${SRC}/widgets/*.h")
+foreach(file ${widgetFiles})
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+    if(inc MATCHES "^widgets/")
+      continue()
+    endif()
+    if(inc MATCHES "^shell/" OR "${SRC}/${inc}" IN_LIST uiFiles)
+      file(RELATIVE_PATH shown "${SRC}" "${file}")
+      list(APPEND faults "${shown}: \"${inc}\" (a page or the shell above the shared widgets)")
+    endif()
+  endforeach()
+endforeach()
+
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "The core includes widget code:\n  ${text}")
+  message(FATAL_ERROR "Includes that point up a layer:\n  ${text}")
 endif()
 list(LENGTH seen n)
-message(STATUS "core is widget-free: ${n} files checked")
+message(STATUS "layers hold: ${n} core files checked")

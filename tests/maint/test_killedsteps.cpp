@@ -1,8 +1,8 @@
-#include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/maintenance.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 #include "testfiles.h"
 

@@ -1,10 +1,10 @@
-#include "app/formmain.h"
 #include "daily/daywindow.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 #include "testfiles.h"
 

@@ -1,10 +1,10 @@
-#include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
 #include "maint/storecopy.h"
 #include "scriptedprompter.h"
 #include "settle/closingstore.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 #include "testfiles.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/formmain.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "listtexts.h"
 #include "report/reporttools.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
 #include "staff/sqlrows.h"
 #include "staff/staffpage.h"
 #include "staff/staffui.h"

@@ -2,9 +2,9 @@
 // day, on every settlement that covers days they worked, and a deletion that would
 // drop unpaid wages asks first.
 
-#include "app/elidedlabel.h"
 #include "data/fonts.h"
 #include "paydayui.h"
+#include "widgets/elidedlabel.h"
 
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>

@@ -1,7 +1,6 @@
 // Pay slips for every listed worker in one run: from the payroll sheet's preview
 // and the summary's menu, several strips a page, figures equal to the sheet's.
 
-#include "app/formmain.h"
 #include "data/datetext.h"
 #include "data/fonts.h"
 #include "report/openpreviews.h"
@@ -10,6 +9,7 @@
 #include "report/reporttools.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 
 #include <QDateTimeEdit>

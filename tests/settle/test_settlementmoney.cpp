@@ -1,4 +1,3 @@
-#include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "report/render.h"
@@ -7,6 +6,7 @@
 #include "report/tableexport.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
 #include "staff/sqlrows.h"
 #include "support/tempdb.h"
 

@@ -1,13 +1,13 @@
-#include "app/elidedlabel.h"
-#include "app/formmain.h"
-#include "app/icons.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/closingstore.h"
 #include "settle/settlementpage.h"
 #include "settlefixture.h"
+#include "shell/formmain.h"
 #include "support/tempdb.h"
+#include "widgets/elidedlabel.h"
+#include "widgets/icons.h"
 
 #include "listtexts.h"
 #include <QDateTimeEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/formmain.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "sqlrows.h"
 #include "staff/staffpage.h"
 #include "tempdb.h"

@@ -1,5 +1,5 @@
-#include "app/formmain.h"
 #include "scriptedprompter.h"
+#include "shell/formmain.h"
 #include "tempdb.h"
 
 #include <QAbstractItemView>

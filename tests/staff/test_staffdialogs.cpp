@@ -1,7 +1,7 @@
-#include "app/icons.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 #include "staffui.h"
+#include "widgets/icons.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "app/icons.h"
-#include "app/stripedlist.h"
 #include "staff/tfmworker.h"
 #include "staffui.h"
+#include "widgets/icons.h"
+#include "widgets/stripedlist.h"
 
 #include <QLineEdit>
 #include <QMenu>

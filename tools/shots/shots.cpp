@@ -3,13 +3,13 @@
 // pictures of the documentation into OUTDIR: the three pages, the three dialogs
 // and the first page of both reports. A control that is not there (a page not
 // built yet) skips its pictures; --strict makes that an error.
-#include "app/formmain.h"
-#include "app/prompter.h"
 #include "data/database.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 #include "report/render.h"
 #include "report/reportpresenter.h"
+#include "shell/formmain.h"
+#include "widgets/prompter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/toolstrip.h"
+#include "widgets/toolstrip.h"
 
-#include "app/icons.h"
+#include "widgets/icons.h"
 
 #include <QPainter>
 #include <QPushButton>

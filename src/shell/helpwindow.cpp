@@ -1,7 +1,7 @@
-#include "app/helpwindow.h"
+#include "shell/helpwindow.h"
 
-#include "app/icons.h"
 #include "data/datapaths.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/columnfill.h"
+#include "widgets/columnfill.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

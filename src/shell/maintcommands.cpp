@@ -1,8 +1,5 @@
-#include "app/maintcommands.h"
+#include "shell/maintcommands.h"
 
-#include "app/errorguard.h"
-#include "app/progress.h"
-#include "app/prompter.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datapaths.h"
@@ -10,6 +7,9 @@
 #include "maint/maintenance.h"
 #include "maint/stagedfile.h"
 #include "maint/storecopy.h"
+#include "widgets/errorguard.h"
+#include "widgets/progress.h"
+#include "widgets/prompter.h"
 
 #include <QCoreApplication>
 #include <QDate>

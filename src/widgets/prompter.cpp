@@ -1,6 +1,6 @@
-#include "app/prompter.h"
+#include "widgets/prompter.h"
 
-#include "app/datefield.h"
+#include "widgets/datefield.h"
 
 #include <QApplication>
 #include <QDialog>

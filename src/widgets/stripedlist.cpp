@@ -1,4 +1,4 @@
-#include "app/stripedlist.h"
+#include "widgets/stripedlist.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

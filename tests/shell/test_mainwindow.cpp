@@ -1,18 +1,18 @@
 #include "adjust/tformjk.h"
-#include "app/formmain.h"
-#include "app/helpwindow.h"
-#include "app/numberedit.h"
-#include "app/prompter.h"
-#include "app/translations.h"
 #include "daily/daypage.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
 #include "settle/settlementpage.h"
+#include "shell/formmain.h"
+#include "shell/helpwindow.h"
+#include "shell/translations.h"
 #include "staff/staffpage.h"
 #include "staff/tfmsetclass.h"
 #include "staff/tfmworker.h"
 #include "tempdb.h"
+#include "widgets/numberedit.h"
+#include "widgets/prompter.h"
 
 #include <QAccessible>
 #include <QApplication>

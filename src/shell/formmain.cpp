@@ -1,18 +1,18 @@
-#include "app/formmain.h"
+#include "shell/formmain.h"
 #include "version.h"
 
-#include "app/errorguard.h"
-#include "app/helpwindow.h"
-#include "app/icons.h"
-#include "app/maintcommands.h"
-#include "app/prompter.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
 #include "maint/maintenance.h"
 #include "maint/stagedfile.h"
 #include "settle/settlementpage.h"
+#include "shell/helpwindow.h"
+#include "shell/maintcommands.h"
 #include "staff/staffpage.h"
+#include "widgets/errorguard.h"
+#include "widgets/icons.h"
+#include "widgets/prompter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

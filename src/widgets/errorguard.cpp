@@ -1,7 +1,7 @@
-#include "app/errorguard.h"
+#include "widgets/errorguard.h"
 
-#include "app/prompter.h"
 #include "data/dberror.h"
+#include "widgets/prompter.h"
 
 #include <QWidget>
 #include <exception>

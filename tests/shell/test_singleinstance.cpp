@@ -1,5 +1,5 @@
-#include "app/singleinstance.h"
 #include "scriptedprompter.h"
+#include "shell/singleinstance.h"
 
 #include <QFile>
 #include <QProcess>

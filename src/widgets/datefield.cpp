@@ -1,4 +1,4 @@
-#include "app/datefield.h"
+#include "widgets/datefield.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

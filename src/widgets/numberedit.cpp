@@ -1,4 +1,4 @@
-#include "app/numberedit.h"
+#include "widgets/numberedit.h"
 
 #include "daily/numfilter.h"
 

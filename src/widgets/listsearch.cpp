@@ -1,4 +1,4 @@
-#include "app/listsearch.h"
+#include "widgets/listsearch.h"
 
 #include "staff/searchstep.h"
 

@@ -1,6 +1,6 @@
-#include "app/singleinstance.h"
+#include "shell/singleinstance.h"
 
-#include "app/prompter.h"
+#include "widgets/prompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
