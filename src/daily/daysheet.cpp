@@ -220,7 +220,11 @@ QList<int> DaySheet::wageMismatches() const {
         if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price))
             continue;
         try {
-            if (Money::fromText(r.Salary_Day) != Money::fromText(price).times(Money::fromText(r.WorkNum)))
+            // A wage typed as the product in whole cents (218.88 for 25.75 × 8.5) is what
+            // the worker is paid either way: asking about half a cent would only be noise.
+            const Money wage = Money::fromText(r.Salary_Day);
+            const Money product = Money::fromText(price).times(Money::fromText(r.WorkNum));
+            if (wage != product && wage != product.cents())
                 odd.append(i);
         } catch (const std::overflow_error &) {
             // Beyond what can be computed: it stays as typed.

@@ -122,6 +122,28 @@ private slots:
         QTest::newRow("typed decimals") << QStringList{"件", "0.5", "10.", "0.0", "", ""}
                                         << QStringList{"件", "0.5", "10.", "0.0"};
     }
+    // Which piece-rate rows the save asks about: a wage that is neither the exact
+    // product nor that product in whole cents.
+    void wageMismatches_data() {
+        QTest::addColumn<QStringList>("values"); // 计价方式, 单价, 工作量, 今日工资
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("exact product") << QStringList{"件", "25.75", "8.5", "218.875"} << false;
+        QTest::newRow("product in cents") << QStringList{"件", "25.75", "8.5", "218.88"} << false;
+        QTest::newRow("a cent off") << QStringList{"件", "25.75", "8.5", "218.87"} << true;
+        QTest::newRow("typo") << QStringList{"件", "2.91", "7", "209.52"} << true;
+        QTest::newRow("empty wage") << QStringList{"件", "2.5", "4", ""} << true;
+        QTest::newRow("fixed wage") << QStringList{"月固定工资", "0", "0", "100"} << false;
+        QTest::newRow("no quantity") << QStringList{"件", "2.5", "", "7"} << false;
+    }
+    void wageMismatches() {
+        QFETCH(QStringList, values);
+        QFETCH(bool, asked);
+        TempDb t;
+        DaySheet s(t.db());
+        oneRow(s, values);
+        QCOMPARE(!s.wageMismatches().isEmpty(), asked);
+    }
+
     void shownTexts() {
         QFETCH(QStringList, values);
         QFETCH(QStringList, shown);
