@@ -6,7 +6,6 @@
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
-#include "data/idalloc.h"
 #include "staff/staffstore.h"
 
 #include <QHash>
@@ -358,21 +357,8 @@ int ImportPlan::write(Database &db, bool replaceEntered) const {
         if (m_kind == Kind::Employees) {
             StaffStore store(db);
             QHash<QString, int> typeIds;
-            if (!m_newJobTypes.isEmpty()) {
-                db.lockTable(QStringLiteral("worker_class"));
-                IdAlloc::ClassIdMarks marks;
-                QSqlQuery q = db.exec(QStringLiteral("select class_id from worker_class"));
-                while (q.next())
-                    marks.mark(q.value(0).toInt());
-                q.finish();
-                for (const QString &name : m_newJobTypes) {
-                    const int id = marks.takeLowest();
-                    if (id == 0)
-                        throw DbError(jobTypesFullText());
-                    db.exec(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"),
-                            {id, name});
-                }
-            }
+            if (!m_newJobTypes.isEmpty())
+                store.addJobTypes(m_newJobTypes);
             // Every job type by name, the new ones included (the first of two of one name, as the dialog lists it).
             for (const JobType &t : store.jobTypes()) {
                 if (!typeIds.contains(t.name))

@@ -121,6 +121,19 @@ std::optional<QList<int>> StaffStore::planJobTypeIds(const QList<JobTypeRow> &ro
     return ids;
 }
 
+void StaffStore::addJobTypes(const QStringList &names) {
+    m_db.lockTable(QStringLiteral("worker_class"));
+    QList<JobTypeRow> rows;
+    for (const QString &name : names)
+        rows << JobTypeRow{0, name};
+    const auto ids = planJobTypeIds(rows, {});
+    if (!ids)
+        throw DbError(jobTypesFullText());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_db.exec(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"),
+                  {ids->at(i), names[i]});
+}
+
 JobTypesChangedError::JobTypesChangedError()
     : DbError(QStringLiteral("工种在打开本窗口之后已被另一台电脑修改，这次的修改没有保存。")) {}
 

@@ -64,6 +64,9 @@ public:
     // are taken; each new row (id 0) takes the lowest free id from 1 to 1000. Rows
     // that already have an id keep it (0 in the result). Empty when the id space runs out.
     std::optional<QList<int>> planJobTypeIds(const QList<JobTypeRow> &rows, const QList<int> &deletedIds);
+    // Stores new job types under the lowest free ids; inside the caller's transaction
+    // (the register is locked until it ends). Throws DbError when the ids run out.
+    void addJobTypes(const QStringList &names);
     // The whole save of the job-type dialog in one transaction: deletes the removed
     // job types and moves their employees to no job type, renames the kept ones and
     // inserts the new ones. Throws DbError, writing nothing, when the ids run out.
