@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <atomic>
 #include <condition_variable>
 #include <libpq-fe.h>
@@ -178,6 +179,10 @@ struct TableDef {
     int since;
     std::initializer_list<ColumnDef> columns;
     std::initializer_list<IndexDef> indexes = {};
+    // Rows keep the order they were written in (the row id on both stores); the
+    // five tables always do.
+    bool ordered = false;
+    bool keepsOrder() const { return ordered || since == 0; }
 };
 // Floating point is double precision on the server (its "real" has four
 // bytes); dates compare there as plain text whatever the database's locale.
@@ -235,6 +240,24 @@ const TableDef kTables[] = {
       {"jl", "REAL", "double precision"},
       {"kf", "REAL", "double precision"},
       {"real", "REAL", "double precision"}}},
+    // Who changed what and when: one entry per row a write changed (ChangeLog).
+    // On the server the time and the user are the server's own (its clock, the
+    // role logged in), which a desk can neither set nor forge.
+    {"change_log",
+     Database::changeLogStep,
+     {{"log_time", "TEXT",
+       "text COLLATE \"C\" DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"},
+      {"desk", "TEXT", "text"},
+      {"user_name", "TEXT", "text DEFAULT current_user"},
+      {"action", "TEXT", "text"},
+      {"worker_id", "INTEGER", "integer"},
+      {"worker_name", "TEXT", "text"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"row_ref", "TEXT", "text"},
+      {"fields", "TEXT", "text"},
+      {"note", "TEXT", "text"}},
+     {{"change_log_time_idx", "log_time", Database::changeLogStep}},
+     true},
 };
 
 const TableDef *tableDef(const QString &table) {
@@ -527,7 +550,7 @@ QStringList Database::tableNames() {
 QList<Database::TableSpec> Database::schemaTables() {
     QList<TableSpec> out;
     for (const TableDef &t : kTables) {
-        TableSpec spec{QString::fromLatin1(t.name), {}, t.since};
+        TableSpec spec{QString::fromLatin1(t.name), {}, t.since, t.keepsOrder()};
         for (const ColumnDef &c : t.columns)
             spec.columns << QString::fromLatin1(c.name);
         out << spec;
@@ -539,7 +562,7 @@ std::optional<Database::TableSpec> Database::schemaTable(const QString &table) {
     const TableDef *t = tableDef(table);
     if (!t)
         return std::nullopt;
-    TableSpec spec{QString::fromLatin1(t->name), {}, t->since};
+    TableSpec spec{QString::fromLatin1(t->name), {}, t->since, t->keepsOrder()};
     for (const ColumnDef &c : t->columns)
         spec.columns << QString::fromLatin1(c.name);
     return spec;
@@ -553,10 +576,11 @@ QString Database::createStatement(const QString &table, bool server) {
     for (const ColumnDef &c : t->columns)
         if (c.since <= t->since)
             columns << columnClause(c, server);
-    // On the server the five first tables end in a column rowid that numbers
-    // the rows in the order written, so "order by rowid" means what it means in
-    // SQLite; inserts without a column list fill the columns before it.
-    if (server && t->since == 0)
+    // On the server the tables that keep their order (the five first among
+    // them) end in a column rowid that numbers the rows in the order written,
+    // so "order by rowid" means what it means in SQLite; inserts without a
+    // column list fill the columns before it.
+    if (server && t->keepsOrder())
         columns << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
         .arg(QLatin1String(t->name), columns.join(QStringLiteral(", ")));
@@ -738,6 +762,10 @@ QString Database::shownName() const {
         return m_path;
     const auto url = ServerUrl::parse(m_path);
     return url ? url->shown() : QStringLiteral("postgresql://…");
+}
+
+QString Database::deskName() const {
+    return m_desk.isEmpty() ? QSysInfo::machineHostName() : m_desk;
 }
 
 void Database::open() {

@@ -93,6 +93,10 @@ public:
     bool isServer() const { return m_server; }
     // What messages and the title may show: the file, or the URL without its password.
     QString shownName() const;
+    // The name this desk goes by in the change log: the computer's host name,
+    // unless another is set (two desks run in one test program).
+    QString deskName() const;
+    void setDeskName(const QString &name) { m_desk = name; }
     QSqlDatabase handle() const;
 
     // Runs one statement with positional parameters ("?"). The returned query is
@@ -165,9 +169,10 @@ public:
         QString name;
         QStringList columns;
         int sinceVersion = 0;
-        // The five tables keep the order rows were written in: the row id on
-        // both stores. The later tables have no such column.
-        bool keepsRowOrder() const { return sinceVersion == 0; }
+        // The five tables and the change log keep the order rows were written
+        // in: the row id on both stores. The other later tables have no such column.
+        bool keepsOrder = false;
+        bool keepsRowOrder() const { return keepsOrder; }
     };
     static QList<TableSpec> schemaTables();
     // One of those tables (its name in any case), or nothing.
@@ -183,8 +188,10 @@ public:
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
+    // The schema step that adds the change log (change_log).
+    static constexpr int changeLogStep = 5;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = changeLogStep;
 
 private:
     void openFile();
@@ -215,4 +222,5 @@ private:
     bool m_readOnly = false;
     bool m_lost = false;
     Limits m_limits;
+    QString m_desk;
 };

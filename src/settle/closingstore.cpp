@@ -2,12 +2,23 @@
 
 #include "staff/jobtypenodes.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+namespace {
+const QString kPeriod = QStringLiteral("结账期间");
+const QString kTotal = QStringLiteral("实发合计");
+const QString kPeople = QStringLiteral("人数");
+
+QString periodRef(int id) {
+    return QStringLiteral("结账编号 %1").arg(id);
+}
+} // namespace
 
 std::optional<ClosedPeriods::Period> ClosingStore::exactly(const QDate &from, const QDate &to) {
     for (const ClosedPeriods::Period &p : overlapping(from, to))
@@ -75,14 +86,65 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                                      " \"real\") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {period.id, ++xu, r.id, r.name, Money::toVariant(r.workNum), Money::toVariant(r.basic),
                        Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
+        ChangeLog(m_db).record({ChangeLog::Close,
+                                0,
+                                QString(),
+                                QString(),
+                                periodRef(period.id),
+                                {{kPeriod, QString(), ClosedPeriods::name(period)},
+                                 {kTotal, QString(), summary.total.fixed2()},
+                                 {kPeople, QString(), QString::number(summary.rows.size())}}});
     });
     return period;
 }
 
-void ClosingStore::reopen(int periodId) {
+QString ClosingStore::reasonMissingText() {
+    return QStringLiteral("反结账必须填写原因，没有反结账。");
+}
+
+void ClosingStore::reopen(int periodId, const QString &reason) {
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        throw DbError(reasonMissingText());
     m_db.transaction([&] {
+        // What was recorded as paid goes into the log before it is removed.
+        std::optional<ClosedPeriods::Period> period;
+        for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
+            if (p.id == periodId)
+                period = p;
+        if (!period)
+            return; // another desk reopened it meanwhile: nothing left to remove
+        ChangeLog::Entry e{ChangeLog::Reopen,
+                           0,
+                           QString(),
+                           QString(),
+                           periodRef(periodId),
+                           {{kPeriod, ClosedPeriods::name(*period), QString()}},
+                           why};
+        Money total;
+        QList<ChangeLog::Field> people;
+        QSqlQuery q = m_db.exec(QStringLiteral("select workername, worknum, bsc, jl, kf, \"real\" from closed_pay"
+                                               " where period_id = ? order by xu"),
+                                {periodId});
+        while (q.next()) {
+            QStringList parts;
+            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发"};
+            for (int c = 1; c <= 5; ++c) {
+                const std::optional<Money> m = Money::fromVariant(q.value(c));
+                if (m)
+                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(labels[c - 1]),
+                                                         c == 1 ? m->general() : m->cents().fixed2());
+            }
+            if (const std::optional<Money> pay = Money::fromVariant(q.value(5)))
+                total += pay->cents();
+            people << ChangeLog::Field{q.value(0).toString(), parts.join(QStringLiteral("，")), QString()};
+        }
+        q.finish();
+        e.fields << ChangeLog::Field{kTotal, total.fixed2(), QString()}
+                 << ChangeLog::Field{kPeople, QString::number(people.size()), QString()} << people;
         m_db.exec(QStringLiteral("delete from closed_pay where period_id = ?"), {periodId});
         m_db.exec(QStringLiteral("delete from closed_period where period_id = ?"), {periodId});
+        ChangeLog(m_db).record(e);
     });
 }
 

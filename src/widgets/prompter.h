@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QMessageBox>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -30,6 +31,8 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
     // A date asked for with a calendar; an invalid date means cancelled.
     virtual QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) = 0;
+    // A line of text asked for under the text, with OK and Cancel; nothing when cancelled.
+    virtual std::optional<QString> askText(QWidget *parent, const QString &title, const QString &text) = 0;
 
     static Prompter &get();
     // Takes no ownership; nullptr puts the real message boxes back.
@@ -48,6 +51,7 @@ public:
                          const QString &suggested = QString()) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &text) override;
 
     // What a box shows of a text: a long one is cut to its first lines, with the
     // whole text behind the box's details button.

@@ -61,6 +61,7 @@ public:
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
     QString openFileName(QWidget *, const QString &, const QString &) override { return QString(); }
     QDate pickDate(QWidget *, const QString &, const QString &, const QDate &) override { return QDate(); }
+    std::optional<QString> askText(QWidget *, const QString &, const QString &) override { return std::nullopt; }
     int errors = 0;
 };
 

@@ -1,0 +1,220 @@
+#include "data/changelog.h"
+
+#include "data/database.h"
+#include "data/dberror.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+#ifdef Q_OS_WIN
+#include <QtGlobal>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kTable = QStringLiteral("change_log");
+
+// The action (and note) an Acting scope gives the entries of one connection.
+// A connection is used on one thread only.
+struct Override {
+    QString action, note;
+};
+thread_local QHash<const Database *, Override> t_overrides;
+
+// The columns a desk writes. On the server the time and the user are the
+// server's (the columns' defaults), never the desk's.
+QStringList writtenColumns(bool server) {
+    QStringList c{QStringLiteral("desk"),        QStringLiteral("action"), QStringLiteral("worker_id"),
+                  QStringLiteral("worker_name"), QStringLiteral("day"),    QStringLiteral("row_ref"),
+                  QStringLiteral("fields"),      QStringLiteral("note")};
+    if (!server)
+        c = QStringList{QStringLiteral("log_time"), QStringLiteral("user_name")} + c;
+    return c;
+}
+
+QVariant textOrNull(const QString &s) {
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+// The conditions of a filter, with their values added to params.
+QString whereOf(const ChangeLog::Filter &f, QVariantList &params) {
+    QStringList parts;
+    if (f.from.isValid()) {
+        parts << QStringLiteral("log_time >= ?");
+        params << ChangeLog::timeText(f.from.startOfDay());
+    }
+    if (f.to.isValid()) {
+        parts << QStringLiteral("log_time < ?");
+        params << ChangeLog::timeText(f.to.addDays(1).startOfDay());
+    }
+    if (f.workerId) {
+        parts << QStringLiteral("worker_id = ?");
+        params << *f.workerId;
+    }
+    if (!f.action.isEmpty()) {
+        parts << QStringLiteral("action = ?");
+        params << f.action;
+    }
+    if (!f.desk.isEmpty()) {
+        parts << QStringLiteral("desk = ?");
+        params << f.desk;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QStringList ChangeLog::actions() {
+    return {SaveDay,     AddWorker,     EditWorker, DeleteWorker, Leave,        Rejoin, AddJobType,
+            EditJobType, DeleteJobType, AddReward,  EditReward,   DeleteReward, Close,  Reopen,
+            Restore,     Compact,       Import,     Convert,      CopyTo};
+}
+
+bool ChangeLog::Entry::worthRecording() const {
+    if (!note.isEmpty() || fields.isEmpty())
+        return true;
+    return std::any_of(fields.cbegin(), fields.cend(), [](const Field &f) { return f.changed(); });
+}
+
+void ChangeLog::record(const Entry &entry) {
+    record(QList<Entry>{entry});
+}
+
+void ChangeLog::record(const QList<Entry> &entries) {
+    // An entry written in a transaction of its own could land without its
+    // write, or the write without it.
+    if (!m_db.inTransaction())
+        throw DbError(QStringLiteral("修改记录只能与修改本身在同一事务中写入，这次没有写入。"));
+    const bool server = m_db.isServer();
+    const auto over = t_overrides.constFind(&m_db);
+    const bool acting = over != t_overrides.cend();
+    const QString time = timeText(QDateTime::currentDateTimeUtc());
+    const QString user = server ? QString() : systemUser();
+    const QString desk = m_db.deskName();
+    QList<QVariantList> rows;
+    rows.reserve(entries.size());
+    for (const Entry &e : entries) {
+        if (!e.worthRecording())
+            continue;
+        QVariantList r;
+        if (!server)
+            r << time << user;
+        const QString note = acting && e.note.isEmpty() ? over->note : e.note;
+        r << desk << (acting ? over->action : e.action) << e.workerId << textOrNull(e.workerName) << textOrNull(e.day)
+          << textOrNull(e.rowRef) << textOrNull(encodeFields(e.fields)) << textOrNull(note);
+        rows << r;
+    }
+    m_db.insertRows(kTable, writtenColumns(server), rows);
+}
+
+ChangeLog::Acting::Acting(Database &db, const QString &action, const QString &note) : m_db(&db) {
+    const auto it = t_overrides.constFind(m_db);
+    m_had = it != t_overrides.cend();
+    if (m_had) {
+        m_prevAction = it->action;
+        m_prevNote = it->note;
+    }
+    t_overrides.insert(m_db, {action, note});
+}
+
+ChangeLog::Acting::~Acting() {
+    if (m_had)
+        t_overrides.insert(m_db, {m_prevAction, m_prevNote});
+    else
+        t_overrides.remove(m_db);
+}
+
+QList<ChangeLog::Stored> ChangeLog::find(const Filter &filter, int limit, const Stored *after) {
+    QVariantList params;
+    QString where = whereOf(filter, params);
+    if (after) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += QStringLiteral("(log_time, rowid) < (?, ?)");
+        params << after->timeText << after->id;
+    }
+    QString sql = QStringLiteral("SELECT rowid, log_time, desk, user_name, action, worker_id, worker_name, day,"
+                                 " row_ref, fields, note FROM change_log") +
+                  where + QStringLiteral(" ORDER BY log_time DESC, rowid DESC");
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << limit;
+    }
+    QSqlQuery q = m_db.exec(sql, params);
+    QList<Stored> out;
+    while (q.next()) {
+        Stored s;
+        s.id = q.value(0).toLongLong();
+        s.timeText = q.value(1).toString();
+        s.when = QDateTime::fromString(s.timeText, Qt::ISODateWithMs).toLocalTime();
+        s.desk = q.value(2).toString();
+        s.user = q.value(3).toString();
+        s.entry.action = q.value(4).toString();
+        s.entry.workerId = q.value(5).toInt();
+        s.entry.workerName = q.value(6).toString();
+        s.entry.day = q.value(7).toString();
+        s.entry.rowRef = q.value(8).toString();
+        s.entry.fields = decodeFields(q.value(9).toString());
+        s.entry.note = q.value(10).toString();
+        out << s;
+    }
+    m_db.checkRead(q, sql);
+    return out;
+}
+
+qint64 ChangeLog::count(const Filter &filter) {
+    QVariantList params;
+    const QString where = whereOf(filter, params);
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM change_log") + where, params).toLongLong();
+}
+
+QStringList ChangeLog::desks() {
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT DISTINCT desk FROM change_log WHERE desk IS NOT NULL ORDER BY desk"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString ChangeLog::systemUser() {
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("USERNAME");
+#else
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+#endif
+}
+
+QString ChangeLog::timeText(const QDateTime &when) {
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString ChangeLog::encodeFields(const QList<Field> &fields) {
+    if (fields.isEmpty())
+        return QString();
+    QJsonArray all;
+    for (const Field &f : fields) {
+        // A value that stayed as it was is kept once.
+        all.append(f.changed() ? QJsonArray{f.name, f.before, f.after} : QJsonArray{f.name, f.before});
+    }
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+QList<ChangeLog::Field> ChangeLog::decodeFields(const QString &text) {
+    QList<Field> out;
+    if (text.isEmpty())
+        return out;
+    const QJsonArray all = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &v : all) {
+        const QJsonArray a = v.toArray();
+        Field f{a.at(0).toString(), a.at(1).toString(), a.at(a.size() > 2 ? 2 : 1).toString()};
+        out << f;
+    }
+    return out;
+}
