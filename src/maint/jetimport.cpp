@@ -1,5 +1,6 @@
 #include "maint/jetimport.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/money.h"
@@ -183,6 +184,8 @@ private:
                 counts.append({t.name, copyTable(out, t)});
             for (const QString &sql : indexes)
                 out.exec(sql);
+            ChangeLog(out).record(ChangeLog::Entry(ChangeLog::Convert, 0, QString(), QString(), QString(),
+                                                   {{QStringLiteral("旧格式数据库"), QString(), shown(m_file)}}));
         });
         out.close();
         return counts;

@@ -1,5 +1,6 @@
 #include "maint/storecopy.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/money.h"
@@ -258,6 +259,10 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
             for (const QString &table : tables())
                 server.exec(QStringLiteral("DELETE FROM %1").arg(table));
             backup.readSnapshot([&] { copyAll(backup, server, step); });
+            // The backup's change log, and the restore itself after it.
+            ChangeLog(server).record(ChangeLog::Entry(ChangeLog::Restore, 0, QString(), QString(), QString(),
+                                                      {{QStringLiteral("备份文件"), QString(), shown(source)}},
+                                                      QStringLiteral("恢复前的数据保留在 %1").arg(shown(kept))));
             keep.commit();
         });
         result.kept = kept;
@@ -269,6 +274,15 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
     }
     return result;
+}
+
+void compactServer(Database &server) {
+    {
+        Database::LongWork patience(server);
+        // Only the program's tables: the server's own are not ours.
+        server.exec(QStringLiteral("VACUUM ANALYZE %1").arg(tables().join(QStringLiteral(", "))));
+    }
+    server.transaction([&] { ChangeLog(server).record(ChangeLog::Entry(ChangeLog::Compact)); });
 }
 
 QString copyTo(const QString &dbFile, const QString &url, const Maintenance::ProgressStep &step) {
@@ -294,6 +308,8 @@ QString copyTo(const QString &dbFile, const QString &url, const Maintenance::Pro
         }
         from.readSnapshot([&] { copyAll(from, to, step); });
         copied = figures(to);
+        ChangeLog(to).record(ChangeLog::Entry(ChangeLog::CopyTo, 0, QString(), QString(), QString(),
+                                              {{QStringLiteral("数据库文件"), QString(), shown(dbFile)}}));
     });
     refreshStatistics(to);
     return QStringLiteral("已把 %1 复制到 %2，两边逐表核对一致：\n%3")
