@@ -1,4 +1,4 @@
-// quillfen-bench [--employees 500] [--days 1095] [--rewards 50000] [--seed 1] [--runs 7]
+// quillfen-bench [--employees 500] [--days 1095] [--rewards 50000] [--log-days 313] [--seed 1] [--runs 7]
 // Generates a workshop in a temporary directory, then times each operation and
 // prints "name ours_ms literal_ms ratio" (medians; literal_ms is the same result
 // computed with the plain statement-per-step plan where there is one).
@@ -58,6 +58,7 @@ int main(int argc, char *argv[]) {
     const auto employees = intOption("employees", "500");
     const auto days = intOption("days", "1095");
     const auto rewards = intOption("rewards", "50000");
+    const auto logDays = intOption("log-days", "313");
     const auto seed = intOption("seed", "1");
     const auto runs = intOption("runs", "7");
     // The same operations on a PostgreSQL server: the workshop is generated into
@@ -77,6 +78,7 @@ int main(int argc, char *argv[]) {
     spec.employees = parser.value(employees).toInt();
     spec.days = parser.value(days).toInt();
     spec.rewards = parser.value(rewards).toInt();
+    spec.logDays = parser.value(logDays).toInt();
     spec.seed = parser.value(seed).toUInt();
     spec.lastDay = QDate(2026, 6, 30);
     const int n = std::max(1, parser.value(runs).toInt());
@@ -88,10 +90,11 @@ int main(int argc, char *argv[]) {
         QElapsedTimer t;
         t.start();
         size = generateWorkshop(db, spec);
-        std::printf("# data: %d employees, %d salary rows, %d JK rows, %s..%s, %.1f MB, generated in %.1f s\n",
-                    size.employees, size.salaryRows, size.jkRows, qPrintable(size.firstDay.toString(Qt::ISODate)),
-                    qPrintable(size.lastDay.toString(Qt::ISODate)), QFileInfo(file).size() / 1048576.0,
-                    t.elapsed() / 1000.0);
+        std::printf(
+            "# data: %d employees, %d salary rows, %d JK rows, %d change log rows, %s..%s, %.1f MB, generated in"
+            " %.1f s\n",
+            size.employees, size.salaryRows, size.jkRows, size.logRows, qPrintable(size.firstDay.toString(Qt::ISODate)),
+            qPrintable(size.lastDay.toString(Qt::ISODate)), QFileInfo(file).size() / 1048576.0, t.elapsed() / 1000.0);
     }
 
     QString location = file;

@@ -174,9 +174,15 @@ void JkStore::modify(int jkid, double money, const QString &expn) {
 }
 
 void JkStore::ensureOpenEntry(int jkid) {
+    // Read to the end first: on the server a statement run while rows are
+    // still coming drops the rest of them.
+    QStringList days;
     QSqlQuery q = m_db.exec(QStringLiteral("select jkdate from JK where jkid = ?"), {jkid});
     while (q.next())
-        ClosedPeriods::ensureOpen(m_db, q.value(0).toString());
+        days << q.value(0).toString();
+    q.finish();
+    for (const QString &day : std::as_const(days))
+        ClosedPeriods::ensureOpen(m_db, day);
 }
 
 void JkStore::remove(const QList<int> &jkids) {

@@ -41,15 +41,32 @@ QVariant textOrNull(const QString &s) {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
+// In a file, counting the entries of an employee, an action or a desk over
+// more than a month reads the table straight through: walking the time index
+// and looking up every entry of the range takes twice as long (a year of a big
+// workshop's log is some 30 MB). A page of them walks the index newest first
+// and stops when the page is full. (The server's planner decides for itself.)
+bool scansTable(const ChangeLog::Filter &f, bool server) {
+    if (server || (!f.workerId && f.action.isEmpty() && f.desk.isEmpty()))
+        return false;
+    return !f.from.isValid() || !f.to.isValid() || f.from.daysTo(f.to) > 31;
+}
+
+// The time column as the conditions and the order name it: "+log_time" keeps
+// SQLite off its index.
+QString timeColumn(bool scan) {
+    return scan ? QStringLiteral("+log_time") : QStringLiteral("log_time");
+}
+
 // The conditions of a filter, with their values added to params.
-QString whereOf(const ChangeLog::Filter &f, QVariantList &params) {
+QString whereOf(const ChangeLog::Filter &f, bool scan, QVariantList &params) {
     QStringList parts;
     if (f.from.isValid()) {
-        parts << QStringLiteral("log_time >= ?");
+        parts << timeColumn(scan) + QStringLiteral(" >= ?");
         params << ChangeLog::timeText(f.from.startOfDay());
     }
     if (f.to.isValid()) {
-        parts << QStringLiteral("log_time < ?");
+        parts << timeColumn(scan) + QStringLiteral(" < ?");
         params << ChangeLog::timeText(f.to.addDays(1).startOfDay());
     }
     if (f.workerId) {
@@ -131,7 +148,7 @@ ChangeLog::Acting::~Acting() {
 
 QList<ChangeLog::Stored> ChangeLog::find(const Filter &filter, int limit, const Stored *after) {
     QVariantList params;
-    QString where = whereOf(filter, params);
+    QString where = whereOf(filter, false, params);
     if (after) {
         where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         where += QStringLiteral("(log_time, rowid) < (?, ?)");
@@ -168,7 +185,7 @@ QList<ChangeLog::Stored> ChangeLog::find(const Filter &filter, int limit, const 
 
 qint64 ChangeLog::count(const Filter &filter) {
     QVariantList params;
-    const QString where = whereOf(filter, params);
+    const QString where = whereOf(filter, scansTable(filter, m_db.isServer()), params);
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM change_log") + where, params).toLongLong();
 }
 

@@ -126,6 +126,8 @@ public:
     // Entries matching the filter, newest first, at most `limit` of them
     // (0: all), those after `after` (the last one of the page before).
     QList<Stored> find(const Filter &filter, int limit = 0, const Stored *after = nullptr);
+    // The entries the window reads at a time.
+    static constexpr int kPage = 200;
     qint64 count(const Filter &filter);
     // Every desk named in the log, in alphabetical order.
     QStringList desks();

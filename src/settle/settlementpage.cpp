@@ -1,5 +1,6 @@
 #include "settle/settlementpage.h"
 
+#include "changelog/changelogwindow.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "report/reports.h"
@@ -338,6 +339,9 @@ void SettlementPage::buildStrip() {
     m_edtSearch3->setGeometry(511, 10, 86, 21);
     m_edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch3 = placedButton(m_pnl6, "btnSearch3", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
+    // Who changed what: closing, reopening and the changes between.
+    auto *log = placedButton(m_pnl6, "btnLog", QStringLiteral("修改记录"), QRect(345, 8, 80, 25));
+    connect(log, &QPushButton::clicked, this, [this] { ChangeLogWindow::showFor(m_ctx); });
 }
 
 QWidget *SettlementPage::buildSummaryHalf() {
