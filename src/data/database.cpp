@@ -823,13 +823,23 @@ void Database::openServer() {
             // same transaction: a database of another program is left as it was.
             transaction([this] {
                 scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x5175696c6c66656e)});
-                ensureOurs();
-                createSchema(); // every statement says IF NOT EXISTS
+                // A database this program made keeps its tables as they are
+                // (a clerk's role may not create tables, nor need to).
+                if (!ensureOurs())
+                    createSchema(); // every statement says IF NOT EXISTS
                 // Tables made by hand or by another program are never written to.
                 const QString problem = schemaProblem(handle());
                 if (!problem.isEmpty())
                     throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
                                       .arg(shownName(), problem));
+                // Only a role that may create tables brings the tables up to date.
+                if (userVersion() < schemaVersion &&
+                    !scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+                    throw DbError(
+                        QStringLiteral("数据库 %1 需要升级为本版程序的格式，而服务器上的用户 %2 没有建立数据表的"
+                                       "权限。请先用数据库的所有者（建立数据库时的用户）启动一次本程序。"
+                                       "程序没有改动数据库。")
+                            .arg(shownName(), scalar(QStringLiteral("SELECT current_user")).toString()));
                 upgrade();
                 migrateTempFfb();
             });
@@ -863,7 +873,7 @@ void Database::startSession() {
           QString::number(std::max(m_limits.statementMs, kLongStatementMs))});
 }
 
-void Database::ensureOurs() {
+bool Database::ensureOurs() {
     // Every table of the database outside the server's own schemas.
     QSqlQuery q = exec(QStringLiteral(
         "SELECT c.relname, n.nspname = current_schema() FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
@@ -883,7 +893,7 @@ void Database::ensureOurs() {
     checkRead(q, QStringLiteral("SELECT c.relname"));
     // A database this program made: it is brought up to date, whatever else it holds.
     if (present.contains(QStringLiteral("quillfen_version")))
-        return;
+        return true;
     if (!foreign.isEmpty())
         throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：其中有别的数据表（%2）。程序没有改动它。")
                           .arg(shownName(), foreign.mid(0, 5).join(QStringLiteral("、")) +
@@ -894,6 +904,7 @@ void Database::ensureOurs() {
             throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：数据表 %2 已有数据，却不是本程序建立的。"
                                          "程序没有改动它。")
                               .arg(shownName(), t));
+    return false;
 }
 
 void Database::openFile() {

@@ -201,7 +201,9 @@ private:
     void openServer();
     void connectServer(QSqlDatabase &db);
     void startSession();
-    void ensureOurs();
+    // Throws unless the server database is this program's or empty; true when
+    // it is this program's already (its step table is there).
+    bool ensureOurs();
     // A failed statement: the connection lost (or given up as not answering)
     // throws ConnectionLostError, anything else DbError.
     [[noreturn]] void fail(const QSqlError &e, const QString &sql, bool timedOut);

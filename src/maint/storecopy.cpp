@@ -131,6 +131,29 @@ void refreshStatistics(Database &db) {
         db.exec(QStringLiteral("ANALYZE %1").arg(StoreCopy::tables().join(QStringLiteral(", "))));
 }
 
+// Some steps are the owner's: the server compacts only the tables of the role
+// that owns them (a clerk's role would be told it is done while nothing was),
+// and a restore replaces the change log, which a clerk's role cannot.
+void requireOwner(Database &server, const QString &what) {
+    if (!server.isServer())
+        return;
+    QStringList marks;
+    QVariantList names;
+    for (const QString &t : StoreCopy::tables()) {
+        marks << QStringLiteral("?");
+        names << t.toLower();
+    }
+    if (server
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
+                                   " AND tablename IN (%1) AND NOT pg_has_role(current_user, tableowner, 'USAGE')")
+                        .arg(marks.join(QStringLiteral(", "))),
+                    names)
+            .toInt() > 0)
+        throw DbError(QStringLiteral("服务器上的用户 %1 不是数据库的所有者，不能%2。请用数据库的所有者"
+                                     "（建立数据库时的用户）启动本程序后再%2。")
+                          .arg(server.scalar(QStringLiteral("SELECT current_user")).toString(), what));
+}
+
 void lockAll(Database &db) {
     for (const QString &t : StoreCopy::tables())
         db.lockTable(t);
@@ -245,6 +268,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         } else {
             Maintenance::checkDatabaseFile(source);
         }
+        requireOwner(server, QStringLiteral("恢复数据"));
         Database backup(file);
         backup.setReadOnly(true);
         backup.open();
@@ -277,6 +301,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
 }
 
 void compactServer(Database &server) {
+    requireOwner(server, QStringLiteral("压缩数据库"));
     {
         Database::LongWork patience(server);
         // Only the program's tables: the server's own are not ours.

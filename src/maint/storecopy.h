@@ -55,7 +55,8 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
 
 // The server's compaction: VACUUM ANALYZE of the program's tables (free space
 // back, fresh statistics for the planner), then an entry in the change log.
-// Other desks keep working meanwhile.
+// Other desks keep working meanwhile. Refused (DbError) for a role that does
+// not own the tables: the server would skip every one of them.
 void compactServer(Database &server);
 
 // Copies dbFile into the empty database at url in one transaction and compares
