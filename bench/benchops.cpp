@@ -1,6 +1,7 @@
 #include "benchops.h"
 
 #include "adjust/jkstore.h"
+#include "changelog/changelogwindow.h"
 #include "daily/celleditors.h"
 #include "daily/daypage.h"
 #include "daily/daysheet.h"
@@ -111,6 +112,11 @@ void addChangeLogOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::sh
         }
     }
     ops.push_back({"changelog_open_year", open(year, true), {}});
+    // The window itself, as the tool bar opens it: its choices filled, the
+    // last year's first page listed.
+    auto logCtx = std::make_shared<AppContext>();
+    logCtx->db = db.get();
+    ops.push_back({"changelog_window_open", [logCtx] { ChangeLogWindow w(*logCtx); }, {}});
     ChangeLog::Filter worker = year;
     worker.workerId = 17;
     ops.push_back({"changelog_worker_year", open(worker, false), {}});

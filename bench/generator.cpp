@@ -82,7 +82,9 @@ void LogWriter::add(const QDate &when, int desk, const ChangeLog::Entry &e) {
         m_day = when;
         m_ms = 0;
     }
-    const QDateTime at = QDateTime(when, QTime(17, 30)).addMSecs(m_ms++);
+    // A workshop generated today saved today's wages before now, never after.
+    const QDateTime at =
+        std::min(QDateTime(when, QTime(17, 30)), QDateTime::currentDateTime().addSecs(-3600)).addMSecs(m_ms++);
     const auto text = [](const QString &s) {
         return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
     };

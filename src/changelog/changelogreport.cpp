@@ -200,6 +200,18 @@ Report::Document build(const QList<ChangeLog::Stored> &entries, const QString &f
     QList<double> widths;
     for (double w : kWidths)
         widths << w * scale;
+    // The time and the day always on one line, whatever the font makes of
+    // their widest forms; what they need more comes off the changes.
+    const QFont font = Report::fontFor(QStringLiteral("宋体"), kCellPx);
+    const auto need = [&](const QString &widest) {
+        return Report::textWidthMm(font, widest) / 0.95 + 2 * kGapMm + 0.5;
+    };
+    for (const auto &[column, widest] : {std::pair{int(Time), QStringLiteral("2026/12/29 23:59:59")},
+                                         std::pair{int(Day), QStringLiteral("2026/12/29")}}) {
+        const double more = std::max(0.0, need(widest) - widths[column]);
+        widths[column] += more;
+        widths[kChanges] -= more;
+    }
     const double width = spec.contentWidth();
 
     Report::BandReport r;

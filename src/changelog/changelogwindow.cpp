@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -107,7 +108,7 @@ ChangeLogWindow::ChangeLogWindow(AppContext &ctx, QWidget *parent) : QWidget(par
     m_lvLog->setTextElideMode(Qt::ElideRight);
     m_lvLog->header()->setStretchLastSection(true);
     m_lvLog->header()->setSectionsMovable(false);
-    const int widths[] = {140, 80, 70, 80, 64, 76, 86, 110, 110, 110};
+    const int widths[] = {150, 80, 76, 80, 64, 76, 86, 110, 110, 110};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_lvLog->setColumnWidth(c, widths[c]);
     ListLook::apply(m_lvLog, false);
@@ -120,6 +121,9 @@ ChangeLogWindow::ChangeLogWindow(AppContext &ctx, QWidget *parent) : QWidget(par
     const QDate today = QDate::currentDate();
     m_from->setDate(today.addYears(-1).addDays(1));
     m_to->setDate(today);
+    // Esc closes it, as it closes the program's dialogs.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_find, &QPushButton::clicked, this, &ChangeLogWindow::btnLogFindClick);
     connect(m_print, &QPushButton::clicked, this, &ChangeLogWindow::btnLogPrintClick);
     const auto changed = [this] {
