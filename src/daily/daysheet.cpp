@@ -5,6 +5,7 @@
 #include "data/datetext.h"
 #include "data/money.h"
 #include "data/numtext.h"
+#include "worklines/worklinestore.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -34,6 +35,9 @@ void DaySheet::load(const QDateTime &picked) {
     m_unsaved = false;
     m_choices.reset();
     m_stamp.clear();
+    m_lines.clear();
+    m_linesChanged.clear();
+    m_linesStamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
     rows.clear();
@@ -50,6 +54,9 @@ void DaySheet::load(const QDateTime &picked) {
         for (const DayStore::Employee &e : std::as_const(employees))
             shown.append(e.id);
         m_stamp = m_store.dayStamp(EdDate, shown);
+        WorkLineStore lineStore(m_db);
+        m_lines = lineStore.dayLines(EdDate);
+        m_linesStamp = lineStore.dayStamp(EdDate);
     });
 
     QList<DayRow> loaded;
@@ -60,7 +67,9 @@ void DaySheet::load(const QDateTime &picked) {
         row.WorkerId = e.id;
         row.WorkerName = e.name;
         row.WorkerClass = e.className;
-        if (const auto it = latest.constFind(e.id); it != latest.constEnd()) {
+        // The sum of a day's lines is no billing method to offer on a day without them.
+        if (const auto it = latest.constFind(e.id);
+            it != latest.constEnd() && (it->unt != WorkLines::LinesMethod || m_lines.contains(e.id))) {
             row.DefUnt = it->unt;
             row.DefSalary = it->salaryUnt;
         }
@@ -139,6 +148,10 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
 }
 DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
     const DayTexts shown = shownTexts(i);
+    if (edited != shown && hasLines(i))
+        throw DbError(QStringLiteral("%1 当天按计件明细计工资，请在他的明细中修改。").arg(rows[i].WorkerName));
+    if (edited.unt != shown.unt && edited.unt == WorkLines::LinesMethod)
+        throw DbError(QStringLiteral("“%1”是计件明细的合计，请录入明细，不要直接选择。").arg(WorkLines::LinesMethod));
     const struct {
         const QString &text, &before;
         const char *column;
@@ -184,6 +197,9 @@ void DaySheet::clearRows(const QList<int> &indexes) {
         DayRow &r = rows[s];
         for (QString *text : {&r.theUnt, &r.Salary_Unt, &r.WorkNum, &r.Salary_Day, &r.DefUnt, &r.DefSalary})
             text->clear();
+        // The lines go with the day row they sum to.
+        if (m_lines.remove(r.WorkerId) > 0)
+            m_linesChanged.insert(r.WorkerId);
     }
     if (!indexes.isEmpty())
         m_unsaved = true;
@@ -197,7 +213,7 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
         // With the unit price the grid shows: a default standing in for a stored 0 counts.
         const QString price = shownPrice(s);
         DayRow &r = rows[s];
-        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || r.WorkNum.isEmpty() || price.isEmpty())
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || r.WorkNum.isEmpty() || price.isEmpty() || hasLines(s))
             continue;
         r.Salary_Unt = price;
         r.Salary_Day = dayWage(price, r.WorkNum);
@@ -217,7 +233,7 @@ QList<int> DaySheet::wageMismatches() const {
     for (int i = 0; i < workerNum(); ++i) {
         const QString price = shownPrice(i);
         const DayRow &r = rows[i];
-        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price))
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price) || hasLines(i))
             continue;
         try {
             // A wage typed as the product in whole cents (218.88 for 25.75 × 8.5) is what
@@ -255,7 +271,7 @@ QStringList DaySheet::billingChoices() {
         // it waits until the choices are first wanted.
         QStringList list{FixedWage};
         for (const QString &u : m_store.billingMethods()) {
-            if (u != FixedWage)
+            if (u != FixedWage && u != WorkLines::LinesMethod)
                 list.append(u);
         }
         m_choices = list;
@@ -284,9 +300,49 @@ QList<DayStore::SalaryRow> DaySheet::rowsToSave() const {
 bool DaySheet::save() {
     if (!m_unsaved)
         return false;
-    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds());
+    QByteArray linesStamp = m_linesStamp;
+    const auto writeLines = [&] {
+        if (m_linesChanged.isEmpty())
+            return;
+        WorkLineStore lineStore(m_db);
+        // Lines another desk saved for the day since the load are not written over.
+        if (lineStore.dayStamp(EdDate) != m_linesStamp)
+            throw DayChangedError(EdDate);
+        QHash<int, QList<WorkLines::Line>> changed;
+        for (int id : std::as_const(m_linesChanged))
+            changed.insert(id, m_lines.value(id));
+        lineStore.replaceLines(EdDate, changed);
+        linesStamp = lineStore.dayStamp(EdDate);
+    };
+    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds(), writeLines);
+    m_linesStamp = linesStamp;
+    m_linesChanged.clear();
     m_unsaved = false;
     return true;
+}
+
+void DaySheet::setLines(int i, const QList<WorkLines::Line> &lines) {
+    m_store.ensureOpen(EdDate);
+    DayRow &r = rows[i];
+    if (lines.isEmpty()) {
+        if (!m_lines.contains(r.WorkerId))
+            return;
+        m_lines.remove(r.WorkerId);
+        r.theUnt.clear();
+        r.Salary_Unt.clear();
+        r.WorkNum.clear();
+        r.Salary_Day.clear();
+    } else {
+        const WorkLines::DaySum sum = WorkLines::daySum(lines);
+        m_lines.insert(r.WorkerId, lines);
+        r.theUnt = WorkLines::LinesMethod;
+        r.Salary_Unt = sum.price.general();
+        r.WorkNum = sum.quantity.general();
+        r.Salary_Day = sum.wage.general();
+    }
+    r.written |= AllCells;
+    m_linesChanged.insert(r.WorkerId);
+    m_unsaved = true;
 }
 
 QStringList DaySheet::column(QString DayRow::*field) const {

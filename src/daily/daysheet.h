@@ -2,9 +2,12 @@
 
 #include "daily/daystore.h"
 #include "staff/jobtypenodes.h"
+#include "worklines/worklines.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -114,6 +117,18 @@ public:
     // The rows a save writes.
     QList<DayStore::SalaryRow> rowsToSave() const;
 
+    // The work lines of employee i's day (none for most workshops). A worker
+    // with lines is paid their sum: his row's values are the lines' day sum
+    // and are not edited in the grid.
+    bool hasLines(int i) const { return m_lines.contains(rows[i].WorkerId); }
+    QList<WorkLines::Line> lines(int i) const { return m_lines.value(rows[i].WorkerId); }
+    // Employee i's lines become these (none: the day row is emptied with
+    // them), his row their sum; written with the next save. Throws DbError,
+    // changing nothing, on a day of a closed period.
+    void setLines(int i, const QList<WorkLines::Line> &lines);
+    // Lines changed since the load or the last save.
+    bool linesChanged() const { return !m_linesChanged.isEmpty(); }
+
     // One field of every row, in sheet order.
     QStringList column(QString DayRow::*field) const;
     QList<int> workerIds() const;
@@ -130,4 +145,7 @@ private:
     QDateTime m_loadedDate;
     bool m_unsaved = false;
     std::optional<QStringList> m_choices;
+    QHash<int, QList<WorkLines::Line>> m_lines; // by employee id
+    QSet<int> m_linesChanged;
+    QByteArray m_linesStamp; // the day's stored lines as loaded or last saved
 };

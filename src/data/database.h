@@ -184,7 +184,9 @@ public:
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 6;
+    // The step that adds the price table and the work lines.
+    static constexpr int workLinesStep = 6;
 
 private:
     void openFile();

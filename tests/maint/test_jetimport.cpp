@@ -148,7 +148,7 @@ private slots:
         Database db(out);
         db.open();
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 5);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 9);
     }
 
     void startUpConversionKeepsTheOriginalUntouched() {

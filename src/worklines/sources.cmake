@@ -1,0 +1,7 @@
+list(APPEND QF_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/worklines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pricestore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/worklinestore.cpp
+)
+list(APPEND QF_UI_SOURCES
+)
