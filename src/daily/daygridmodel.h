@@ -29,6 +29,9 @@ public:
     // Calculate on employees by sheet index, also those the filter hides.
     void calculateEmployees(const QList<int> &indexes);
 
+    // Employee `index` of the sheet changed outside the grid (his work lines).
+    void employeeChanged(int index) { rowsChanged({int(m_rows.indexOf(index))}); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -17,6 +17,9 @@
 #include "widgets/prompter.h"
 #include "widgets/stripedlist.h"
 #include "widgets/toolstrip.h"
+#include "worklines/pricestore.h"
+#include "worklines/pricetabledialog.h"
+#include "worklines/worklinepanel.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -220,6 +223,24 @@ void DayPage::buildBody() {
     m_editors = new CellEditors(m_ctx, m_lv2, m_model, m_pm1);
     connect(m_editors, &CellEditors::committed, this, &DayPage::ReShowDayHeji);
 
+    // A worker's work lines open under the grid, only when asked for.
+    m_lines = new WorkLinePanel(m_sheet, m_spl1);
+    m_lines->hide();
+    connect(m_lines, &WorkLinePanel::linesChanged, this, [this](int index) {
+        m_model->employeeChanged(index);
+        ReShowDayHeji();
+    });
+    connect(m_lines, &WorkLinePanel::done, this, [this] {
+        m_lines->hide();
+        m_lv2->setFocus();
+        // On to the next worker, as Enter in the grid goes.
+        const QModelIndex at = m_lv2->currentIndex();
+        if (at.isValid() && at.row() + 1 < m_model->rowCount())
+            m_lv2->setCurrentIndex(m_model->index(at.row() + 1, at.column()));
+    });
+    auto *linesKey = new QShortcut(QKeySequence(Qt::Key_F3), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(linesKey, &QShortcut::activated, this, &DayPage::openLines);
+
     m_adjust = new AdjustPanel(m_ctx, m_spl1);
     m_spl1->setStretchFactor(0, 1);
     m_spl1->setStretchFactor(1, 0);
@@ -258,6 +279,43 @@ void DayPage::buildMenu() {
     add("N7", QStringLiteral("全选(&Z)"), &DayPage::N7Click);
     m_pm1->addSeparator();
     add("actImportDays", QStringLiteral("导入工资记录(&I)..."), &DayPage::importDays);
+    m_pm1->addSeparator();
+    add("actLines", QStringLiteral("计件明细(&M)\tF3"), &DayPage::openLines);
+    add("actPriceTable", QStringLiteral("工价表(&P)..."), &DayPage::openPriceTable);
+}
+
+void DayPage::openLines() {
+    guarded(m_ctx.mainWindow, [this] {
+        commitEditors();
+        const QModelIndex at = m_lv2->currentIndex();
+        const int index = at.isValid() ? m_model->sheetIndex(at.row()) : -1;
+        if (index < 0)
+            return;
+        if (!m_priceItemsRead) {
+            m_lines->setItems(PriceStore(*m_ctx.db).items());
+            m_priceItemsRead = true;
+        }
+        if (m_lines->isHidden()) {
+            const int total = m_spl1->height();
+            const QList<int> was = m_spl1->sizes();
+            m_lines->show();
+            m_spl1->setSizes({std::max(120, total - 230 - was.value(2)), 230, was.value(2)});
+        }
+        m_lines->openFor(index, m_closed);
+    });
+}
+
+void DayPage::openPriceTable() {
+    commitEditors();
+    PriceTableDialog d(*m_ctx.db, m_ctx.mainWindow);
+    d.exec();
+    // The lines choose from the table as it is now.
+    guarded(m_ctx.mainWindow, [this] {
+        m_lines->setItems(PriceStore(*m_ctx.db).items());
+        m_priceItemsRead = true;
+        if (!m_lines->isHidden())
+            m_lines->openFor(m_lines->employee(), m_closed);
+    });
 }
 
 QTreeView *DayPage::grid() const {
@@ -273,6 +331,8 @@ void DayPage::enterPage() {
 }
 
 void DayPage::actLoadDayArrExecute() {
+    m_lines->hide();
+    m_priceItemsRead = false;
     m_sheet.load(m_dtp1->dateTime());
     m_replacedReason.clear();
     // The choices are read when the editors first open on this sheet.
@@ -288,6 +348,7 @@ void DayPage::actLoadDayArrExecute() {
 
 void DayPage::showClosed(const QString &refusal) {
     const bool closed = !refusal.isEmpty();
+    m_closed = closed;
     m_lblClosed->setVisible(closed);
     m_lblClosed->setToolTip(refusal);
     m_editors->setReadOnly(closed);

@@ -19,6 +19,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolStrip;
+class WorkLinePanel;
 
 // The day page: the tool strip pnl2 and the body pnl3 with the job-type tree tv1,
 // the day grid lv2 (a view of the day sheet) with its cell editors, and the
@@ -46,6 +47,7 @@ public:
     QTreeView *grid() const;
     DayGridModel *gridModel() const { return m_model; }
     CellEditors *editors() const { return m_editors; }
+    WorkLinePanel *linesPanel() const { return m_lines; }
 
 public slots:
     void actLoadDayArrExecute();
@@ -58,6 +60,10 @@ public slots:
     // Day entries from a spreadsheet, after its preview; the shown day is
     // offered for saving first and loaded again after.
     void importDays();
+    // F3 on a worker's row: his work lines of the day, below the grid.
+    void openLines();
+    // 工价表: the price table's dialog.
+    void openPriceTable();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,4 +115,7 @@ private:
     QLabel *m_lblClosed = nullptr;
     QMenu *m_pm1 = nullptr;
     bool m_inDateChange = false;
+    WorkLinePanel *m_lines = nullptr;
+    bool m_priceItemsRead = false; // the lines' items read since the day was loaded
+    bool m_closed = false;
 };

@@ -2,6 +2,9 @@ list(APPEND QF_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/worklines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pricestore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worklinestore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/priceimport.cpp
 )
 list(APPEND QF_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pricetabledialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/worklinepanel.cpp
 )

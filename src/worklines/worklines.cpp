@@ -1,5 +1,7 @@
 #include "worklines/worklines.h"
 
+#include "staff/pinyin.h"
+
 namespace WorkLines {
 
 std::optional<Money> PriceItem::priceOn(const QString &dayText) const {
@@ -42,6 +44,31 @@ DaySum daySum(const QList<Line> &lines) {
         s.price = Money::fromMillionths(std::int64_t(q) * 100);
     }
     return s;
+}
+
+QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool withRetired) {
+    const QString n = needle.trimmed();
+    if (n.isEmpty())
+        return {};
+    QString squeezed = n;
+    squeezed.remove(QLatin1Char(' '));
+    // Four tiers, each in the table's order.
+    QList<int> tiers[4];
+    for (int i = 0; i < items.size(); ++i) {
+        const PriceItem &item = items[i];
+        if (item.retired && !withRetired)
+            continue;
+        const QString title = item.title();
+        if (!item.code.isEmpty() && item.code.compare(n, Qt::CaseInsensitive) == 0)
+            tiers[0] << i;
+        else if (!item.code.isEmpty() && item.code.startsWith(n, Qt::CaseInsensitive))
+            tiers[1] << i;
+        else if (title.contains(n, Qt::CaseInsensitive) || (item.product + item.process).contains(squeezed))
+            tiers[2] << i;
+        else if (Pinyin::matches(item.product + item.process, squeezed) || Pinyin::matches(item.process, squeezed))
+            tiers[3] << i;
+    }
+    return tiers[0] + tiers[1] + tiers[2] + tiers[3];
 }
 
 } // namespace WorkLines

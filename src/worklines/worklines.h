@@ -61,3 +61,11 @@ struct DaySum {
 DaySum daySum(const QList<Line> &lines);
 
 } // namespace WorkLines
+
+namespace WorkLines {
+// The items a clerk means by `needle`, best first: the item whose code is the
+// needle, codes starting with it, then titles holding it, then titles it spells
+// in pinyin ("tx sl" or "txsl" for T恤 上领). Retired items only when asked.
+// Returns indexes into items.
+QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool withRetired = false);
+} // namespace WorkLines
