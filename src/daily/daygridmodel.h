@@ -31,6 +31,11 @@ public:
 
     // Employee `index` of the sheet changed outside the grid (his work lines).
     void employeeChanged(int index) { rowsChanged({int(m_rows.indexOf(index))}); }
+    // Several employees changed (a team work's members).
+    void allChanged() {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0, ColUnt), index(int(m_rows.size()) - 1, ColWage), {Qt::DisplayRole});
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

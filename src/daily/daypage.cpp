@@ -19,6 +19,7 @@
 #include "widgets/toolstrip.h"
 #include "worklines/pricestore.h"
 #include "worklines/pricetabledialog.h"
+#include "worklines/teamworkdialog.h"
 #include "worklines/worklinepanel.h"
 
 #include <QApplication>
@@ -227,7 +228,10 @@ void DayPage::buildBody() {
     m_lines = new WorkLinePanel(m_sheet, m_spl1);
     m_lines->hide();
     connect(m_lines, &WorkLinePanel::linesChanged, this, [this](int index) {
-        m_model->employeeChanged(index);
+        if (index < 0)
+            m_model->allChanged();
+        else
+            m_model->employeeChanged(index);
         ReShowDayHeji();
     });
     connect(m_lines, &WorkLinePanel::done, this, [this] {
@@ -240,6 +244,9 @@ void DayPage::buildBody() {
     });
     auto *linesKey = new QShortcut(QKeySequence(Qt::Key_F3), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(linesKey, &QShortcut::activated, this, &DayPage::openLines);
+    auto *teamKey =
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(teamKey, &QShortcut::activated, this, &DayPage::openTeamWork);
 
     m_adjust = new AdjustPanel(m_ctx, m_spl1);
     m_spl1->setStretchFactor(0, 1);
@@ -281,7 +288,37 @@ void DayPage::buildMenu() {
     add("actImportDays", QStringLiteral("导入工资记录(&I)..."), &DayPage::importDays);
     m_pm1->addSeparator();
     add("actLines", QStringLiteral("计件明细(&M)\tF3"), &DayPage::openLines);
+    add("actTeamWork", QStringLiteral("集体计件(&T)...\tCtrl+T"), &DayPage::openTeamWork);
     add("actPriceTable", QStringLiteral("工价表(&P)..."), &DayPage::openPriceTable);
+}
+
+void DayPage::openTeamWork() {
+    guarded(m_ctx.mainWindow, [this] {
+        commitEditors();
+        if (m_closed) {
+            m_sheet.ensureOpen();
+            return;
+        }
+        QList<TeamWorkDialog::Member> members;
+        for (int row : selectedRows()) {
+            const int i = m_model->sheetIndex(row);
+            members << TeamWorkDialog::Member{m_sheet.rows[i].WorkerId, m_sheet.rows[i].WorkerName};
+        }
+        if (members.size() < 2) {
+            Prompter::get().validation(
+                m_ctx.mainWindow,
+                QStringLiteral("请先在表格中选中参加集体计件的员工（至少两人，按住 Ctrl 或 Shift 选）。"));
+            return;
+        }
+        const QList<WorkLines::PriceItem> items = PriceStore(*m_ctx.db).items();
+        TeamWorkDialog d(items, members, m_sheet.dayText(), m_ctx.mainWindow);
+        if (d.exec() != QDialog::Accepted)
+            return;
+        m_sheet.addTeam(d.team(), d.shares());
+        m_model->allChanged();
+        ReShowDayHeji();
+        m_lines->refresh();
+    });
 }
 
 void DayPage::openLines() {
@@ -309,6 +346,13 @@ void DayPage::openPriceTable() {
     commitEditors();
     PriceTableDialog d(*m_ctx.db, m_ctx.mainWindow);
     d.exec();
+    // Final prices rewrote stored lines: a day without unsaved changes shows them.
+    if (d.linesChanged() && !m_sheet.isUnsaved())
+        guarded(m_ctx.mainWindow, [this] {
+            actLoadDayArrExecute();
+            fillGrid(m_tv1->currentItem() ? m_tv1->currentItem()->text(0) : JobTypeNodes::All);
+            ReShowDayHeji();
+        });
     // The lines choose from the table as it is now.
     guarded(m_ctx.mainWindow, [this] {
         m_lines->setItems(PriceStore(*m_ctx.db).items());

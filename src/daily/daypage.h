@@ -62,6 +62,8 @@ public slots:
     void importDays();
     // F3 on a worker's row: his work lines of the day, below the grid.
     void openLines();
+    // 集体计件 for the workers selected on the grid.
+    void openTeamWork();
     // 工价表: the price table's dialog.
     void openPriceTable();
 

@@ -37,6 +37,8 @@ void DaySheet::load(const QDateTime &picked) {
     m_stamp.clear();
     m_lines.clear();
     m_linesChanged.clear();
+    m_teams.clear();
+    m_teamsRemoved.clear();
     m_linesStamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
@@ -56,6 +58,7 @@ void DaySheet::load(const QDateTime &picked) {
         m_stamp = m_store.dayStamp(EdDate, shown);
         WorkLineStore lineStore(m_db);
         m_lines = lineStore.dayLines(EdDate);
+        m_teams = lineStore.dayTeams(EdDate);
         m_linesStamp = lineStore.dayStamp(EdDate);
     });
 
@@ -193,6 +196,12 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
 void DaySheet::clearRows(const QList<int> &indexes) {
     if (!indexes.isEmpty())
         m_store.ensureOpen(EdDate);
+    // A share cleared alone would leave the team's shares short of its total.
+    for (int s : indexes)
+        for (const WorkLines::Line &l : m_lines.value(rows[s].WorkerId))
+            if (l.teamId != 0)
+                throw DbError(QStringLiteral("%1 当天有集体计件，请先在他的计件明细中删除集体计件，再清空。")
+                                  .arg(rows[s].WorkerName));
     for (int s : indexes) {
         DayRow &r = rows[s];
         for (QString *text : {&r.theUnt, &r.Salary_Unt, &r.WorkNum, &r.Salary_Day, &r.DefUnt, &r.DefSalary})
@@ -301,6 +310,7 @@ bool DaySheet::save() {
     if (!m_unsaved)
         return false;
     QByteArray linesStamp = m_linesStamp;
+    QHash<int, int> newTeamIds;
     const auto writeLines = [&] {
         if (m_linesChanged.isEmpty())
             return;
@@ -308,15 +318,38 @@ bool DaySheet::save() {
         // Lines another desk saved for the day since the load are not written over.
         if (lineStore.dayStamp(EdDate) != m_linesStamp)
             throw DayChangedError(EdDate);
+        QList<WorkLines::Team> added;
+        for (const WorkLines::Team &t : std::as_const(m_teams))
+            if (t.teamId < 0)
+                added << t;
+        const QHash<int, int> ids = lineStore.writeTeams(EdDate, added, m_teamsRemoved);
         QHash<int, QList<WorkLines::Line>> changed;
-        for (int id : std::as_const(m_linesChanged))
-            changed.insert(id, m_lines.value(id));
+        for (int id : std::as_const(m_linesChanged)) {
+            QList<WorkLines::Line> lines = m_lines.value(id);
+            for (WorkLines::Line &l : lines)
+                if (l.teamId < 0)
+                    l.teamId = ids.value(l.teamId);
+            changed.insert(id, lines);
+        }
         lineStore.replaceLines(EdDate, changed);
+        newTeamIds = ids;
         linesStamp = lineStore.dayStamp(EdDate);
     };
     m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds(), writeLines);
     m_linesStamp = linesStamp;
     m_linesChanged.clear();
+    m_teamsRemoved.clear();
+    // The saved teams take their stored ids, on the sheet as in the file.
+    for (auto it = newTeamIds.cbegin(); it != newTeamIds.cend(); ++it) {
+        WorkLines::Team t = m_teams.take(it.key());
+        t.teamId = it.value();
+        m_teams.insert(t.teamId, t);
+    }
+    if (!newTeamIds.isEmpty())
+        for (QList<WorkLines::Line> &lines : m_lines)
+            for (WorkLines::Line &l : lines)
+                if (l.teamId < 0)
+                    l.teamId = newTeamIds.value(l.teamId);
     m_unsaved = false;
     return true;
 }
@@ -359,4 +392,46 @@ QList<int> DaySheet::workerIds() const {
     for (const DayRow &r : rows)
         ids.append(r.WorkerId);
     return ids;
+}
+
+int DaySheet::addTeam(WorkLines::Team team, const QList<WorkLines::TeamShare> &shares) {
+    m_store.ensureOpen(EdDate);
+    QList<int> at;
+    for (const WorkLines::TeamShare &share : shares) {
+        int index = -1;
+        for (int i = 0; i < workerNum() && index < 0; ++i)
+            if (rows[i].WorkerId == share.workerId)
+                index = i;
+        if (index < 0)
+            throw DbError(QStringLiteral("集体计件的成员（编号 %1）不在本页上。").arg(share.workerId));
+        at << index;
+    }
+    team.teamId = m_nextTeam--;
+    m_teams.insert(team.teamId, team);
+    for (qsizetype k = 0; k < shares.size(); ++k) {
+        QList<WorkLines::Line> lines = this->lines(at[k]);
+        lines.append({team.itemId, shares[k].quantity, team.price, shares[k].amount, team.note, team.teamId});
+        setLines(at[k], lines);
+    }
+    return team.teamId;
+}
+
+void DaySheet::removeTeam(int teamId) {
+    m_store.ensureOpen(EdDate);
+    for (int i : teamMembers(teamId)) {
+        QList<WorkLines::Line> lines = this->lines(i);
+        lines.removeIf([teamId](const WorkLines::Line &l) { return l.teamId == teamId; });
+        setLines(i, lines);
+    }
+    if (m_teams.remove(teamId) > 0 && teamId > 0)
+        m_teamsRemoved << teamId;
+}
+
+QList<int> DaySheet::teamMembers(int teamId) const {
+    QList<int> out;
+    for (int i = 0; i < workerNum(); ++i)
+        for (const WorkLines::Line &l : m_lines.value(rows[i].WorkerId))
+            if (l.teamId == teamId && !out.contains(i))
+                out << i;
+    return out;
 }

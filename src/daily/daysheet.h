@@ -126,6 +126,16 @@ public:
     // them), his row their sum; written with the next save. Throws DbError,
     // changing nothing, on a day of a closed period.
     void setLines(int i, const QList<WorkLines::Line> &lines);
+    // Team work (集体计件): its shares become lines of its members (employees of
+    // the sheet by id), each marked with the team; written with the next save.
+    // Throws DbError, changing nothing, on a day of a closed period or when a
+    // member is not on the sheet. Returns the team's id (below 0 until saved).
+    int addTeam(WorkLines::Team team, const QList<WorkLines::TeamShare> &shares);
+    // Removes a team work with all its shares.
+    void removeTeam(int teamId);
+    const QHash<int, WorkLines::Team> &teams() const { return m_teams; }
+    // The sheet index of each member of a team, in the order of his lines.
+    QList<int> teamMembers(int teamId) const;
     // Lines changed since the load or the last save.
     bool linesChanged() const { return !m_linesChanged.isEmpty(); }
 
@@ -148,4 +158,7 @@ private:
     QHash<int, QList<WorkLines::Line>> m_lines; // by employee id
     QSet<int> m_linesChanged;
     QByteArray m_linesStamp; // the day's stored lines as loaded or last saved
+    QHash<int, WorkLines::Team> m_teams;
+    QList<int> m_teamsRemoved; // stored teams to delete with the next save
+    int m_nextTeam = -1;
 };

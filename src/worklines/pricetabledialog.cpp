@@ -8,6 +8,7 @@
 #include "widgets/listsearch.h"
 #include "widgets/prompter.h"
 #include "widgets/stripedlist.h"
+#include "worklines/finalprice.h"
 #include "worklines/pricestore.h"
 
 #include <QCheckBox>
@@ -222,6 +223,131 @@ void PriceImportDialog::importClick() {
     accept();
 }
 
+// ---- final price ----------------------------------------------------------
+
+FinalPriceDialog::FinalPriceDialog(Database &db, const PriceItem &item, const QDate &today, QWidget *parent)
+    : QDialog(parent), m_db(db), m_item(item) {
+    setObjectName(QStringLiteral("dlgFinalPrice"));
+    setWindowTitle(QStringLiteral("定价 - %1").arg(item.title()));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    m_from = new QDateEdit(QDate(today.year(), today.month(), 1), this);
+    m_from->setObjectName(QStringLiteral("dtpFrom"));
+    m_to = new QDateEdit(today, this);
+    m_to->setObjectName(QStringLiteral("dtpTo"));
+    for (QDateEdit *e : {m_from, m_to}) {
+        e->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+        e->setCalendarPopup(true);
+    }
+    m_price = new QLineEdit(this);
+    m_price->setObjectName(QStringLiteral("edtPrice"));
+    QPushButton *preview = button(this, "btnPreview", QStringLiteral("预览(&V)"));
+    top->addWidget(new QLabel(QStringLiteral("从"), this));
+    top->addWidget(m_from);
+    top->addWidget(new QLabel(QStringLiteral("到"), this));
+    top->addWidget(m_to);
+    top->addWidget(new QLabel(QStringLiteral("定价："), this));
+    top->addWidget(m_price);
+    top->addWidget(preview);
+    layout->addLayout(top);
+    m_table = new QTableWidget(0, 5, this);
+    m_table->setObjectName(QStringLiteral("lvChanges"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("姓名"), QStringLiteral("数量"), QStringLiteral("原金额"),
+                                        QStringLiteral("新金额"), QStringLiteral("差额")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    ListLook::apply(m_table, true);
+    layout->addWidget(m_table, 1);
+    m_summary = new QLabel(QStringLiteral("输入日期范围和定价后按“预览”，确认无误再按“确定定价”。"), this);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_summary->setWordWrap(true);
+    layout->addWidget(m_summary);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_apply = button(this, "btnApply", QStringLiteral("确定定价"));
+    m_apply->setEnabled(false);
+    QPushButton *close = button(this, "btnClose", QStringLiteral("关闭"));
+    buttons->addWidget(m_apply);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(preview, &QPushButton::clicked, this, &FinalPriceDialog::btnPreviewClick);
+    connect(m_apply, &QPushButton::clicked, this, &FinalPriceDialog::btnApplyClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // A changed input needs its own preview before it is written.
+    const auto stale = [this] { m_apply->setEnabled(false); };
+    connect(m_price, &QLineEdit::textEdited, this, stale);
+    connect(m_from, &QDateEdit::dateChanged, this, stale);
+    connect(m_to, &QDateEdit::dateChanged, this, stale);
+    m_price->setFocus();
+    resize(560, 420);
+}
+
+bool FinalPriceDialog::readInput(QDate &from, QDate &to, Money &price) {
+    from = m_from->date();
+    to = m_to->date();
+    QString text = NumFilter::asciiDigits(m_price->text().trimmed());
+    text.remove(QLatin1Char(','));
+    const std::optional<Money> p = Money::parse(text);
+    if (!p || *p < Money()) {
+        Prompter::get().validation(this, QStringLiteral("请输入有效的定价。"));
+        return false;
+    }
+    if (from > to) {
+        Prompter::get().validation(this, QStringLiteral("开始日期不能晚于结束日期。"));
+        return false;
+    }
+    price = *p;
+    return true;
+}
+
+void FinalPriceDialog::btnPreviewClick() {
+    QDate from, to;
+    Money price;
+    if (!readInput(from, to, price))
+        return;
+    guarded(this, [&] {
+        const FinalPrice::Preview p = FinalPrice::preview(m_db, m_item.id, from, to, price);
+        m_table->setRowCount(int(p.workers.size()) + (p.workers.isEmpty() ? 0 : 1));
+        const auto put = [this](int r, const QStringList &texts) {
+            for (int c = 0; c < texts.size(); ++c)
+                m_table->setItem(r, c, c == 0 ? new QTableWidgetItem(texts[c]) : new NumberItem(texts[c], 0));
+        };
+        Money qty;
+        for (int r = 0; r < p.workers.size(); ++r) {
+            const FinalPrice::WorkerChange &w = p.workers[r];
+            qty += w.quantity;
+            put(r, {w.name, w.quantity.general(), w.oldAmount.fixed2(), w.newAmount.fixed2(), w.difference().fixed2()});
+        }
+        if (!p.workers.isEmpty())
+            put(int(p.workers.size()), {QStringLiteral("合计"), qty.general(), p.oldTotal.fixed2(), p.newTotal.fixed2(),
+                                        (p.newTotal - p.oldTotal).fixed2()});
+        m_summary->setText(p.lines == 0 ? QStringLiteral("这段日期内没有这一项的明细。")
+                                        : QStringLiteral("%1 至 %2 共 %3 条明细、%4 人，按 %5 定价后合计差额 %6。")
+                                              .arg(DateText::shortText(from), DateText::shortText(to))
+                                              .arg(p.lines)
+                                              .arg(p.workers.size())
+                                              .arg(price.general(), (p.newTotal - p.oldTotal).fixed2()));
+        m_apply->setEnabled(p.lines > 0);
+    });
+}
+
+void FinalPriceDialog::btnApplyClick() {
+    QDate from, to;
+    Money price;
+    if (!readInput(from, to, price))
+        return;
+    const bool done = guarded(this, [&] {
+        const FinalPrice::Preview p = FinalPrice::apply(m_db, m_item.id, from, to, price);
+        m_written = true;
+        m_apply->setEnabled(false);
+        Prompter::get().notice(
+            this, QStringLiteral("定价完成：%1 条明细、%2 人的工资已更新。").arg(p.lines).arg(p.workers.size()));
+    });
+    if (done)
+        accept();
+}
+
 // ---- the table ------------------------------------------------------------
 
 PriceTableDialog::PriceTableDialog(Database &db, QWidget *parent)
@@ -271,9 +397,11 @@ PriceTableDialog::PriceTableDialog(Database &db, QWidget *parent)
     QPushButton *edit = button(this, "btnEdit", QStringLiteral("修改(&E)"));
     QPushButton *newPrice = button(this, "btnNewPrice", QStringLiteral("新单价(&P)"));
     m_btnRetire = button(this, "btnRetire", QStringLiteral("停用(&R)"));
+    m_btnFinal = button(this, "btnFinalPrice", QStringLiteral("定价(&F)..."));
+    m_btnFinal->setEnabled(false);
     QPushButton *import = button(this, "btnImport", QStringLiteral("导入(&I)..."));
     QPushButton *close = button(this, "btnClose", QStringLiteral("关闭"));
-    for (QPushButton *b : {add, edit, newPrice, m_btnRetire, import})
+    for (QPushButton *b : {add, edit, newPrice, m_btnRetire, m_btnFinal, import})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
@@ -283,11 +411,14 @@ PriceTableDialog::PriceTableDialog(Database &db, QWidget *parent)
     connect(newPrice, &QPushButton::clicked, this, &PriceTableDialog::btnNewPriceClick);
     connect(m_btnRetire, &QPushButton::clicked, this, &PriceTableDialog::btnRetireClick);
     connect(import, &QPushButton::clicked, this, &PriceTableDialog::btnImportClick);
+    connect(m_btnFinal, &QPushButton::clicked, this, &PriceTableDialog::btnFinalPriceClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_table, &QTableWidget::itemDoubleClicked, this, &PriceTableDialog::btnEditClick);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
         const int i = currentItem();
         m_btnRetire->setText(i >= 0 && m_items[i].retired ? QStringLiteral("启用(&R)") : QStringLiteral("停用(&R)"));
+        // Final prices are for items whose price was pending.
+        m_btnFinal->setEnabled(i >= 0 && m_items[i].provisional);
     });
     connect(m_showRetired, &QCheckBox::toggled, this, &PriceTableDialog::fill);
     bindListSearch(m_search, find, m_table, [this](int row) {
@@ -457,4 +588,13 @@ void PriceTableDialog::btnImportClick() {
     d.exec();
     if (d.written())
         guarded(this, [this] { reload(); });
+}
+
+void PriceTableDialog::btnFinalPriceClick() {
+    const int i = currentItem();
+    if (i < 0 || !m_items[i].provisional)
+        return;
+    FinalPriceDialog d(m_db, m_items[i], m_today, this);
+    d.exec();
+    m_linesChanged = m_linesChanged || d.written();
 }

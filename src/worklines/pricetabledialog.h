@@ -60,6 +60,35 @@ private:
     bool m_written = false;
 };
 
+// 定价: the final price of a provisional item over a range of days. 预览 shows
+// each worker's old and new amount; 确定定价 writes the lines and day rows.
+class FinalPriceDialog : public QDialog {
+    Q_OBJECT
+public:
+    FinalPriceDialog(Database &db, const WorkLines::PriceItem &item, const QDate &today, QWidget *parent = nullptr);
+    QTableWidget *table() const { return m_table; }
+    bool written() const { return m_written; }
+
+public slots:
+    void btnPreviewClick();
+    void btnApplyClick();
+
+private:
+    // The range and price typed, or nothing after saying what is wrong.
+    bool readInput(QDate &from, QDate &to, Money &price);
+
+    Database &m_db;
+    WorkLines::PriceItem m_item;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLineEdit *m_price = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_summary = nullptr;
+    QPushButton *m_apply = nullptr;
+    QString m_previewed; // the input the shown preview is of
+    bool m_written = false;
+};
+
 // 工价表: the price table kept by the clerk. Every change is written at once,
 // each in a transaction of its own.
 class PriceTableDialog : public QDialog {
@@ -77,6 +106,10 @@ public slots:
     void btnNewPriceClick();
     void btnRetireClick();
     void btnImportClick();
+    void btnFinalPriceClick();
+
+    // A final price changed stored lines while the dialog was open.
+    bool linesChanged() const { return m_linesChanged; }
 
 private:
     void reload();
@@ -92,5 +125,7 @@ private:
     QLineEdit *m_search = nullptr;
     QCheckBox *m_showRetired = nullptr;
     QPushButton *m_btnRetire = nullptr;
+    QPushButton *m_btnFinal = nullptr;
     QLabel *m_count = nullptr;
+    bool m_linesChanged = false;
 };

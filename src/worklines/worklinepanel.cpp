@@ -344,7 +344,9 @@ void WorkLinePanel::editLine(int row) {
         return;
     const Line &l = lines[row];
     if (l.teamId != 0) {
-        Prompter::get().validation(window(), QStringLiteral("这一条是集体计件的份额，请在集体计件中修改。"));
+        Prompter::get().validation(
+            window(),
+            QStringLiteral("这一条是集体计件的份额，不能单独修改；可以按 Delete 删除整个集体计件再重新录入。"));
         return;
     }
     m_editing = row;
@@ -364,8 +366,22 @@ void WorkLinePanel::removeLine(int row) {
     QList<Line> lines = m_sheet.lines(m_index);
     if (m_readOnly || row < 0 || row >= lines.size())
         return;
-    if (lines[row].teamId != 0) {
-        Prompter::get().validation(window(), QStringLiteral("这一条是集体计件的份额，请在集体计件中修改。"));
+    if (const int team = lines[row].teamId; team != 0) {
+        // A share goes only with its whole team, so the shares keep adding up.
+        const QList<int> members = m_sheet.teamMembers(team);
+        QStringList names;
+        for (int i : members)
+            names << m_sheet.rows[i].WorkerName;
+        if (Prompter::get().question(
+                window(),
+                QStringLiteral("这一条是集体计件（%1）的份额，只能整个删除。\n删除这个集体计件吗？")
+                    .arg(names.join(QStringLiteral("、"))),
+                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        if (!guarded(window(), [&] { m_sheet.removeTeam(team); }))
+            return;
+        fill();
+        emit linesChanged(-1);
         return;
     }
     lines.removeAt(row);

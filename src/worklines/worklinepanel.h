@@ -28,9 +28,14 @@ public:
     int employee() const { return m_index; }
     QTableWidget *table() const { return m_table; }
     QLineEdit *itemEdit() const { return m_edtItem; }
+    // Shows the lines again (a team work added from the grid).
+    void refresh() {
+        if (m_index >= 0)
+            fill();
+    }
 
 signals:
-    // The employee's lines changed in the sheet.
+    // The employee's lines changed in the sheet; -1: several employees' (a team work).
     void linesChanged(int index);
     // The clerk is done (Esc, or Enter on an empty item): back to the grid.
     void done();

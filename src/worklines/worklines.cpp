@@ -72,3 +72,102 @@ QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool
 }
 
 } // namespace WorkLines
+
+namespace WorkLines {
+namespace {
+// value × part / whole rounded down to `unit` millionths (toward zero).
+Money proportion(Money value, Money part, Money whole, std::int64_t unit) {
+    const __int128 exact = __int128(value.millionths()) * part.millionths() / whole.millionths();
+    const __int128 floored = exact / unit * unit;
+    return Money::fromMillionths(std::int64_t(floored));
+}
+
+QList<TeamShare> distribute(Money quantity, Money amount, const QList<std::pair<int, Money>> &weights,
+                            int remainderWorker, bool splitQuantity) {
+    Money whole;
+    for (const auto &w : weights)
+        whole += w.second;
+    QList<TeamShare> out;
+    Money qtyLeft = quantity, amountLeft = amount;
+    qsizetype rest = -1;
+    for (const auto &w : weights) {
+        TeamShare s{w.first, Money(), Money()};
+        if (w.first == remainderWorker && rest < 0) {
+            rest = out.size();
+        } else {
+            s.quantity = splitQuantity ? proportion(quantity, w.second, whole, 10'000) : Money();
+            s.amount = proportion(amount, w.second, whole, 10'000);
+            qtyLeft = qtyLeft - s.quantity;
+            amountLeft = amountLeft - s.amount;
+        }
+        out << s;
+    }
+    if (rest >= 0) {
+        out[rest].quantity = splitQuantity ? qtyLeft : Money();
+        out[rest].amount = amountLeft;
+    }
+    return out;
+}
+} // namespace
+
+QString splitName(Split s) {
+    switch (s) {
+    case Split::Equal:
+        return QStringLiteral("平均");
+    case Split::Shares:
+        return QStringLiteral("按份数");
+    case Split::Hours:
+        return QStringLiteral("按工时");
+    }
+    return QString();
+}
+
+QString teamProblem(Money quantity, const QList<TeamMember> &members, int remainderWorker) {
+    if (members.size() < 2)
+        return QStringLiteral("集体计件至少要有两人");
+    if (quantity <= Money())
+        return QStringLiteral("请输入集体的数量");
+    bool found = false;
+    QList<int> seen;
+    for (const TeamMember &m : members) {
+        if (m.weight <= Money())
+            return QStringLiteral("每人的份数或工时都要大于 0");
+        if (seen.contains(m.workerId))
+            return QStringLiteral("同一人不能出现两次");
+        seen << m.workerId;
+        found = found || m.workerId == remainderWorker;
+    }
+    if (!found)
+        return QStringLiteral("请选择分得尾数的人");
+    return QString();
+}
+
+QList<TeamShare> splitTeam(Money quantity, Money amount, const QList<TeamMember> &members, int remainderWorker) {
+    if (!teamProblem(quantity, members, remainderWorker).isEmpty())
+        return {};
+    QList<std::pair<int, Money>> weights;
+    for (const TeamMember &m : members)
+        weights.append({m.workerId, m.weight});
+    return distribute(quantity, amount, weights, remainderWorker, true);
+}
+
+QList<TeamShare> resplit(const QList<TeamShare> &shares, Money amount, int remainderWorker) {
+    QList<std::pair<int, Money>> weights;
+    Money quantity;
+    for (const TeamShare &s : shares) {
+        weights.append({s.workerId, s.quantity});
+        quantity += s.quantity;
+    }
+    if (quantity.isZero())
+        return shares;
+    bool found = false;
+    for (const TeamShare &s : shares)
+        found = found || s.workerId == remainderWorker;
+    QList<TeamShare> out =
+        distribute(quantity, amount, weights, found ? remainderWorker : shares.first().workerId, false);
+    for (qsizetype k = 0; k < out.size(); ++k)
+        out[k].quantity = shares[k].quantity;
+    return out;
+}
+
+} // namespace WorkLines

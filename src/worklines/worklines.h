@@ -69,3 +69,45 @@ namespace WorkLines {
 // Returns indexes into items.
 QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool withRetired = false);
 } // namespace WorkLines
+
+namespace WorkLines {
+// Team work (集体计件): one quantity of one item done by several workers,
+// split among them by weights (1 each for an equal split, the shares, or the
+// hours). Each share is a line of its own. The quantities are split to
+// hundredths and the amounts to cents, each rounded down; what is left over
+// goes to the stated worker, so the shares add up to the team's quantity and
+// amount exactly.
+struct TeamMember {
+    int workerId = 0;
+    Money weight; // > 0
+};
+struct TeamShare {
+    int workerId = 0;
+    Money quantity, amount;
+    bool operator==(const TeamShare &) const = default;
+};
+enum class Split { Equal, Shares, Hours };
+QString splitName(Split s); // 平均, 按份数, 按工时
+// Empty when a member's weight is not positive or the remainder worker is no
+// member: the problem is said by teamProblem().
+QList<TeamShare> splitTeam(Money quantity, Money amount, const QList<TeamMember> &members, int remainderWorker);
+QString teamProblem(Money quantity, const QList<TeamMember> &members, int remainderWorker);
+// The shares of a new team amount in the proportion of the share quantities
+// (a final price): amounts to cents rounded down, the rest to remainderWorker.
+QList<TeamShare> resplit(const QList<TeamShare> &shares, Money amount, int remainderWorker);
+} // namespace WorkLines
+
+namespace WorkLines {
+// A team work of a day as stored: the team's item, quantity, price and amount,
+// how it was split and who took the remainder. Its shares are the lines with
+// its id.
+struct Team {
+    int teamId = 0; // below 0 until saved
+    int itemId = 0;
+    Money quantity, price, amount;
+    QString split; // splitName()
+    int remainderId = 0;
+    QString note;
+    bool operator==(const Team &) const = default;
+};
+} // namespace WorkLines

@@ -76,3 +76,47 @@ void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<
                         rows);
     });
 }
+
+QHash<int, WorkLines::Team> WorkLineStore::dayTeams(const QString &dayText) {
+    QHash<int, WorkLines::Team> teams;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT team_id, item_id, quantity, price, amount, split, remainder_id, note"
+                                           " FROM team_work WHERE day = ?"),
+                            {dayText});
+    while (q.next()) {
+        WorkLines::Team t;
+        t.teamId = q.value(0).toInt();
+        t.itemId = q.value(1).toInt();
+        t.quantity = Money::fromVariant(q.value(2)).value_or(Money());
+        t.price = Money::fromVariant(q.value(3)).value_or(Money());
+        t.amount = Money::fromVariant(q.value(4)).value_or(Money());
+        t.split = q.value(5).toString();
+        t.remainderId = q.value(6).toInt();
+        t.note = q.value(7).isNull() ? QString() : q.value(7).toString();
+        teams.insert(t.teamId, t);
+    }
+    m_db.checkRead(q, QStringLiteral("SELECT team_work"));
+    return teams;
+}
+
+QHash<int, int> WorkLineStore::writeTeams(const QString &dayText, const QList<WorkLines::Team> &added,
+                                          const QList<int> &removed) {
+    QHash<int, int> ids;
+    if (added.isEmpty() && removed.isEmpty())
+        return ids;
+    m_db.transaction([&] {
+        // Ids are handed out here: no other desk adds a team meanwhile.
+        m_db.lockTable(QStringLiteral("team_work"));
+        for (int id : removed)
+            m_db.exec(QStringLiteral("DELETE FROM team_work WHERE team_id = ?"), {id});
+        int next = m_db.scalar(QStringLiteral("SELECT max(team_id) FROM team_work")).toInt() + 1;
+        for (const WorkLines::Team &t : added) {
+            ids.insert(t.teamId, next);
+            m_db.exec(QStringLiteral("INSERT INTO team_work (team_id, day, item_id, quantity, price, amount, split,"
+                                     " remainder_id, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {next, dayText, t.itemId, t.quantity.toDouble(), t.price.toDouble(), t.amount.toDouble(), t.split,
+                       t.remainderId, t.note});
+            ++next;
+        }
+    });
+    return ids;
+}

@@ -26,6 +26,12 @@ public:
     // transaction that writes the day rows, after the day's checks.
     void replaceLines(const QString &dayText, const QHash<int, QList<WorkLines::Line>> &byWorker);
 
+    // The team works of a day by id.
+    QHash<int, WorkLines::Team> dayTeams(const QString &dayText);
+    // Part of the day's save: stores the new team works (ids below 0) under
+    // new ids and removes those given; returns the new id of each new one.
+    QHash<int, int> writeTeams(const QString &dayText, const QList<WorkLines::Team> &added, const QList<int> &removed);
+
 private:
     Database &m_db;
 };

@@ -622,8 +622,9 @@ private slots:
         QStringList items;
         for (QAction *a : pm1->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items, QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)", "-",
-                                     "导入工资记录(&I)...", "-", "计件明细(&M)\tF3", "工价表(&P)..."}));
+        QCOMPARE(items,
+                 QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)", "-", "导入工资记录(&I)...",
+                              "-", "计件明细(&M)\tF3", "集体计件(&T)...\tCtrl+T", "工价表(&P)..."}));
 
         d.clickCell(1, Wage);
         d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();

@@ -1,6 +1,7 @@
 #include "daily/daywindow.h"
 #include "worklines/pricestore.h"
 #include "worklines/pricetabledialog.h"
+#include "worklines/teamworkdialog.h"
 #include "worklines/worklinepanel.h"
 #include "worklines/worklinestore.h"
 
@@ -306,6 +307,99 @@ private slots:
         d.type(QStringLiteral("a2"));
         enter();
         QCOMPARE(d.p.texts(QStringLiteral("validation")).last(), QStringLiteral("工价表中没有“a2”。"));
+    }
+
+    // 集体计件 of 100 pieces for three workers chosen on the grid: the shares add
+    // up to the team's amount; removed from a member's lines, it leaves all three.
+    void teamWorkFromTheGrid() {
+        Window d(priceTable);
+        d.clickCell(0, Name);
+        QTest::mouseClick(d.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, d.cellPoint(2, Name));
+        QCOMPARE(d.selectedRows(), (QList<int>{0, 1, 2}));
+        QStringList shares;
+        onModal<TeamWorkDialog>([&](TeamWorkDialog *team) {
+            typeInto(team->findChild<QLineEdit *>(QStringLiteral("edtTeamQty")), QStringLiteral("100"));
+            team->findChild<QComboBox *>(QStringLiteral("cbbRemainder"))->setCurrentIndex(1);
+            QCOMPARE(team->findChild<QLabel *>(QStringLiteral("lblTeamTotal"))->text(),
+                     QStringLiteral("合计：数量 100，金额 35.00（平均）"));
+            for (int r = 0; r < 3; ++r)
+                shares << team->table()->item(r, 0)->text() + QLatin1Char(':') + team->table()->item(r, 2)->text() +
+                              QLatin1Char('/') + team->table()->item(r, 3)->text();
+            QTest::mouseClick(team->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        });
+        QTest::keyClick(d.grid, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(shares, (QStringList{"张三:33.33/11.66", "王五:33.34/11.68", "赵六:33.33/11.66"}));
+        QCOMPARE(d.cell(0, Wage), QStringLiteral("11.66"));
+        QCOMPARE(d.cell(1, Wage), QStringLiteral("11.68"));
+        QCOMPARE(d.cell(2, Wage), QStringLiteral("11.66"));
+        d.click("btnSave");
+        QCOMPARE(
+            d.t.db().scalar(QStringLiteral("SELECT sum(salary_day) FROM salary WHERE unt = '计件明细'")).toDouble(),
+            35.0);
+
+        QApplication::setActiveWindow(&d.w);
+        d.clickCell(0, Name);
+        d.key(Qt::Key_F3);
+        WorkLinePanel *panel = d.page()->linesPanel();
+        QVERIFY(panel->table()->item(0, 7)->text().startsWith(QStringLiteral("[集体]")));
+        panel->table()->setFocus();
+        panel->table()->setCurrentCell(0, 0);
+        d.p.answer(QMessageBox::Yes);
+        QTest::keyClick(panel->table(), Qt::Key_Delete);
+        QVERIFY(d.p.lastText().contains(QStringLiteral("张三、王五、赵六")));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(d.cell(r, Wage), QString());
+        d.click("btnSave");
+        QCOMPARE(d.t.count(QStringLiteral("work_line")), 0);
+        QCOMPARE(d.t.count(QStringLiteral("team_work")), 0);
+    }
+
+    // 定价 of a provisional item at month end: the preview lists each worker's
+    // old and new amounts, 确定定价 writes them, the day page shows them.
+    void finalPriceFromThePriceTable() {
+        Window d([](TempDb &t) {
+            PriceItem pending = item(QStringLiteral("P1"), QStringLiteral("T恤8801"), QStringLiteral("绣花"), "0");
+            pending.provisional = true;
+            PriceStore(t.db()).save({pending});
+        });
+        d.clickCell(0, Name);
+        d.key(Qt::Key_F3);
+        d.type(QStringLiteral("p1"));
+        enter();
+        d.type(QStringLiteral("40"));
+        enter();
+        enter();
+        enter();
+        d.click("btnSave");
+        QCOMPARE(d.cell(0, Wage), QStringLiteral("0"));
+
+        QStringList rows;
+        onModal<PriceTableDialog>([&](PriceTableDialog *dlg) {
+            dlg->setToday(QDate(2012, 5, 31));
+            dlg->table()->setCurrentCell(0, 0);
+            onModal<FinalPriceDialog>([&](FinalPriceDialog *fp) {
+                QCOMPARE(fp->findChild<QDateEdit *>(QStringLiteral("dtpFrom"))->date(), QDate(2012, 5, 1));
+                typeInto(fp->findChild<QLineEdit *>(QStringLiteral("edtPrice")), QStringLiteral("0.55"));
+                auto *apply = fp->findChild<QPushButton *>(QStringLiteral("btnApply"));
+                QVERIFY(!apply->isEnabled());
+                QTest::mouseClick(fp->findChild<QPushButton *>(QStringLiteral("btnPreview")), Qt::LeftButton);
+                for (int r = 0; r < fp->table()->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < 5; ++c)
+                        cells << fp->table()->item(r, c)->text();
+                    rows << cells.join(QLatin1Char('|'));
+                }
+                QCOMPARE(d.t.db().scalar(QStringLiteral("SELECT amount FROM work_line")).toDouble(), 0.0);
+                QTest::mouseClick(apply, Qt::LeftButton);
+            });
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnFinalPrice")), Qt::LeftButton);
+            dlg->accept();
+        });
+        d.page()->openPriceTable();
+        QCOMPARE(rows, (QStringList{"张三|40|0.00|22.00|22.00", "合计|40|0.00|22.00|22.00"}));
+        QCOMPARE(d.p.lastText(), QStringLiteral("定价完成：1 条明细、1 人的工资已更新。"));
+        QCOMPARE(d.cell(0, Wage), QStringLiteral("22"));
+        QVERIFY(dayRows(d.t, kDay).contains(QStringLiteral("1:计件明细:0.55:40:22")));
     }
 
     // Import from a .csv: every row's problem shown, nothing written until 导入.

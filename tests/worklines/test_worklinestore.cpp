@@ -1,6 +1,7 @@
 #include "daily/daysheet.h"
 #include "data/database.h"
 #include "tempdb.h"
+#include "worklines/finalprice.h"
 #include "worklines/pricestore.h"
 #include "worklines/worklinestore.h"
 
@@ -162,6 +163,128 @@ private slots:
         QCOMPARE(s.quantity.general(), quantity);
         QCOMPARE(s.wage.general(), wage);
         QCOMPARE(s.price.general(), price);
+    }
+
+    void teamSharesAddUpExactly_data() {
+        QTest::addColumn<QStringList>("weights");
+        QTest::addColumn<int>("remainder");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QStringList>("shares"); // quantity/amount of each member
+        QTest::newRow("equal, 100 among 3") << QStringList{"1", "1", "1"} << 2 << "100"
+                                            << "35" << QStringList{"33.33/11.66", "33.34/11.68", "33.33/11.66"};
+        QTest::newRow("by hours") << QStringList{"8", "6", "4"} << 1 << "100"
+                                  << "50" << QStringList{"44.45/22.23", "33.33/16.66", "22.22/11.11"};
+        QTest::newRow("by shares, a sub-cent amount") << QStringList{"2", "1"} << 2 << "33"
+                                                      << "11.385" << QStringList{"22/7.59", "11/3.795"};
+    }
+    void teamSharesAddUpExactly() {
+        QFETCH(QStringList, weights);
+        QFETCH(int, remainder);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        QFETCH(QStringList, shares);
+        QList<TeamMember> members;
+        for (qsizetype k = 0; k < weights.size(); ++k)
+            members << TeamMember{int(k) + 1, *Money::parse(weights[k])};
+        const QList<TeamShare> split = splitTeam(*Money::parse(quantity), *Money::parse(amount), members, remainder);
+        QStringList got;
+        Money q, a;
+        for (const TeamShare &s : split) {
+            got << s.quantity.general() + QLatin1Char('/') + s.amount.general();
+            q += s.quantity;
+            a += s.amount;
+        }
+        QCOMPARE(got, shares);
+        QCOMPARE(q, *Money::parse(quantity));
+        QCOMPARE(a, *Money::parse(amount));
+        QCOMPARE(teamProblem(m("1"), {members.first()}, 1), QStringLiteral("集体计件至少要有两人"));
+        QCOMPARE(teamProblem(m("1"), members, 9), QStringLiteral("请选择分得尾数的人"));
+    }
+
+    // A team line of 100 pieces among 3 workers, saved, loaded and removed.
+    void teamWorkSavedWithTheDay() {
+        TempDb t;
+        for (int id = 1; id <= 3; ++id)
+            t.addWorker(id, QStringLiteral("员工%1").arg(id));
+        const QString day = QStringLiteral("2026-03-02");
+        DaySheet s(t.db());
+        s.load(at(day));
+        s.setLines(0, {line(1, "10", "1")});
+        Team team{0, 2, m("100"), m("0.35"), m("35"), splitName(Split::Equal), 2, QStringLiteral("大烫")};
+        const QList<TeamShare> shares =
+            splitTeam(team.quantity, team.amount, {{1, m("1")}, {2, m("1")}, {3, m("1")}}, team.remainderId);
+        s.addTeam(team, shares);
+        QCOMPARE(s.rows[0].Salary_Day, QStringLiteral("21.66"));
+        QVERIFY(s.save());
+        QCOMPARE(salaryRows(t, day), (QStringList{QStringLiteral("1:计件明细:0.4999:43.33:21.66"),
+                                                  QStringLiteral("2:计件明细:0.3503:33.34:11.68"),
+                                                  QStringLiteral("3:计件明细:0.3498:33.33:11.66")}));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT sum(amount) FROM work_line WHERE team_id = 1")).toDouble(), 35.0);
+
+        DaySheet again(t.db());
+        again.load(at(day));
+        QCOMPARE(again.teams().keys(), QList<int>{1});
+        QCOMPARE(again.teams().value(1).note, QStringLiteral("大烫"));
+        QCOMPARE(again.teamMembers(1), (QList<int>{0, 1, 2}));
+        QCOMPARE(again.lines(1).first().teamId, 1);
+        // A share is not cleared alone.
+        QVERIFY_THROWS_EXCEPTION(DbError, again.clearRows({1}));
+        again.removeTeam(1);
+        QVERIFY(again.save());
+        QCOMPARE(salaryRows(t, day), QStringList{QStringLiteral("1:计件明细:1:10:10")});
+        QCOMPARE(t.count(QStringLiteral("team_work")), 0);
+        QCOMPARE(t.count(QStringLiteral("work_line")), 1);
+    }
+
+    // A provisional item's final price over a range: the preview, then the
+    // lines, the team's shares and the day rows; days outside stay.
+    void finalPriceOverARange() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        PriceItem pending = item(QString(), QStringLiteral("8801"), QStringLiteral("绣花"), "0");
+        pending.provisional = true;
+        const int id = PriceStore(t.db()).save({pending}).first().id;
+        for (const char *day : {"2026-03-02", "2026-03-31", "2026-04-01"}) {
+            DaySheet s(t.db());
+            s.load(at(QString::fromLatin1(day)));
+            s.setLines(0, {line(id, "10", "0"), line(7, "1", "2")});
+            if (QLatin1String(day) == QLatin1String("2026-03-31")) {
+                Team team{0, id, m("3"), m("0"), m("0"), splitName(Split::Equal), 2, QString()};
+                s.addTeam(team, splitTeam(team.quantity, team.amount, {{1, m("1")}, {2, m("1")}}, 2));
+            }
+            s.save();
+        }
+        const QDate from(2026, 3, 1), to(2026, 3, 31);
+        const FinalPrice::Preview p = FinalPrice::preview(t.db(), id, from, to, m("0.45"));
+        QCOMPARE(p.lines, 4);
+        QCOMPARE(p.workers.size(), 2);
+        QCOMPARE(p.workers[0].name, QStringLiteral("张三"));
+        QCOMPARE(p.workers[0].quantity, m("21.5"));
+        QCOMPARE(p.workers[0].oldAmount, Money());
+        QCOMPARE(p.workers[0].newAmount, m("9.67")); // 4.5 + 4.5 + 0.67 of the team's 1.35
+        QCOMPARE(p.workers[1].newAmount, m("0.68"));
+        QCOMPARE(p.newTotal, m("9.67") + m("0.68"));
+        // Nothing written by the preview.
+        QCOMPARE(salaryRows(t, QStringLiteral("2026-03-02")), QStringList{QStringLiteral("1:计件明细:0.1818:11:2")});
+
+        FinalPrice::apply(t.db(), id, from, to, m("0.45"));
+        QCOMPARE(salaryRows(t, QStringLiteral("2026-03-02")), QStringList{QStringLiteral("1:计件明细:0.5909:11:6.5")});
+        QCOMPARE(
+            salaryRows(t, QStringLiteral("2026-03-31")),
+            (QStringList{QStringLiteral("1:计件明细:0.5736:12.5:7.17"), QStringLiteral("2:计件明细:0.4533:1.5:0.68")}));
+        QCOMPARE(salaryRows(t, QStringLiteral("2026-04-01")), QStringList{QStringLiteral("1:计件明细:0.1818:11:2")});
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT amount FROM team_work")).toDouble(), 1.35);
+
+        // A loaded day shows the new sums; a closed month refuses the next final price.
+        DaySheet s(t.db());
+        s.load(at(QStringLiteral("2026-03-02")));
+        QCOMPARE(s.lines(0).first().amount, m("4.5"));
+        t.db().exec(QStringLiteral("INSERT INTO closed_period (period_id, day_from, day_to, closed_on)"
+                                   " VALUES (1, '2026-03-01', '2026-03-31', '2026-04-01')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, FinalPrice::apply(t.db(), id, from, to, m("0.5")));
+        QCOMPARE(salaryRows(t, QStringLiteral("2026-03-02")), QStringList{QStringLiteral("1:计件明细:0.5909:11:6.5")});
     }
 
     void linesAndDayRowsSaveTogether() {
