@@ -1158,6 +1158,85 @@ void Database::deleteRows(const QString &table, const QVariantList &rowIds) {
     }
 }
 
+namespace {
+class FileScanRow : public Database::ScanRow {
+public:
+    explicit FileScanRow(sqlite3_stmt *st) : m_st(st) {}
+    qint64 integer(int c) const override { return sqlite3_column_int64(m_st, c); }
+    double real(int c) const override { return sqlite3_column_double(m_st, c); }
+    QString text(int c) const override {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, c)) : QString();
+    }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+class QueryScanRow : public Database::ScanRow {
+public:
+    explicit QueryScanRow(const QSqlQuery &q) : m_q(q) {}
+    qint64 integer(int c) const override { return m_q.value(c).toLongLong(); }
+    double real(int c) const override { return m_q.value(c).toDouble(); }
+    QString text(int c) const override { return m_q.value(c).isNull() ? QString() : m_q.value(c).toString(); }
+
+private:
+    const QSqlQuery &m_q;
+};
+} // namespace
+
+void Database::scan(const QString &sql, const QVariantList &params, const std::function<void(const ScanRow &)> &fn) {
+    sqlite3 *conn = m_server ? nullptr : sqliteConnection(handle());
+    if (!conn) {
+        QSqlQuery q = exec(sql, params);
+        const QueryScanRow row(q);
+        while (q.next())
+            fn(row);
+        checkRead(q, sql);
+        return;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const auto failed = [&](int rc) {
+        const QString words = QString::fromUtf8(sqlite3_errmsg(conn));
+        sqlite3_finalize(st);
+        const QString reason = reasonOf(rc);
+        throw DbError(
+            QStringLiteral("%1\n（语句：%2）")
+                .arg(reason.isEmpty() ? words : QStringLiteral("%1（%2）").arg(reason, words), briefStatement(sql)));
+    };
+    int rc = sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK)
+        failed(rc);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const int at = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, at);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(st, at, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(st, at, v.toDouble());
+        } else {
+            const QByteArray bytes = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            failed(rc);
+    }
+    const FileScanRow row(st);
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            fn(row);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        failed(rc);
+    sqlite3_finalize(st);
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {
     QSqlQuery q = exec(sql, params);
     if (q.next())

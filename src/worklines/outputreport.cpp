@@ -44,27 +44,41 @@ Result compute(Database &db, const QDate &from, const QDate &to, By by) {
             const QString job = w.value(2).isNull() ? kNoJobType : w.value(2).toString();
             groupOf.insert(id, by == By::Worker ? w.value(1).toString() : job);
         }
-        // Summed exactly in the database: each value as whole millionths, as the
-        // money type reads it, grouped by item, worker and month.
-        const QString sql = QStringLiteral(
-            "SELECT item_id, id, substr(day, 1, 7) AS month, count(*),"
-            " sum(CAST(round(quantity * 1000000) AS BIGINT)), sum(CAST(round(amount * 1000000) AS BIGINT))"
-            " FROM work_line WHERE day >= ? AND day <= ? GROUP BY item_id, id, substr(day, 1, 7)");
-        QSqlQuery q = db.exec(sql, {DateText::dayText(from), DateText::dayText(to)});
-        while (q.next()) {
-            const int itemId = q.value(0).toInt(), worker = q.value(1).toInt();
+        // A year is hundreds of thousands of lines: read straight through and
+        // summed here, exactly, by item and worker and by month.
+        struct Acc {
+            Money quantity, amount;
+        };
+        QHash<qint64, Acc> byItemWorker;
+        QHash<QString, Money> byMonth;
+        QString lastMonth;
+        Money *monthSum = nullptr;
+        db.scan(QStringLiteral("SELECT item_id, id, day, quantity, amount FROM work_line WHERE day >= ? AND day <= ?"),
+                {DateText::dayText(from), DateText::dayText(to)}, [&](const Database::ScanRow &row) {
+                    Acc &a = byItemWorker[(row.integer(0) << 32) | quint32(row.integer(1))];
+                    const Money amount = Money::fromDouble(row.real(4));
+                    a.quantity += Money::fromDouble(row.real(3));
+                    a.amount += amount;
+                    // Rows come in day order: the month changes seldom.
+                    const QString month = row.text(2).left(7);
+                    if (!monthSum || month != lastMonth) {
+                        lastMonth = month;
+                        monthSum = &byMonth[month];
+                    }
+                    *monthSum += amount;
+                    ++r.lines;
+                });
+        for (auto it = byItemWorker.cbegin(); it != byItemWorker.cend(); ++it) {
+            const int itemId = int(it.key() >> 32), worker = int(qint32(quint32(it.key() & 0xffffffff)));
             const WorkLines::PriceItem item = items.value(itemId);
             Key k{item.id ? item.product : QStringLiteral("（已删除的项目 %1）").arg(itemId), item.process, item.unit,
                   groupOf.value(worker, QStringLiteral("（已删除的员工 %1）").arg(worker))};
-            const Money qty = Money::fromMillionths(q.value(4).toLongLong());
-            const Money amount = Money::fromMillionths(q.value(5).toLongLong());
             Sum &s = groups[k];
-            s.quantity += qty;
-            s.amount += amount;
-            months[q.value(2).toString()] += amount;
-            r.lines += q.value(3).toInt();
+            s.quantity += it->quantity;
+            s.amount += it->amount;
         }
-        db.checkRead(q, sql);
+        for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
+            months[it.key()] += it.value();
     });
 
     // Rows by product × process, each group's cents, a subtotal of the cents above.

@@ -1,6 +1,5 @@
 #include "worklines/priceimport.h"
 
-#include "daily/numfilter.h"
 #include "data/datetext.h"
 #include "import/importplan.h"
 #include "worklines/pricestore.h"
@@ -98,9 +97,7 @@ PriceImport PriceImport::plan(const QList<QStringList> &table, const QList<Price
         if (blank)
             continue;
         const QString code = row.cells[Code], product = row.cells[Product], process = row.cells[Process];
-        QString priceText = NumFilter::asciiDigits(row.cells[Price]);
-        priceText.remove(QLatin1Char(','));
-        const std::optional<Money> price = Money::parse(priceText);
+        const std::optional<Money> price = WorkLines::typedNumber(row.cells[Price]);
         QString fromDay;
         if (!row.cells[From].isEmpty()) {
             const QDate d = ImportPlan::dateOf(row.cells[From]);

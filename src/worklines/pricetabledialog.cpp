@@ -1,6 +1,5 @@
 #include "worklines/pricetabledialog.h"
 
-#include "daily/numfilter.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "import/tablefile.h"
@@ -132,9 +131,8 @@ void PriceItemDialog::okClick() {
     item.process = m_process->text().trimmed();
     item.unit = m_unit->currentText().trimmed();
     item.provisional = m_provisional->isChecked();
-    QString priceText = NumFilter::asciiDigits(m_price->text().trimmed());
-    priceText.remove(QLatin1Char(','));
-    const std::optional<Money> price = Money::parse(priceText);
+    const QString priceText = m_price->text().trimmed();
+    const std::optional<Money> price = WorkLines::typedNumber(priceText);
     if (!price) {
         Prompter::get().validation(this, priceText.isEmpty() ? QStringLiteral("请输入单价。")
                                                              : QStringLiteral("单价不是有效的数字：%1").arg(priceText));
@@ -286,9 +284,7 @@ FinalPriceDialog::FinalPriceDialog(Database &db, const PriceItem &item, const QD
 bool FinalPriceDialog::readInput(QDate &from, QDate &to, Money &price) {
     from = m_from->date();
     to = m_to->date();
-    QString text = NumFilter::asciiDigits(m_price->text().trimmed());
-    text.remove(QLatin1Char(','));
-    const std::optional<Money> p = Money::parse(text);
+    const std::optional<Money> p = WorkLines::typedNumber(m_price->text());
     if (!p || *p < Money()) {
         Prompter::get().validation(this, QStringLiteral("请输入有效的定价。"));
         return false;

@@ -1,6 +1,5 @@
 #include "worklines/teamworkdialog.h"
 
-#include "daily/numfilter.h"
 #include "widgets/prompter.h"
 
 #include <QButtonGroup>
@@ -19,12 +18,6 @@
 using namespace WorkLines;
 
 namespace {
-std::optional<Money> numberOf(const QString &typed) {
-    QString t = NumFilter::asciiDigits(typed.trimmed());
-    t.remove(QLatin1Char(','));
-    return Money::parse(t);
-}
-
 QTableWidgetItem *shown(const QString &text) {
     auto *c = new QTableWidgetItem(text);
     c->setFlags(c->flags() & ~Qt::ItemIsEditable);
@@ -131,8 +124,8 @@ QString TeamWorkDialog::compute() {
     const int i = m_item->currentIndex();
     if (i < 0)
         return QStringLiteral("工价表中还没有项目，请先在“工价表”中添加");
-    const std::optional<Money> qty = numberOf(m_qty->text());
-    const std::optional<Money> price = numberOf(m_price->text());
+    const std::optional<Money> qty = typedNumber(m_qty->text());
+    const std::optional<Money> price = typedNumber(m_price->text());
     if (!qty)
         return QStringLiteral("请输入集体的数量");
     if (!price || *price < Money())
@@ -140,7 +133,7 @@ QString TeamWorkDialog::compute() {
     const Split split = Split(std::max(0, m_split->checkedId()));
     QList<TeamMember> members;
     for (int r = 0; r < m_members.size(); ++r) {
-        std::optional<Money> w = split == Split::Equal ? Money::parse(u"1") : numberOf(m_table->item(r, 1)->text());
+        std::optional<Money> w = split == Split::Equal ? Money::parse(u"1") : typedNumber(m_table->item(r, 1)->text());
         if (!w)
             return QStringLiteral("%1 的份数或工时不是数字").arg(m_members[r].name);
         members << TeamMember{m_members[r].workerId, *w};

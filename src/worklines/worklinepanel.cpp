@@ -24,12 +24,6 @@ using WorkLines::PriceItem;
 namespace {
 enum LineCol { ColCode, ColProduct, ColProcess, ColUnit, ColQty, ColPrice, ColAmount, ColNote, ColCount };
 
-std::optional<Money> numberOf(const QString &typed) {
-    QString t = NumFilter::asciiDigits(typed.trimmed());
-    t.remove(QLatin1Char(','));
-    return Money::parse(t);
-}
-
 QTableWidgetItem *cell(const QString &text, bool number = false) {
     auto *c = new QTableWidgetItem(text);
     if (number)
@@ -255,7 +249,7 @@ bool WorkLinePanel::pickItem() {
 
 void WorkLinePanel::showDifference() {
     const PriceItem *item = itemById(m_pickedItem);
-    const std::optional<Money> typed = numberOf(m_edtPrice->text());
+    const std::optional<Money> typed = WorkLines::typedNumber(m_edtPrice->text());
     const std::optional<Money> table = item ? item->priceOn(m_sheet.dayText()) : std::nullopt;
     if (!item || !typed || !table || *typed == *table) {
         m_lblDiff->clear();
@@ -266,7 +260,7 @@ void WorkLinePanel::showDifference() {
 }
 
 void WorkLinePanel::qtyEntered() {
-    const std::optional<Money> q = numberOf(m_edtQty->text());
+    const std::optional<Money> q = WorkLines::typedNumber(m_edtQty->text());
     if (!q) {
         Prompter::get().validation(window(), QStringLiteral("数量不是有效的数字：%1").arg(m_edtQty->text()));
         m_edtQty->selectAll();
@@ -282,7 +276,7 @@ void WorkLinePanel::qtyEntered() {
 }
 
 void WorkLinePanel::priceEntered() {
-    if (!numberOf(m_edtPrice->text())) {
+    if (!WorkLines::typedNumber(m_edtPrice->text())) {
         Prompter::get().validation(window(), QStringLiteral("单价不是有效的数字：%1").arg(m_edtPrice->text()));
         m_edtPrice->selectAll();
         return;
@@ -296,8 +290,8 @@ void WorkLinePanel::addLine() {
         return;
     if (m_pickedItem == 0 && !pickItem())
         return;
-    const std::optional<Money> qty = numberOf(m_edtQty->text());
-    const std::optional<Money> price = numberOf(m_edtPrice->text());
+    const std::optional<Money> qty = WorkLines::typedNumber(m_edtQty->text());
+    const std::optional<Money> price = WorkLines::typedNumber(m_edtPrice->text());
     if (!qty || qty->isZero()) {
         Prompter::get().validation(window(), QStringLiteral("请输入数量。"));
         m_edtQty->setFocus();

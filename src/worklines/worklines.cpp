@@ -1,5 +1,6 @@
 #include "worklines/worklines.h"
 
+#include "daily/numfilter.h"
 #include "staff/pinyin.h"
 
 namespace WorkLines {
@@ -23,6 +24,12 @@ QString PriceItem::title() const {
     if (p.isEmpty())
         return s;
     return p + QLatin1Char(' ') + s;
+}
+
+std::optional<Money> typedNumber(const QString &text) {
+    QString t = NumFilter::asciiDigits(text.trimmed());
+    t.remove(QLatin1Char(','));
+    return Money::parse(t);
 }
 
 DaySum daySum(const QList<Line> &lines) {

@@ -46,6 +46,10 @@ struct Line {
     bool operator==(const Line &) const = default;
 };
 
+// A number as a clerk types or a spreadsheet holds it (full-width digits,
+// thousands separators, spaces around): nothing when it is no number.
+std::optional<Money> typedNumber(const QString &text);
+
 // The exact amount of a quantity at a price (half up beyond millionths).
 inline Money amountOf(Money price, Money quantity) {
     return price.times(quantity);
