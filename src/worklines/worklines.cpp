@@ -53,6 +53,22 @@ DaySum daySum(const QList<Line> &lines) {
     return s;
 }
 
+namespace {
+// The needle spells the process, the product, or a part of the product followed
+// by the process ("cscp" for 衬衫6602 裁片: the style number in between is skipped).
+bool spelled(const PriceItem &item, const QString &typed) {
+    // Latin letters of a style (the T of T恤) in either case, as the readings are.
+    const QString needle = typed.toLower(), product = item.product.toLower(), process = item.process.toLower();
+    if (Pinyin::matches(process, needle) || Pinyin::matches(product, needle) ||
+        Pinyin::matches(product + process, needle))
+        return true;
+    for (qsizetype k = 1; k < needle.size(); ++k)
+        if (Pinyin::matches(product, needle.left(k)) && Pinyin::matches(process, needle.mid(k)))
+            return true;
+    return false;
+}
+} // namespace
+
 QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool withRetired) {
     const QString n = needle.trimmed();
     if (n.isEmpty())
@@ -72,7 +88,7 @@ QList<int> matchItems(const QList<PriceItem> &items, const QString &needle, bool
             tiers[1] << i;
         else if (title.contains(n, Qt::CaseInsensitive) || (item.product + item.process).contains(squeezed))
             tiers[2] << i;
-        else if (Pinyin::matches(item.product + item.process, squeezed) || Pinyin::matches(item.process, squeezed))
+        else if (spelled(item, squeezed))
             tiers[3] << i;
     }
     return tiers[0] + tiers[1] + tiers[2] + tiers[3];

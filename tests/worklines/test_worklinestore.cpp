@@ -133,6 +133,34 @@ private slots:
         QCOMPARE(store.items().size(), 1);
     }
 
+    void itemsFoundAsAClerkTypes_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("found"); // codes, best first
+        QTest::newRow("code") << "a1" << QStringList{"A1", "A10"};
+        QTest::newRow("code start") << "A" << QStringList{"A1", "A2", "A10"};
+        QTest::newRow("name part") << "锁边" << QStringList{"A2"};
+        QTest::newRow("process in pinyin") << "sl" << QStringList{"A1", "B1"};
+        QTest::newRow("style and process") << "cssl" << QStringList{"B1"};
+        QTest::newRow("style number between") << "tx sb" << QStringList{"A2"};
+        QTest::newRow("retired left out") << "dak" << QStringList{};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void itemsFoundAsAClerkTypes() {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, found);
+        QList<PriceItem> items{item(QStringLiteral("A1"), QStringLiteral("T恤8801"), QStringLiteral("上领"), "1"),
+                               item(QStringLiteral("A2"), QStringLiteral("T恤8801"), QStringLiteral("锁边"), "1"),
+                               item(QStringLiteral("B1"), QStringLiteral("衬衫6602"), QStringLiteral("上领"), "1"),
+                               item(QStringLiteral("A10"), QStringLiteral("T恤8801"), QStringLiteral("钉扣"), "1")};
+        PriceItem retired = item(QStringLiteral("Z9"), QStringLiteral("裤子"), QStringLiteral("打扣"), "1");
+        retired.retired = true;
+        items << retired;
+        QStringList codes;
+        for (int i : matchItems(items, needle))
+            codes << items[i].code;
+        QCOMPARE(codes, found);
+    }
+
     void daySumOfLines_data() {
         QTest::addColumn<QStringList>("lines"); // quantity, price pairs
         QTest::addColumn<QString>("quantity");
