@@ -38,16 +38,23 @@ void addLineOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_
                    0,
                    [sheet, last] { sheet->load(QDateTime(last, QTime(9, 0))); }});
 
-    // F3 on a worker's row: his lines listed with their items.
+    // F3 on a worker's row: his lines listed with their items, and painted.
     auto panel = std::make_shared<std::unique_ptr<WorkLinePanel>>();
     auto shown = std::make_shared<DaySheet>(*db);
+    auto who = std::make_shared<int>(0);
     ops.push_back({"lines_open",
-                   [panel, shown] { (*panel)->openFor(17, false); },
+                   [panel, who] {
+                       (*panel)->openFor(*who, false);
+                       (*panel)->grab();
+                   },
                    {},
                    0,
-                   [panel, shown, db, last] {
+                   [panel, shown, who, db, last] {
                        shown->load(QDateTime(last, QTime(9, 0)));
+                       while (*who + 1 < shown->workerNum() && !shown->hasLines(*who))
+                           ++*who;
                        *panel = std::make_unique<WorkLinePanel>(*shown);
+                       (*panel)->resize(800, 230);
                        (*panel)->setItems(PriceStore(*db).items());
                    },
                    [panel] { panel->reset(); }});
