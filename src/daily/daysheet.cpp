@@ -253,12 +253,13 @@ const DaySheet::History &DaySheet::history() {
         History h;
         m_db.readSnapshot([&] {
             h.rows = m_store.rowsBefore(m_dayKey, HistoryDays);
-            h.previousDay = m_store.previousWorkingDay(EdDate);
+            const QDate previous = DateText::fromDayText(m_store.previousWorkingDay(EdDate));
+            h.previousDay = previous.isValid() ? DateText::dayKey(previous) : 0;
         });
         for (auto it = h.rows.cbegin(); it != h.rows.cend(); ++it) {
             QList<double> quantities;
             for (const DayStore::PastRow &p : it.value()) {
-                const double q = NumText::value(p.workNum);
+                const double q = p.workNum.toDouble();
                 if (q > 0)
                     quantities.append(q);
             }
@@ -296,15 +297,15 @@ DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
         t.unt = p.unt;
         if (p.unt == FixedWage) {
             // The editors keep no unit price or quantity for a fixed wage.
-            t.wage = p.salaryDay;
+            t.wage = DayStore::amountText(p.salaryDay);
         } else {
-            t.price = p.salaryUnt;
-            t.quantity = p.workNum;
+            t.price = DayStore::amountText(p.salaryUnt);
+            t.quantity = DayStore::amountText(p.workNum);
             // 单价×工作量's condition: a billing method, a unit price and a quantity.
             const bool computed = !t.unt.isEmpty() && !t.price.isEmpty() && !t.quantity.isEmpty();
-            t.wage = computed ? dayWage(t.price, t.quantity) : p.salaryDay;
+            t.wage = computed ? dayWage(t.price, t.quantity) : DayStore::amountText(p.salaryDay);
         }
-        plan.fills.append({i, t, p.day});
+        plan.fills.append({i, t, DateText::dayText(p.date())});
     }
     return plan;
 }

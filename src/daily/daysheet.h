@@ -119,7 +119,7 @@ public:
         QHash<int, QList<DayStore::PastRow>> rows;
         QHash<int, double> medianQuantity; // only employees with a quantity above 0
         QHash<int, int> quantityDays;      // ... and the number of days it is the median of
-        QString previousDay;               // "" when nobody has an earlier row
+        int previousDay = 0;               // its day key; 0 when nobody has an earlier row
     };
     const History &history();
 

@@ -141,25 +141,36 @@ QHash<int, QList<DayStore::PastRow>> DayStore::rowsBefore(int dayKey, int perEmp
     QSqlQuery q = m_db.exec(QStringLiteral("WITH b AS MATERIALIZED (SELECT w.id, (SELECT l.ord FROM salary l"
                                            " WHERE l.id = w.id AND l.ord < ? ORDER BY l.ord DESC LIMIT 1 OFFSET ?)"
                                            " AS since FROM (SELECT DISTINCT id FROM worker) w)"
-                                           " SELECT b.id, s.rowid, s.ord, s.day, s.unt, s.salary_unt, s.worknum,"
-                                           " s.salary_day FROM b JOIN salary s ON s.id = b.id AND s.ord < ?"
+                                           " SELECT b.id, s.rowid, s.ord, s.unt, s.salary_unt, s.worknum, s.salary_day"
+                                           " FROM b JOIN salary s ON s.id = b.id AND s.ord < ?"
                                            " AND s.ord >= COALESCE(b.since, ?)"),
                             {dayKey, perEmployee - 1, dayKey, std::numeric_limits<int>::min()});
-    QHash<int, QList<std::pair<qint64, PastRow>>> found;
-    while (q.next())
-        found[q.value(0).toInt()].append({q.value(1).toLongLong(),
-                                          {q.value(2).toInt(), q.value(3).toString(), untText(q.value(4)),
-                                           amountText(q.value(5)), amountText(q.value(6)), amountText(q.value(7))}});
-    // Sorted here: an ORDER BY makes the server's estimate large enough to compile the query first.
-    for (auto it = found.begin(); it != found.end(); ++it) {
-        auto &rows = it.value();
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-            return a.second.ord != b.second.ord ? a.second.ord > b.second.ord : a.first > b.first;
-        });
-        QList<PastRow> &mine = past[it.key()];
+    // Sorted here: an ORDER BY makes the server's estimate large enough to
+    // compile the query first. Thousands of rows: kept flat, sorted by key.
+    struct Key {
+        int id, ord;
+        qint64 rowid;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    QList<PastRow> rows;
+    while (q.next()) {
+        keys.push_back({q.value(0).toInt(), q.value(2).toInt(), q.value(1).toLongLong(), rows.size()});
+        rows.append({keys.back().ord, untText(q.value(3)), q.value(4), q.value(5), q.value(6)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.id != b.id)
+            return a.id < b.id;
+        return a.ord != b.ord ? a.ord > b.ord : a.rowid > b.rowid;
+    });
+    for (size_t k = 0; k < keys.size();) {
+        QList<PastRow> &mine = past[keys[k].id];
         // Rows sharing the boundary key may come beyond the count.
-        for (qsizetype k = 0; k < rows.size() && k < perEmployee; ++k)
-            mine.append(rows[k].second);
+        const int id = keys[k].id;
+        for (; k < keys.size() && keys[k].id == id; ++k) {
+            if (mine.size() < perEmployee)
+                mine.append(std::move(rows[keys[k].at]));
+        }
     }
     return past;
 }

@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -47,10 +48,13 @@ public:
     struct Latest {
         QString unt, salaryUnt;
     };
-    // A row of an earlier day, amounts as amountText() gives them.
+    // A row of an earlier day. Its amounts as stored (amountText() gives their
+    // texts): thousands are read for the warnings, and few of them are shown.
     struct PastRow {
-        int ord = 0;
-        QString day, unt, salaryUnt, workNum, salaryDay;
+        int ord = 0; // the day key, yyyymmdd
+        QString unt;
+        QVariant salaryUnt, workNum, salaryDay;
+        QDate date() const { return QDate(ord / 10000, ord / 100 % 100, ord % 100); }
     };
     struct SalaryRow {
         int id = 0;

@@ -9,9 +9,8 @@ bool emptyOrZero(const QString &t) {
     return t.isEmpty() || NumText::value(t) == 0;
 }
 
-QString shortDay(const QString &dayText) {
-    const QDate d = DateText::fromDayText(dayText);
-    return d.isValid() ? DateText::shortText(d) : dayText;
+QString shortDay(const DayStore::PastRow &p) {
+    return DateText::shortText(p.date());
 }
 } // namespace
 
@@ -32,9 +31,9 @@ QList<DayWarning> dayWarnings(DaySheet &sheet) {
         const DayRow &r = sheet.rows[i];
         const QList<DayStore::PastRow> past = h.rows.value(r.WorkerId);
         if (!r.hasDayValues()) {
-            if (begun && !h.previousDay.isEmpty() && !past.isEmpty() && past.first().day == h.previousDay)
+            if (begun && h.previousDay != 0 && !past.isEmpty() && past.first().ord == h.previousDay)
                 found.append({i, DayWarning::Missing, DayWarning::NameCell,
-                              QStringLiteral("上一工作日（%1）有他的记录，今天还没有").arg(shortDay(h.previousDay))});
+                              QStringLiteral("上一工作日（%1）有他的记录，今天还没有").arg(shortDay(past.first()))});
             continue;
         }
         if (r.theUnt.isEmpty() || r.theUnt == DaySheet::FixedWage)
@@ -51,12 +50,14 @@ QList<DayWarning> dayWarnings(DaySheet &sheet) {
         const QString price = sheet.shownPrice(i);
         if (!emptyOrZero(price)) {
             for (const DayStore::PastRow &p : past) {
-                if (p.unt != r.theUnt || emptyOrZero(p.salaryUnt))
+                const double last = p.salaryUnt.toDouble();
+                if (p.unt != r.theUnt || last == 0)
                     continue;
-                if (NumText::value(p.salaryUnt) != NumText::value(price))
+                // The same decimal, typed or stored, is the same double.
+                if (last != NumText::value(price))
                     found.append({i, DayWarning::PriceChanged, DayWarning::PriceCell,
                                   QStringLiteral("单价 %1 与他上次“%2”的单价 %3（%4）不同")
-                                      .arg(price, r.theUnt, p.salaryUnt, shortDay(p.day))});
+                                      .arg(price, r.theUnt, DayStore::amountText(p.salaryUnt), shortDay(p))});
                 break;
             }
         }

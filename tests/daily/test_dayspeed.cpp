@@ -73,15 +73,15 @@ private slots:
         const QList<DayStore::PastRow> mine = past.value(1);
         QCOMPARE(mine.size(), 30);
         QCOMPARE(mine[0].unt, QStringLiteral("米"));
-        QCOMPARE(mine[0].workNum, QStringLiteral("99"));
-        QCOMPARE(mine[0].day, before(1));
-        QCOMPARE(mine[1].workNum, QStringLiteral("1"));
-        QCOMPARE(mine[29].workNum, QStringLiteral("29"));
-        QCOMPARE(mine[29].day, before(29));
+        QCOMPARE(mine[0].workNum.toDouble(), 99.0);
+        QCOMPARE(mine[0].date().toString(Qt::ISODate), before(1));
+        QCOMPARE(mine[1].workNum.toDouble(), 1.0);
+        QCOMPARE(mine[29].workNum.toDouble(), 29.0);
+        QCOMPARE(mine[29].date().toString(Qt::ISODate), before(29));
         for (int k = 1; k < mine.size(); ++k)
             QVERIFY(mine[k - 1].ord >= mine[k].ord);
         QCOMPARE(past.value(2).size(), 2);
-        QCOMPARE(past.value(2)[0].salaryDay, QStringLiteral("120"));
+        QCOMPARE(DayStore::amountText(past.value(2)[0].salaryDay), QStringLiteral("120"));
         QCOMPARE(DayStore(t.db()).rowsBefore(20120524, 1).value(2).size(), 1);
         QCOMPARE(DayStore(t.db()).previousWorkingDay(kDay), before(1));
         QCOMPARE(DayStore(t.db()).previousWorkingDay(before(40)), QString());
