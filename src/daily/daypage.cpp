@@ -274,9 +274,10 @@ void DayPage::buildMenu() {
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         if (!key.isEmpty()) {
-            // Anywhere on the page, an open cell editor included (it passes the key on).
+            // Whenever the page shows, also before anything on it has the focus (just
+            // switched to by its button); an open cell editor passes the key on.
             a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            a->setShortcutContext(Qt::WindowShortcut);
             addAction(a);
         }
         return a;

@@ -284,6 +284,22 @@ private slots:
         QCOMPARE(d.rowTexts(0), QStringList({"1", "张三", "件", "2.5", "", ""}));
     }
 
+    // Just switched to by its button, nothing on the page has the focus: the keys
+    // work all the same; on another page they do nothing.
+    void keysWorkWheneverThePageShows() {
+        Window d(moreWorkers);
+        QVERIFY(!d.page()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(&d.w, Qt::Key_D, kCtrlShift);
+        QCOMPARE(d.rowTexts(4)[Quantity], QStringLiteral("20"));
+        QTest::keyClick(&d.w, Qt::Key_Z, kCtrl);
+        QCOMPARE(d.rowTexts(4)[Quantity], QString());
+        QVERIFY(!d.page()->isUnsaved());
+        d.click("SpeedButton1");
+        QVERIFY(!d.page()->isVisible());
+        QTest::keyClick(&d.w, Qt::Key_D, kCtrlShift);
+        QVERIFY(!d.page()->sheet().rows[4].hasDayValues());
+    }
+
     // The new keys are no key the window had.
     void keysAreTheirOwn() {
         Window d;
