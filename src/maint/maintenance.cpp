@@ -381,7 +381,8 @@ QString beforeRestoreName(const QString &dbFile, const QDateTime &when) {
     return name;
 }
 
-Restored restore(const QString &dbFileGiven, const QString &source, const ProgressStep &step) {
+Restored restore(const QString &dbFileGiven, const QString &source, const ProgressStep &step,
+                 const ConversionReview &review) {
     const QString dbFile = FileSteps::resolved(dbFileGiven);
     const QString unchanged = QStringLiteral("没有恢复，数据库 %1 保持原样。").arg(shown(dbFileGiven));
     const Database::FileKind kind = Database::inspect(source);
@@ -396,6 +397,14 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
         StagedFile staged(dbFile);
         if (kind == Database::FileKind::Jet) {
             result.converted = JetImport::convert(source, staged.path(), step, &result.notes);
+            if (review) {
+                JetImport::Summary summary = JetImport::summarize(staged.path());
+                summary.counts = *result.converted;
+                summary.notes = result.notes;
+                // Declined: the staged file goes, nothing else was touched.
+                if (!review(summary))
+                    return Restored::notDone();
+            }
         } else {
             staged.copyFrom(source);
             checkCopy(staged.path(), source, step);

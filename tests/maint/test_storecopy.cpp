@@ -163,14 +163,35 @@ private slots:
         TempDb t;
         fillAll(t);
         QTemporaryDir keep;
-        const Maintenance::Restored r = StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path());
+        // Shown what was read and declined: nothing changes, nothing is kept.
+        const QStringList now = contents(t.db());
+        QList<JetImport::Summary> seen;
+        const auto review = [&seen](bool answer) {
+            return [&seen, answer](const JetImport::Summary &s) {
+                seen << s;
+                return answer;
+            };
+        };
+        QVERIFY(StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path(), {}, review(false)).declined);
+        QCOMPARE(contents(t.db()), now);
+        QCOMPARE(filesIn(keep.path()), QStringList());
+        const Maintenance::Restored r =
+            StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path(), {}, review(true));
+        QVERIFY(!r.declined);
         QVERIFY(r.converted);
         QVERIFY2(JetImport::countLines(*r.converted).contains(QStringLiteral("salary：5 条")),
                  qPrintable(JetImport::countLines(*r.converted)));
         QTemporaryDir desk;
         const QString file = desk.filePath(QStringLiteral("db.mdb"));
-        Maintenance::restore(file, jetFixture("awkward.mdb"));
+        Maintenance::restore(file, jetFixture("awkward.mdb"), {}, review(true));
         QCOMPARE(contents(t.db()), contentsOf(file));
+        // The same figures for the user to check, whichever the store.
+        QCOMPARE(seen.size(), 3);
+        for (const JetImport::Summary &s : seen) {
+            QCOMPARE(s.counts, seen[0].counts);
+            QCOMPARE(s.months.size(), 4);
+            QCOMPARE(s.months[2].wages, seen[0].months[2].wages);
+        }
         QCOMPARE(filesIn(keep.path()), QStringList{QFileInfo(r.kept).fileName()});
     }
 
