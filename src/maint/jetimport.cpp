@@ -104,6 +104,10 @@ int fixedSize(int type) {
 bool plausibleNumber(double v, bool single) {
     if (!std::isfinite(v))
         return false;
+    // The tiniest numbers (the subnormal ones above all) have so few digits
+    // that they pass for short decimals: a flipped bit in a stored 0 makes one.
+    if (v != 0 && std::fabs(v) < 1e-10)
+        return false;
     const auto near = [&](const QString &decimal) {
         const double d = decimal.toDouble();
         if (single) // a single holds about seven digits: the decimal must come back as the same single

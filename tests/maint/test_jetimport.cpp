@@ -78,6 +78,8 @@ QByteArray damaged(const QString &how) {
             qToLittleEndian(std::numeric_limits<double>::quiet_NaN(), b.data() + at);
         else if (how.endsWith(QLatin1String("infinite")))
             qToLittleEndian(std::numeric_limits<double>::infinity(), b.data() + at);
+        else if (how.endsWith(QLatin1String("tiny"))) // a stored 0 with a bit flipped reads so
+            qToLittleEndian(3.2379e-319, b.data() + at);
         else // a bit in the middle of the digits
             b[at + 2] = char(b[at + 2] ^ 0x10);
     } else if (how == QLatin1String("salary row count lowered")) {
@@ -240,6 +242,9 @@ private slots:
         QTest::newRow("wage not a number")
             << damaged("wage not a number") << QStringList{"salary 第 72 行的列 salary_day"};
         QTest::newRow("reward infinite") << damaged("reward infinite") << QStringList{"JK 第 2 行的列 money"};
+        // Subnormal numbers have few digits and looked like short decimals.
+        QTest::newRow("wage tiny") << damaged("wage tiny")
+                                   << QStringList{"salary 第 72 行的列 salary_day", "3.2379e-319"};
     }
     void refusedFilesLeaveEverythingAsItWas() {
         QFETCH(QByteArray, file);
