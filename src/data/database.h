@@ -183,8 +183,11 @@ public:
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
+    // The step that adds the tables from earned to paid: advances, deductions,
+    // payout rounding, bank accounts.
+    static constexpr int netPayStep = 7;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = netPayStep;
 
 private:
     void openFile();
