@@ -3,8 +3,8 @@
 #include "data/database.h"
 #include "data/datetext.h"
 #include "report/reports.h"
-#include "report/statement.h"
 #include "settle/closingstore.h"
+#include "settle/settlementmodels.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
 #include "widgets/columnfill.h"
@@ -30,28 +30,22 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-struct Column {
-    const char *title;
-    int width; // 0: the last column, which takes the rest of the list's width
-    Qt::Alignment align;
-};
+// A column's width: 0 for the last column, which takes the rest of the list's width.
+using Widths = std::initializer_list<int>;
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-// A read-only report list with grid lines, whole-row single selection, small icons
-// from il2 and striped rows.
-QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer_list<Column> columns) {
-    auto *list = new QTableWidget(parent);
+// A read-only report list over a model, with grid lines, whole-row single
+// selection, small icons from il2 and striped rows.
+QTableView *makeReportList(QWidget *parent, const char *name, QAbstractItemModel *model, Widths widths) {
+    auto *list = new QTableView(parent);
     list->setObjectName(QLatin1String(name));
-    list->setColumnCount(static_cast<int>(columns.size()));
+    list->setModel(model);
     list->setFrameShape(QFrame::NoFrame);
     list->setShowGrid(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -67,12 +61,9 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     list->horizontalHeader()->setHighlightSections(false);
     list->horizontalHeader()->setSectionsClickable(false);
     int c = 0;
-    for (const Column &col : columns) {
-        auto *head = new QTableWidgetItem(QString::fromUtf8(col.title));
-        head->setTextAlignment(col.align);
-        list->setHorizontalHeaderItem(c, head);
-        if (col.width > 0) {
-            list->setColumnWidth(c, col.width);
+    for (int width : widths) {
+        if (width > 0) {
+            list->setColumnWidth(c, width);
         } else {
             // The last column takes the rest of the width. It starts at the header's
             // smallest section: stretching never narrows a section below its own width,
@@ -86,25 +77,9 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     return list;
 }
 
-// Fills a list with rows of texts, each row's first cell with the person icon.
-void setRows(QTableWidget *list, const QList<QStringList> &rows) {
-    list->setRowCount(0);
-    list->setRowCount(static_cast<int>(rows.size()));
-    const QIcon person = Icons::il2(Icons::RowPerson);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            auto *item = new QTableWidgetItem(rows[r][c]);
-            item->setTextAlignment(Qt::Alignment(list->horizontalHeaderItem(c)->textAlignment()));
-            if (c == 0)
-                item->setIcon(person);
-            list->setItem(r, c, item);
-        }
-    }
-}
-
-QList<int> columnWidths(const QTableWidget *list) {
+QList<int> columnWidths(const QTableView *list) {
     QList<int> widths;
-    for (int c = 0; c < list->columnCount(); ++c)
+    for (int c = 0; c < list->model()->columnCount(); ++c)
         widths << list->columnWidth(c);
     return widths;
 }
@@ -115,17 +90,15 @@ QList<int> columnWidths(const QTableWidget *list) {
 // one that would need smaller type than this widens its column instead.
 constexpr double kSmallerFigure = 0.85;
 
-QList<int> widthsForTexts(const QTableWidget *list, QList<int> widths, std::initializer_list<int> columns) {
+QList<int> widthsForTexts(const QTableView *list, QList<int> widths, std::initializer_list<int> columns) {
     const QFontMetrics fm(list->font());
     // The style's margin each side, the grid line and a pixel spare.
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    const QAbstractItemModel *model = list->model();
     for (int c : columns) {
         const int base = widths[c];
-        for (int r = 0; r < list->rowCount(); ++r) {
-            const QTableWidgetItem *item = list->item(r, c);
-            if (!item)
-                continue;
-            const QString text = item->text();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
             const int need = fm.horizontalAdvance(text);
             const bool figure = !text.isEmpty() && (text[0].isDigit() || text[0] == QLatin1Char('-'));
             if ((figure ? need * kSmallerFigure : need) + margin > base)
@@ -133,11 +106,6 @@ QList<int> widthsForTexts(const QTableWidget *list, QList<int> widths, std::init
         }
     }
     return widths;
-}
-
-QString cellText(const QTableWidget *list, int row, int column) {
-    const QTableWidgetItem *item = list->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
@@ -231,10 +199,10 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
     connect(m_dtp3, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
-    connect(m_lv3, &QTableWidget::itemSelectionChanged, this, &SettlementPage::lv3Change);
+    connect(m_lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlementPage::lv3Change);
     connect(m_btnPr1, &QPushButton::clicked, this, &SettlementPage::btnPr1Click);
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
-    bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
+    bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return m_summary->row(row).name; });
     m_lv3->viewport()->installEventFilter(this);
     m_splitter->installEventFilter(this);
     buildSummaryMenu();
@@ -265,7 +233,7 @@ void SettlementPage::summaryMenuPopup() {
         // A start after the end has no day to close.
         m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
-        m_actPaySlips->setEnabled(!m_settlement.rows.isEmpty());
+        m_actPaySlips->setEnabled(m_summary->rowCount() > 0);
     });
 }
 
@@ -340,18 +308,12 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_lblHe1->setObjectName(QStringLiteral("lblHe1"));
     m_lblHe1->setGeometry(229, 15, 336, 16);
     pnl10->installEventFilter(this);
-    m_lv3 = makeReportList(half, "lv3",
-                           // Each as wide as its title and a month's figures need (33476.04 in
-                           // type a little smaller, row 99, a three-character name): the
-                           // detail on the right keeps the rest of the page. Larger figures
-                           // widen their column (fitColumnsToTexts).
-                           {{"序号", 40, kLeft},
-                            {"姓名", 44, kLeft},
-                            {"工作量", 60, kRight},
-                            {"基本工资", 60, kRight},
-                            {"奖励", 44, kRight},
-                            {"扣罚", 44, kRight},
-                            {"实发工资", 60, kRight}});
+    m_summary = new SettlementSummaryModel(this);
+    // 序号, 姓名, 工作量, 基本工资, 奖励, 扣罚, 实发工资: each as wide as its title and a
+    // month's figures need (33476.04 in type a little smaller, row 99, a three-character
+    // name): the detail on the right keeps the rest of the page. Larger figures widen
+    // their column (widthsForTexts).
+    m_lv3 = makeReportList(half, "lv3", m_summary, {40, 44, 60, 60, 44, 44, 60});
     // The arrow marks the employee whose detail shows on the right.
     qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
         ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
@@ -377,13 +339,12 @@ QWidget *SettlementPage::buildDetailHalf() {
     }
     m_btnPr2 = placedButton(pnl11, "btnPr2", kPrintCaption, QRect(122, 5, 124, 28));
     m_btnPr2->setEnabled(false);
-    m_lv4 = makeReportList(
-        half, "lv4",
-        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) or a
-        // month's total (33476.04) and a two-character type, so that the description
-        // has room for a few words at the window's first size. A longer type
-        // (月固定工资) widens its column (fitColumnsToTexts).
-        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
+    m_detailModel = new DetailListModel(this);
+    // 日期, 类型, 工作量, 金额 and 说明: just wide enough for 2012/12/30, a day's quantity
+    // and wage (1673.84) or a month's total (33476.04) and a two-character type, so that
+    // the description has room for a few words at the window's first size. A longer
+    // type (月固定工资) widens its column (widthsForTexts).
+    m_lv4 = makeReportList(half, "lv4", m_detailModel, {84, 32, 44, 56, 0});
     m_lv4->setAccessibleName(kDetailTitle);
     v->addWidget(m_lv4, 1);
     return half;
@@ -441,22 +402,16 @@ void SettlementPage::actLoadGzGd() {
     WaitCursor wait;
     QCoreApplication::processEvents();
     ProgressRun progress(m_ctx.progress);
-    m_settlement = {};
-    m_detail.clear();
-    m_lv3->setRowCount(0);
-    m_lv4->setRowCount(0);
+    // A failed read leaves both lists empty, as the old lists were cleared first.
+    m_summary->clear();
+    m_detailModel->clear();
+    showDetail(-1);
     // The bar moves once per pass: the sums are a few statements now, and a
     // repaint per employee would cost many times the computation itself.
-    m_settlement = SettlementStore(*m_ctx.db).settle(m_node, m_dtp2->date(), m_dtp3->date(), [&] { progress.step(); });
+    const Settlement settlement =
+        SettlementStore(*m_ctx.db).settle(m_node, m_dtp2->date(), m_dtp3->date(), [&] { progress.step(); });
     progress.step();
-    QList<QStringList> rows;
-    rows.reserve(m_settlement.rows.size());
-    for (int i = 0; i < m_settlement.rows.size(); ++i) {
-        const SettleRow &r = m_settlement.rows[i];
-        rows.append({QString::number(i + 1), r.name, moneyText(r.workNum), moneyText(r.basic), moneyText(r.rewards),
-                     moneyText(r.penalties), moneyText(r.pay)});
-    }
-    setRows(m_lv3, rows);
+    m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
     const QList<int> widths = widthsForTexts(m_lv3, m_summaryColumns, {2, 3, 4, 5, 6});
@@ -466,7 +421,7 @@ void SettlementPage::actLoadGzGd() {
         shareWiderWindow(true);
     }
     progress.step();
-    m_lblHe1->setFullText(m_settlement.labelText());
+    m_lblHe1->setFullText(m_summary->settlement().labelText());
     placeTotal();
 }
 
@@ -498,12 +453,20 @@ void SettlementPage::placeTotal() {
 }
 
 QList<int> SettlementPage::workerIds() const {
-    return m_settlement.workerIds();
+    return m_summary->settlement().workerIds();
+}
+
+const QList<SettleRow> &SettlementPage::summaryRows() const {
+    return m_summary->settlement().rows;
+}
+
+const QList<DetailRow> &SettlementPage::detailRows() const {
+    return m_detailModel->rows();
 }
 
 int SettlementPage::selectedRow() const {
-    const QList<QTableWidgetSelectionRange> ranges = m_lv3->selectedRanges();
-    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+    const QModelIndexList rows = m_lv3->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void SettlementPage::lv3Change() {
@@ -511,22 +474,22 @@ void SettlementPage::lv3Change() {
 }
 
 void SettlementPage::actLoadGzMx() {
-    const int row = selectedRow();
-    if (row < 0 || row >= m_settlement.rows.size()) {
+    showDetail(selectedRow());
+}
+
+void SettlementPage::showDetail(int row) {
+    // No employee selected: the rows shown stay until the summary is computed again.
+    if (row < 0 || row >= m_summary->rowCount()) {
         m_lblMxName->setFullText(kDetailTitle);
         m_btnPr2->setEnabled(false);
         return;
     }
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
-    m_lblMxName->setFullText(m_settlement.rows[row].name + QStringLiteral("明细表"));
-    m_lv4->setRowCount(0);
-    m_detail.clear();
-    m_detail = SettlementStore(*m_ctx.db).detailOf(m_settlement, row);
-    QList<QStringList> texts;
-    for (const DetailRow &r : std::as_const(m_detail))
-        texts.append(Statement::texts(r));
-    setRows(m_lv4, texts);
+    m_lblMxName->setFullText(m_summary->row(row).name + QStringLiteral("明细表"));
+    m_detailModel->clear();
+    m_detailModel->setRows(SettlementStore(*m_ctx.db).detailOf(m_summary->settlement(), row),
+                           Icons::il2(Icons::RowPerson));
     const QList<int> widths = widthsForTexts(m_lv4, m_detailColumns, {1, 2, 3});
     for (int c = 0; c + 1 < widths.size(); ++c)
         m_lv4->setColumnWidth(c, widths[c]);
@@ -576,22 +539,23 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
-                                                               m_settlement.mark.sheetText()});
+        const Settlement &s = m_summary->settlement();
+        Reports::showPayrollSheet(m_ctx,
+                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
-        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
-                                                           m_settlement.mark.sheetText()});
+        const Settlement &s = m_summary->settlement();
+        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
     });
 }
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        Reports::showPersonalStatement(m_ctx,
-                                       Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
-                                                               m_detail, m_settlement.mark.statementText()});
+        Reports::showPersonalStatement(m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(),
+                                                                      m_lblMxName->text(), m_detailModel->rows(),
+                                                                      m_summary->settlement().mark.statementText()});
     });
 }

@@ -15,7 +15,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
+class SettlementSummaryModel;
+class DetailListModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolStrip;
@@ -35,8 +37,8 @@ public:
     // The employees of the summary, one per row of lv3 in row order.
     QList<int> workerIds() const;
     // What lv3 and lv4 show, as values: the rows the reports print.
-    const QList<SettleRow> &summaryRows() const { return m_settlement.rows; }
-    const QList<DetailRow> &detailRows() const { return m_detail; }
+    const QList<SettleRow> &summaryRows() const;
+    const QList<DetailRow> &detailRows() const;
     // The summary's context menu: closing and reopening the range.
     QMenu *summaryMenu() const { return m_pmSummary; }
 
@@ -65,6 +67,8 @@ private:
     void actLoadGzGd();
     // actLoadGzMx: the detail of the employee selected in lv3.
     void actLoadGzMx();
+    // The detail of the summary's row (none: an empty detail).
+    void showDetail(int row);
     int selectedRow() const;
     void buildSummaryMenu();
     void shareWiderWindow(bool fitted = false);
@@ -83,10 +87,10 @@ private:
     QTreeWidget *m_tv2 = nullptr;
     ElidedLabel *m_lblHe1 = nullptr;
     QPushButton *m_btnPr1 = nullptr;
-    QTableWidget *m_lv3 = nullptr;
+    QTableView *m_lv3 = nullptr;
     ElidedLabel *m_lblMxName = nullptr;
     QPushButton *m_btnPr2 = nullptr;
-    QTableWidget *m_lv4 = nullptr;
+    QTableView *m_lv4 = nullptr;
     QMenu *m_pmSummary = nullptr;
     QAction *m_actPaySlips = nullptr;
     QAction *m_actClose = nullptr;
@@ -97,8 +101,8 @@ private:
     QString m_node;
     bool m_hasNode = false;
     bool m_buildingTree = false;
-    Settlement m_settlement; // what lv3 and lblHe1 show
-    QList<DetailRow> m_detail;
+    SettlementSummaryModel *m_summary = nullptr;  // what lv3 and lblHe1 show
+    DetailListModel *m_detailModel = nullptr;     // what lv4 shows
     int m_currentRow = -1;                        // the current list item: the lv3 row under the last press
     int m_summaryWidth = 0;                       // the summary half at the window's first size, for the figures shown
     int m_firstSummaryWidth = 0;                  // the same for a month's figures

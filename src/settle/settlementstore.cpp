@@ -181,6 +181,10 @@ QString moneyText(const std::optional<Money> &m) {
     return m ? m->general() : QString();
 }
 
+QStringList DetailRow::texts() const {
+    return {date, kind, moneyText(workNum), total && amount ? amount->fixed2() : moneyText(amount), note};
+}
+
 QString SettleSummary::totalText() const {
     return QStringLiteral("实发合计:") + total.fixed2();
 }

@@ -86,6 +86,8 @@ struct DetailRow {
     std::optional<Money> amount;  // none for a value the file holds as NULL or cannot hold
     QString note;
     bool total = false; // a row of the totals under the days and adjustments: amounts as "0.00"
+    // The five texts as the list and the statement show them.
+    QStringList texts() const;
     bool operator==(const DetailRow &) const = default;
 };
 

@@ -151,8 +151,8 @@ void StaffPage::buildMenu() {
     m_popup->addSeparator()->setObjectName(QStringLiteral("N4"));
     QAction *N5 = item("N5", QStringLiteral("全选(&Z)"), 15);
     m_popup->addSeparator()->setObjectName(QStringLiteral("N6"));
-    m_N11 = item("N11", QStringLiteral("离职(&L)..."), -1);
-    m_N12 = item("N12", QStringLiteral("取消离职"), -1);
+    m_actMarkLeft = item("actMarkLeft", QStringLiteral("离职(&L)..."), -1);
+    m_actTakeBackLeft = item("actTakeBackLeft", QStringLiteral("取消离职"), -1);
     m_popup->addSeparator();
     QAction *importWorkers = item("actImportWorkers", QStringLiteral("导入员工(&I)..."), -1);
 
@@ -161,8 +161,8 @@ void StaffPage::buildMenu() {
     connect(m_N3, &QAction::triggered, this, &StaffPage::editHighlighted);
     connect(m_N10, &QAction::triggered, this, &StaffPage::N10Click);
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
-    connect(m_N11, &QAction::triggered, this, &StaffPage::N11Click);
-    connect(m_N12, &QAction::triggered, this, &StaffPage::N12Click);
+    connect(m_actMarkLeft, &QAction::triggered, this, &StaffPage::markLeft);
+    connect(m_actTakeBackLeft, &QAction::triggered, this, &StaffPage::takeBackLeft);
     connect(importWorkers, &QAction::triggered, this, &StaffPage::importWorkers);
     connect(m_popup, &QMenu::aboutToShow, this, &StaffPage::PopupMenu1Popup);
     connect(m_lvWorker, &QWidget::customContextMenuRequested, this,
@@ -276,8 +276,8 @@ void StaffPage::PopupMenu1Popup() {
     const bool any = m_lvWorker->selectionModel()->hasSelection();
     m_N2->setEnabled(any);
     m_N3->setEnabled(any);
-    m_N11->setEnabled(!selectedIds(false).isEmpty());
-    m_N12->setEnabled(!selectedIds(true).isEmpty());
+    m_actMarkLeft->setEnabled(!selectedIds(false).isEmpty());
+    m_actTakeBackLeft->setEnabled(!selectedIds(true).isEmpty());
 }
 
 void StaffPage::importWorkers() {
@@ -420,7 +420,7 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     return true;
 }
 
-void StaffPage::N11Click() {
+void StaffPage::markLeft() {
     guarded(window(), [this] {
         const QList<int> ids = selectedIds(false);
         if (ids.isEmpty())
@@ -435,7 +435,7 @@ void StaffPage::N11Click() {
     });
 }
 
-void StaffPage::N12Click() {
+void StaffPage::takeBackLeft() {
     guarded(window(), [this] {
         const QList<int> ids = selectedIds(true);
         if (ids.isEmpty())

@@ -60,8 +60,8 @@ public slots:
     void N10Click();
     void N5Click();
     // Marks the selected employees as left on a date asked for; takes them back.
-    void N11Click();
-    void N12Click();
+    void markLeft();
+    void takeBackLeft();
     void btnSearchClick();
     // Employees from a spreadsheet, after its preview.
     void importWorkers();
@@ -98,8 +98,8 @@ private:
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
     QAction *m_N10 = nullptr;
-    QAction *m_N11 = nullptr;
-    QAction *m_N12 = nullptr;
+    QAction *m_actMarkLeft = nullptr;
+    QAction *m_actTakeBackLeft = nullptr;
     TFmWorker *m_fmWorker = nullptr;
     TFmSetClass *m_fmSetClass = nullptr;
 

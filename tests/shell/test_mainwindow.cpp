@@ -242,7 +242,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        auto *lv3 = w.findChild<QTableWidget *>(QStringLiteral("lv3"));
+        auto *lv3 = w.findChild<QTableView *>(QStringLiteral("lv3"));
         const int summaryBefore = lv3->width();
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
         auto *lv2 = w.findChild<QTreeView *>(QStringLiteral("lv2"));
@@ -270,7 +270,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(lv3->width() > summaryBefore + 200);
         int summarySum = 0;
-        for (int c = 0; c < lv3->columnCount(); ++c)
+        for (int c = 0; c < lv3->model()->columnCount(); ++c)
             summarySum += lv3->columnWidth(c);
         QVERIFY(lv3->viewport()->width() - summarySum < 30);
         // Back to the first size, the columns are as they were there.
