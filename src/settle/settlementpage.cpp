@@ -90,7 +90,7 @@ QList<int> columnWidths(const QTableView *list) {
 // one that would need smaller type than this widens its column instead.
 constexpr double kSmallerFigure = 0.85;
 
-QList<int> widthsForTexts(const QTableView *list, QList<int> widths, std::initializer_list<int> columns) {
+QList<int> widthsForTexts(const QTableView *list, QList<int> widths, const QList<int> &columns) {
     const QFontMetrics fm(list->font());
     // The style's margin each side, the grid line and a pixel spare.
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
@@ -414,7 +414,14 @@ void SettlementPage::actLoadGzGd() {
     m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
-    const QList<int> widths = widthsForTexts(m_lv3, m_summaryColumns, {2, 3, 4, 5, 6});
+    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发.
+    QList<int> base = m_summaryColumns;
+    QList<int> figures{2, 3, 4, 5, 6};
+    if (settlement.netPay) {
+        base << 60 << 44 << 36 << 60;
+        figures << 7 << 8 << 9 << 10;
+    }
+    const QList<int> widths = widthsForTexts(m_lv3, base, figures);
     ColumnFill::setLeastWidths(m_lv3, widths);
     if (const int width = summaryHalfWidth(widths); width != m_summaryWidth) {
         m_summaryWidth = width;
@@ -540,15 +547,16 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
         const Settlement &s = m_summary->settlement();
-        Reports::showPayrollSheet(m_ctx,
-                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
+        Reports::showPayrollSheet(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
         const Settlement &s = m_summary->settlement();
-        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
+        Reports::showPaySlips(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 
