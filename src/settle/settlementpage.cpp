@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
+#include "payout/netpaydialogs.h"
+#include "payout/payoutdialog.h"
 #include "report/reports.h"
 #include "settle/closingstore.h"
 #include "settle/settlementmodels.h"
@@ -215,6 +217,22 @@ void SettlementPage::buildSummaryMenu() {
     m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
     connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
     m_pmSummary->addSeparator();
+    // From earned to paid: the selected employee's advances, deductions, take-back
+    // and account, then the workshop's settings, the checks and the bank file.
+    auto item = [this](QAction *&action, const char *name, const QString &caption, void (SettlementPage::*slot)()) {
+        action = m_pmSummary->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    item(m_actAdvance, "actAdvance", QStringLiteral("借支(&A)..."), &SettlementPage::advanceClick);
+    item(m_actDeduction, "actDeduction", QStringLiteral("代扣(&D)..."), &SettlementPage::deductionClick);
+    item(m_actRepay, "actRepay", QStringLiteral("借支扣回(&B)..."), &SettlementPage::repayClick);
+    item(m_actBank, "actBankAccount", QStringLiteral("代发账户(&K)..."), &SettlementPage::bankAccountClick);
+    m_pmSummary->addSeparator();
+    item(m_actChecks, "actPayChecks", QStringLiteral("发放前检查(&H)..."), &SettlementPage::payChecksClick);
+    item(m_actPayout, "actPayoutFile", QStringLiteral("代发文件(&F)..."), &SettlementPage::payoutClick);
+    item(m_actSettings, "actPaySettings", QStringLiteral("发放设置(&S)..."), &SettlementPage::paySettingsClick);
+    m_pmSummary->addSeparator();
     m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
     m_actClose->setObjectName(QStringLiteral("actCloseRange"));
     m_actReopen = m_pmSummary->addAction(QStringLiteral("反结账(&R)..."));
@@ -234,6 +252,78 @@ void SettlementPage::summaryMenuPopup() {
         m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
         m_actPaySlips->setEnabled(m_summary->rowCount() > 0);
+        const int row = selectedRow();
+        const bool one = row >= 0 && row < m_summary->rowCount();
+        for (QAction *a : {m_actAdvance, m_actDeduction, m_actBank})
+            a->setEnabled(one);
+        // A take-back is chosen for a range still open, of a man who owes.
+        m_actRepay->setEnabled(one && !closed && m_summary->row(row).advanceBefore > Money());
+        m_actPayout->setEnabled(m_summary->rowCount() > 0);
+        m_actChecks->setEnabled(m_hasNode);
+    });
+}
+
+void SettlementPage::advanceClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    AdvanceDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::deductionClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    DeductionDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::repayClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    RepayDialog d(*m_ctx.db, m_summary->row(row), m_dtp2->date(), m_dtp3->date(), window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(row);
+}
+
+void SettlementPage::bankAccountClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    BankAccountDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, window());
+    d.exec();
+}
+
+void SettlementPage::paySettingsClick() {
+    PaySettingsDialog d(*m_ctx.db, window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(selectedRow());
+}
+
+void SettlementPage::payChecksClick() {
+    guarded(this, [this] {
+        const QStringList checks = m_summary->settlement().checks;
+        Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                               checks.isEmpty() ? QStringLiteral("发放前检查：没有需要查看的地方。")
+                                                : QStringLiteral("发放前检查（仅供查看，不影响发放和结账）：\n") +
+                                                      checks.join(QLatin1Char('\n')));
+    });
+}
+
+void SettlementPage::payoutClick() {
+    PayoutDialog d(*m_ctx.db, m_summary->settlement(), window());
+    d.exec();
+}
+
+void SettlementPage::reloadKeepingRow(int row) {
+    guarded(this, [&] {
+        actLoadGzGd();
+        if (row >= 0 && row < m_summary->rowCount())
+            m_lv3->selectRow(row);
     });
 }
 
@@ -249,6 +339,10 @@ void SettlementPage::closeRange() {
                            .arg(period, DateText::shortText(to));
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
+        // The checks before paying, over everyone closing records; they never block.
+        const QStringList checks = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to).checks;
+        if (!checks.isEmpty())
+            warning += QStringLiteral("发放前检查：\n") + checks.join(QLatin1Char('\n')) + QLatin1Char('\n');
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
             warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")
