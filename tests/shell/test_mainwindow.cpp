@@ -300,6 +300,48 @@ private slots:
         }
     }
 
+    // Shift+F10 opens a list's context menu from the keyboard, as the menu key does.
+    void shiftF10OpensTheContextMenu_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("staff list") << "SpeedButton1"
+                                    << "lvWorker"
+                                    << "PopupMenu1";
+        QTest::newRow("day grid") << "SpeedButton2"
+                                  << "lv2"
+                                  << "pm1";
+        QTest::newRow("settlement summary") << "SpeedButton3"
+                                            << "lv3"
+                                            << "pmSummary";
+    }
+    void shiftF10OpensTheContextMenu() {
+        QFETCH(QString, page);
+        QFETCH(QString, list);
+        QFETCH(QString, menu);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.findChild<QToolButton *>(page), Qt::LeftButton);
+        auto *view = w.findChild<QAbstractItemView *>(list);
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QString opened;
+        QTimer::singleShot(50, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName();
+                popup->close();
+            }
+        });
+        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(opened, menu);
+    }
+
     void pageButtonsSwitchPages() {
         TempDb t;
         t.closeDb();
