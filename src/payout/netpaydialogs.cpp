@@ -367,6 +367,9 @@ RepayDialog::RepayDialog(Database &db, const SettleRow &row, const QDate &from, 
                  new QLabel(row.pay.value_or(Money()).fixed2() + QStringLiteral(" 元"), this));
     m_amount = amountEdit(this, "edtRepay");
     m_amount->setText(m_taken.fixed2());
+    // What the clerk types replaces the proposal.
+    m_amount->selectAll();
+    m_amount->setFocus();
     form->addRow(QStringLiteral("本期扣回："), m_amount);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton *proposed = buttons->addButton(QStringLiteral("按建议扣回"), QDialogButtonBox::ResetRole);
