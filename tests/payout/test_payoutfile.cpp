@@ -98,6 +98,9 @@ private slots:
         QList<PayoutColumn> columns = Payout::builtInLayout();
         columns.prepend({QStringLiteral("bank"), QStringLiteral("开户行")});
         Payout::writeXlsx(path, f.lines(), columns);
+        // QF_SHOTS keeps a copy to open in a spreadsheet program.
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
+            QFile::copy(path, qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/payout.xlsx"));
         const Xlsx x = readXlsx(path);
         QCOMPARE(x.cells.value(QStringLiteral("C2")).value, kZeroLed);
         QVERIFY(!x.cells.value(QStringLiteral("C2")).isNumber);
