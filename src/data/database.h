@@ -189,7 +189,7 @@ public:
     static QString schemaProblem(QSqlDatabase db);
     // The step that adds the tables from earned to paid: advances, deductions,
     // payout rounding, bank accounts.
-    static constexpr int netPayStep = 7;
+    static constexpr int netPayStep = 5;
     // The last schema step: the highest step of schemaTables().
     static constexpr int schemaVersion = netPayStep;
 
