@@ -262,7 +262,7 @@ private:
                 }
             }
             // Older files lack temp_ffb.worknum; the program adds it empty, as at start-up.
-            const bool mayLack = t.name == QLatin1String("temp_ffb") && c.name == QLatin1String("worknum");
+            const bool mayLack = Database::addedWhenMissing(t.name, c.name);
             if (!c.source && !mayLack)
                 fail(QStringLiteral("的数据表 %1 缺少列 %2。").arg(t.name, c.name));
             if (c.source && !readable(c.source->col_type))
