@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -521,6 +522,9 @@ void SettlementPage::actLoadGzGd() {
         m_summaryWidth = width;
         shareWiderWindow(true);
     }
+    // Once the page shows: it may be computed before it is switched to.
+    if (settlement.netPay)
+        QTimer::singleShot(0, this, [this] { makeRoomForSummary(); });
     progress.step();
     m_lblHe1->setFullText(m_summary->settlement().labelText());
     placeTotal();
@@ -594,6 +598,31 @@ void SettlementPage::showDetail(int row) {
     const QList<int> widths = widthsForTexts(m_lv4, m_detailColumns, {1, 2, 3});
     for (int c = 0; c + 1 < widths.size(); ++c)
         m_lv4->setColumnWidth(c, widths[c]);
+}
+
+// The columns of net pay make the summary wider than the window's first size
+// leaves it beside a usable detail: 实发 would scroll out of sight. The window
+// grows, as far as the screen allows, so that both show; it never shrinks.
+void SettlementPage::makeRoomForSummary() {
+    QWidget *top = window();
+    const QList<int> sizes = m_splitter->sizes();
+    if (!top || !isVisible() || sizes.size() != 3 || top->isMaximized() || top->isFullScreen() || !top->screen())
+        return;
+    // The detail's date, type, quantity and amount and a few words of the note.
+    constexpr int kDetailRoom = 280;
+    const int need = m_summaryWidth + kDetailRoom - (sizes[1] + sizes[2]);
+    const QRect screen = top->screen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    const int grow = std::min(need, screen.width() - frame.width());
+    if (grow <= 0)
+        return;
+    QRect g = top->geometry();
+    g.setWidth(g.width() + grow);
+    // Past the screen's right edge it moves left, keeping its frame on the screen.
+    const int over = frame.right() + grow - screen.right();
+    if (over > 0)
+        g.moveLeft(std::max(g.left() - over, screen.left() + (g.left() - frame.left())));
+    top->setGeometry(g);
 }
 
 // A wide window (maximised): what the detail has beyond 400 pixels is shared

@@ -81,6 +81,7 @@ private:
     int selectedRow() const;
     void buildSummaryMenu();
     void shareWiderWindow(bool fitted = false);
+    void makeRoomForSummary();
     int summaryHalfWidth(const QList<int> &columns) const;
     void placeTotal();
     void summaryMenuPopup();
