@@ -200,10 +200,13 @@ public:
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
-    // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = 6;
+    // The step that adds the tables from earned to paid: advances, deductions,
+    // payout rounding, bank accounts.
+    static constexpr int netPayStep = 5;
     // The step that adds the price table and the work lines.
-    static constexpr int workLinesStep = 6;
+    static constexpr int workLinesStep = 7;
+    // The last schema step: the highest step of schemaTables().
+    static constexpr int schemaVersion = workLinesStep;
 
 private:
     void openFile();

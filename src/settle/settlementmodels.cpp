@@ -23,7 +23,7 @@ int SettlementSummaryModel::rowCount(const QModelIndex &parent) const {
 }
 
 int SettlementSummaryModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_settlement.netPay ? NetColumnCount : ColumnCount;
 }
 
 QVariant SettlementSummaryModel::data(const QModelIndex &index, int role) const {
@@ -47,6 +47,14 @@ QVariant SettlementSummaryModel::data(const QModelIndex &index, int role) const 
             return moneyText(r.penalties);
         case ColPay:
             return moneyText(r.pay);
+        case ColRepay:
+            return moneyText(r.repay);
+        case ColDeducted:
+            return moneyText(r.deducted);
+        case ColCarry:
+            return moneyText(r.carry);
+        case ColNet:
+            return moneyText(r.net);
         default:
             return {};
         }
@@ -75,13 +83,16 @@ Qt::ItemFlags SettlementSummaryModel::flags(const QModelIndex &index) const {
 }
 
 QVariant SettlementSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(section <= ColName ? kLeft : kRight);
     if (role != Qt::DisplayRole)
         return {};
-    static const char *const titles[ColumnCount] = {"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "实发工资"};
+    static const char *const titles[NetColumnCount] = {"序号",     "姓名",     "工作量", "基本工资", "奖励", "扣罚",
+                                                       "实发工资", "借支扣回", "代扣",   "尾数",     "实发"};
+    if (section == ColPay && m_settlement.netPay)
+        return QStringLiteral("应发工资");
     return QString::fromUtf8(titles[section]);
 }
 
@@ -130,7 +141,7 @@ Qt::ItemFlags DetailListModel::flags(const QModelIndex &index) const {
 }
 
 QVariant DetailListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(section == ColWorkNum || section == ColAmount ? kRight : kLeft);

@@ -12,7 +12,22 @@
 class SettlementSummaryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ColNumber, ColName, ColWorkNum, ColBasic, ColRewards, ColPenalties, ColPay, ColumnCount };
+    // With net pay (Settlement::netPay) the pay column is 应发 and four more follow.
+    enum Column {
+        ColNumber,
+        ColName,
+        ColWorkNum,
+        ColBasic,
+        ColRewards,
+        ColPenalties,
+        ColPay,
+        ColumnCount,
+        ColRepay = ColumnCount,
+        ColDeducted,
+        ColCarry,
+        ColNet,
+        NetColumnCount
+    };
     // On every column: the employee's id.
     static constexpr int WorkerIdRole = Qt::UserRole;
 

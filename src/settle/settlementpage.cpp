@@ -4,6 +4,8 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
+#include "payout/netpaydialogs.h"
+#include "payout/payoutdialog.h"
 #include "report/reports.h"
 #include "settle/closingstore.h"
 #include "settle/settlementmodels.h"
@@ -30,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -92,7 +95,7 @@ QList<int> columnWidths(const QTableView *list) {
 // one that would need smaller type than this widens its column instead.
 constexpr double kSmallerFigure = 0.85;
 
-QList<int> widthsForTexts(const QTableView *list, QList<int> widths, std::initializer_list<int> columns) {
+QList<int> widthsForTexts(const QTableView *list, QList<int> widths, const QList<int> &columns) {
     const QFontMetrics fm(list->font());
     // The style's margin each side, the grid line and a pixel spare.
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
@@ -223,6 +226,22 @@ void SettlementPage::buildSummaryMenu() {
         d.exec();
     });
     m_pmSummary->addSeparator();
+    // From earned to paid: the selected employee's advances, deductions, take-back
+    // and account, then the workshop's settings, the checks and the bank file.
+    auto item = [this](QAction *&action, const char *name, const QString &caption, void (SettlementPage::*slot)()) {
+        action = m_pmSummary->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    item(m_actAdvance, "actAdvance", QStringLiteral("借支(&A)..."), &SettlementPage::advanceClick);
+    item(m_actDeduction, "actDeduction", QStringLiteral("代扣(&D)..."), &SettlementPage::deductionClick);
+    item(m_actRepay, "actRepay", QStringLiteral("借支扣回(&B)..."), &SettlementPage::repayClick);
+    item(m_actBank, "actBankAccount", QStringLiteral("代发账户(&K)..."), &SettlementPage::bankAccountClick);
+    m_pmSummary->addSeparator();
+    item(m_actChecks, "actPayChecks", QStringLiteral("发放前检查(&H)..."), &SettlementPage::payChecksClick);
+    item(m_actPayout, "actPayoutFile", QStringLiteral("代发文件(&F)..."), &SettlementPage::payoutClick);
+    item(m_actSettings, "actPaySettings", QStringLiteral("发放设置(&S)..."), &SettlementPage::paySettingsClick);
+    m_pmSummary->addSeparator();
     m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
     m_actClose->setObjectName(QStringLiteral("actCloseRange"));
     m_actReopen = m_pmSummary->addAction(QStringLiteral("反结账(&R)..."));
@@ -242,6 +261,78 @@ void SettlementPage::summaryMenuPopup() {
         m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
         m_actPaySlips->setEnabled(m_summary->rowCount() > 0);
+        const int row = selectedRow();
+        const bool one = row >= 0 && row < m_summary->rowCount();
+        for (QAction *a : {m_actAdvance, m_actDeduction, m_actBank})
+            a->setEnabled(one);
+        // A take-back is chosen for a range still open, of a man who owes.
+        m_actRepay->setEnabled(one && !closed && m_summary->row(row).advanceBefore > Money());
+        m_actPayout->setEnabled(m_summary->rowCount() > 0);
+        m_actChecks->setEnabled(m_hasNode);
+    });
+}
+
+void SettlementPage::advanceClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    AdvanceDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::deductionClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    DeductionDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::repayClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    RepayDialog d(*m_ctx.db, m_summary->row(row), m_dtp2->date(), m_dtp3->date(), window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(row);
+}
+
+void SettlementPage::bankAccountClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    BankAccountDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, window());
+    d.exec();
+}
+
+void SettlementPage::paySettingsClick() {
+    PaySettingsDialog d(*m_ctx.db, window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(selectedRow());
+}
+
+void SettlementPage::payChecksClick() {
+    guarded(this, [this] {
+        const QStringList checks = m_summary->settlement().checks;
+        Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                               checks.isEmpty() ? QStringLiteral("发放前检查：没有需要查看的地方。")
+                                                : QStringLiteral("发放前检查（仅供查看，不影响发放和结账）：\n") +
+                                                      checks.join(QLatin1Char('\n')));
+    });
+}
+
+void SettlementPage::payoutClick() {
+    PayoutDialog d(*m_ctx.db, m_summary->settlement(), window());
+    d.exec();
+}
+
+void SettlementPage::reloadKeepingRow(int row) {
+    guarded(this, [&] {
+        actLoadGzGd();
+        if (row >= 0 && row < m_summary->rowCount())
+            m_lv3->selectRow(row);
     });
 }
 
@@ -257,6 +348,10 @@ void SettlementPage::closeRange() {
                            .arg(period, DateText::shortText(to));
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
+        // The checks before paying, over everyone closing records; they never block.
+        const QStringList checks = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to).checks;
+        if (!checks.isEmpty())
+            warning += QStringLiteral("发放前检查：\n") + checks.join(QLatin1Char('\n')) + QLatin1Char('\n');
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
             warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")
@@ -422,12 +517,22 @@ void SettlementPage::actLoadGzGd() {
     m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
-    const QList<int> widths = widthsForTexts(m_lv3, m_summaryColumns, {2, 3, 4, 5, 6});
+    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发.
+    QList<int> base = m_summaryColumns;
+    QList<int> figures{2, 3, 4, 5, 6};
+    if (settlement.netPay) {
+        base << 60 << 44 << 36 << 60;
+        figures << 7 << 8 << 9 << 10;
+    }
+    const QList<int> widths = widthsForTexts(m_lv3, base, figures);
     ColumnFill::setLeastWidths(m_lv3, widths);
     if (const int width = summaryHalfWidth(widths); width != m_summaryWidth) {
         m_summaryWidth = width;
         shareWiderWindow(true);
     }
+    // Once the page shows: it may be computed before it is switched to.
+    if (settlement.netPay)
+        QTimer::singleShot(0, this, [this] { makeRoomForSummary(); });
     progress.step();
     m_lblHe1->setFullText(m_summary->settlement().labelText());
     placeTotal();
@@ -504,6 +609,31 @@ void SettlementPage::showDetail(int row) {
         m_lv4->setColumnWidth(c, widths[c]);
 }
 
+// The columns of net pay make the summary wider than the window's first size
+// leaves it beside a usable detail: 实发 would scroll out of sight. The window
+// grows, as far as the screen allows, so that both show; it never shrinks.
+void SettlementPage::makeRoomForSummary() {
+    QWidget *top = window();
+    const QList<int> sizes = m_splitter->sizes();
+    if (!top || !isVisible() || sizes.size() != 3 || top->isMaximized() || top->isFullScreen() || !top->screen())
+        return;
+    // The detail's date, type, quantity and amount and a few words of the note.
+    constexpr int kDetailRoom = 280;
+    const int need = m_summaryWidth + kDetailRoom - (sizes[1] + sizes[2]);
+    const QRect screen = top->screen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    const int grow = std::min(need, screen.width() - frame.width());
+    if (grow <= 0)
+        return;
+    QRect g = top->geometry();
+    g.setWidth(g.width() + grow);
+    // Past the screen's right edge it moves left, keeping its frame on the screen.
+    const int over = frame.right() + grow - screen.right();
+    if (over > 0)
+        g.moveLeft(std::max(g.left() - over, screen.left() + (g.left() - frame.left())));
+    top->setGeometry(g);
+}
+
 // A wide window (maximised): what the detail has beyond 400 pixels is shared
 // with the summary, whose columns widen with it. Columns widened for their
 // figures (fitted) take what they need from the detail at any window size.
@@ -549,15 +679,16 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
         const Settlement &s = m_summary->settlement();
-        Reports::showPayrollSheet(m_ctx,
-                                  Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
+        Reports::showPayrollSheet(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
         const Settlement &s = m_summary->settlement();
-        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText()});
+        Reports::showPaySlips(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 

@@ -48,6 +48,15 @@ public slots:
     // The payroll sheet's rows as pay slips.
     void paySlipsClick();
     void reopenRange();
+    // The selected employee's advances, deductions, take-back and bank account;
+    // the payout settings, the checks before paying and the bank file.
+    void advanceClick();
+    void deductionClick();
+    void repayClick();
+    void bankAccountClick();
+    void paySettingsClick();
+    void payChecksClick();
+    void payoutClick();
 
 private slots:
     void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -72,9 +81,12 @@ private:
     int selectedRow() const;
     void buildSummaryMenu();
     void shareWiderWindow(bool fitted = false);
+    void makeRoomForSummary();
     int summaryHalfWidth(const QList<int> &columns) const;
     void placeTotal();
     void summaryMenuPopup();
+    // The summary computed again, the same row selected.
+    void reloadKeepingRow(int row);
 
     AppContext &m_ctx;
     ToolStrip *m_pnl6 = nullptr;
@@ -95,6 +107,13 @@ private:
     QAction *m_actPaySlips = nullptr;
     QAction *m_actClose = nullptr;
     QAction *m_actReopen = nullptr;
+    QAction *m_actAdvance = nullptr;
+    QAction *m_actDeduction = nullptr;
+    QAction *m_actRepay = nullptr;
+    QAction *m_actBank = nullptr;
+    QAction *m_actSettings = nullptr;
+    QAction *m_actChecks = nullptr;
+    QAction *m_actPayout = nullptr;
 
     // The settlement job-type node: the text of the node whose employees lv3 shows;
     // none until the tree is first built.

@@ -1,5 +1,7 @@
 #include "staff/staffpage.h"
 
+#include "payout/netpaydialogs.h"
+
 #include "import/importdialog.h"
 #include "staff/searchstep.h"
 #include "staff/stafflistmodel.h"
@@ -154,7 +156,14 @@ void StaffPage::buildMenu() {
     m_actMarkLeft = item("actMarkLeft", QStringLiteral("离职(&L)..."), -1);
     m_actTakeBackLeft = item("actTakeBackLeft", QStringLiteral("取消离职"), -1);
     m_popup->addSeparator();
+    m_actAdvance = item("actAdvance", QStringLiteral("借支(&B)..."), -1);
+    m_actDeduction = item("actDeduction", QStringLiteral("代扣(&K)..."), -1);
+    m_actBank = item("actBankAccount", QStringLiteral("代发账户(&Y)..."), -1);
+    m_popup->addSeparator();
     QAction *importWorkers = item("actImportWorkers", QStringLiteral("导入员工(&I)..."), -1);
+    connect(m_actAdvance, &QAction::triggered, this, [this] { openForHighlighted(Ledger::Advances); });
+    connect(m_actDeduction, &QAction::triggered, this, [this] { openForHighlighted(Ledger::Deductions); });
+    connect(m_actBank, &QAction::triggered, this, [this] { openForHighlighted(Ledger::BankAccount); });
 
     connect(N1, &QAction::triggered, this, &StaffPage::btnAddWorkerClick);
     connect(m_N2, &QAction::triggered, this, &StaffPage::DelWorderExecute);
@@ -278,6 +287,8 @@ void StaffPage::PopupMenu1Popup() {
     m_N3->setEnabled(any);
     m_actMarkLeft->setEnabled(!selectedIds(false).isEmpty());
     m_actTakeBackLeft->setEnabled(!selectedIds(true).isEmpty());
+    for (QAction *a : {m_actAdvance, m_actDeduction, m_actBank})
+        a->setEnabled(any);
 }
 
 void StaffPage::importWorkers() {
@@ -291,6 +302,38 @@ void StaffPage::btnAddWorkerClick() {
 
 void StaffPage::lvWorkerDblClick() {
     editEmployee(m_current);
+}
+
+void StaffPage::openForHighlighted(Ledger ledger) {
+    const QModelIndex item = highlighted();
+    if (!item.isValid())
+        return;
+    const int id = itemId(item);
+    const QString name = item.data().toString();
+    if (ledger == Ledger::Advances) {
+        AdvanceDialog d(*m_ctx.db, id, name, QDate::currentDate(), window());
+        d.exec();
+    } else if (ledger == Ledger::Deductions) {
+        DeductionDialog d(*m_ctx.db, id, name, QDate::currentDate(), window());
+        d.exec();
+    } else {
+        BankAccountDialog d(*m_ctx.db, id, name, window());
+        d.exec();
+    }
+}
+
+QModelIndex StaffPage::highlighted() const {
+    // The employee the clerk sees highlighted, however he got there (a click,
+    // the arrow keys, the search); not the one last pressed with the mouse.
+    QModelIndex item = m_lvWorker->currentIndex();
+    if (!item.isValid() || isHeader(item) || !isSelected(item)) {
+        item = QModelIndex();
+        for (const QModelIndex &e : employees()) {
+            if (isSelected(e) && (!item.isValid() || e.row() < item.row()))
+                item = e;
+        }
+    }
+    return item;
 }
 
 void StaffPage::editHighlighted() {

@@ -9,6 +9,7 @@ list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/numberedit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prompter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reviewdialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stripedlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolstrip.cpp
 )

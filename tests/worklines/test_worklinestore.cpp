@@ -381,6 +381,28 @@ private slots:
         QCOMPARE(s.lines(0), QList<Line>{line(1, "10", "1")});
     }
 
+    // The day page's quicker ways keep away from lines: copying the previous
+    // day leaves a line worker to his lines, and undo does not cross a change of lines.
+    void copyAndUndoLeaveLinesAlone() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        DaySheet s(t.db());
+        s.load(at(QStringLiteral("2026-03-02")));
+        s.setLines(0, {line(1, "10", "1")});
+        s.setDayValues(1, QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"));
+        s.save();
+        DaySheet next(t.db());
+        next.load(at(QStringLiteral("2026-03-03")));
+        const DaySheet::CopyPlan plan = next.copyPreviousDay({0, 1});
+        QCOMPARE(plan.byLines, QList<int>{0});
+        QCOMPARE(plan.fills.size(), 1);
+        QVERIFY(!next.rows[0].hasDayValues());
+        QVERIFY(next.canUndo());
+        next.setLines(0, {line(1, "3", "1")});
+        QVERIFY(!next.canUndo());
+    }
+
     void aFailedSaveWritesNeitherLinesNorRows() {
         TempDb t;
         t.addWorker(1, QStringLiteral("张三"));
