@@ -73,8 +73,19 @@ void workshop(TempDb &t) {
     t.addSalary(3, QStringLiteral("2026-03-02"), QStringLiteral("计件"), 2, 10, 20);
 }
 
+// With QF_SCREENSHOT_DIR set, the files written are kept there to open in other programs.
+void keep(const QString &path) {
+    const QString dir = qEnvironmentVariable("QF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        const QString to = dir + QLatin1Char('/') + QFileInfo(path).fileName();
+        QFile::remove(to);
+        QFile::copy(path, to);
+    }
+}
+
 QStringList pdfLines(const Report::Document &doc, const QString &path) {
     Report::writePdf(doc, path);
+    keep(path);
     QStringList out;
     for (const QString &page : pdfPages(path, true))
         out += lines(page);
@@ -117,6 +128,7 @@ private slots:
         QVERIFY(pdf.contains(QStringLiteral("2026/3/2 计件明细 103 38.015")));
         const QString xlsx = m_out.filePath(QStringLiteral("statement.xlsx"));
         Report::writeXlsx(doc, xlsx);
+        keep(xlsx);
         const Xlsx x = readXlsx(xlsx);
         // The amounts column: the two days, then 基本 as their sum in cents.
         QStringList amounts;
@@ -161,6 +173,7 @@ private slots:
         QVERIFY(pdf.contains(QStringLiteral("合计 62.57")));
         const QString xlsx = m_out.filePath(QStringLiteral("output.xlsx"));
         Report::writeXlsx(doc, xlsx);
+        keep(xlsx);
         const Xlsx x = readXlsx(xlsx);
         QStringList cells;
         for (auto it = x.cells.cbegin(); it != x.cells.cend(); ++it)
