@@ -9,14 +9,6 @@
 #include <QToolTip>
 
 namespace {
-// Row of the fixture by name, in the grid as shown.
-int rowNamed(const Window &d, const QString &name) {
-    for (int r = 0; r < d.rowCount(); ++r) {
-        if (d.cell(r, Name) == name)
-            return r;
-    }
-    return -1;
-}
 
 // Two more employees with a row on the 23rd, and a history of eights for 张三.
 void moreWorkers(TempDb &t) {
