@@ -724,6 +724,9 @@ void DayPage::ReShowDayHeji() {
 
 void DayPage::showDayState() {
     ReShowDayHeji();
+    // An undo or a copy may have changed the lines shown.
+    if (!m_lines->isHidden())
+        m_lines->refresh();
     m_model->setWarnings(dayWarnings(m_sheet));
     m_editors->updateTips();
     m_actUndoDay->setEnabled(!m_closed && m_sheet.canUndo());
@@ -790,7 +793,8 @@ void DayPage::actCopyPrevDayExecute() {
         if (!plan.noEarlier.isEmpty())
             parts << QStringLiteral("%1 人在这一天之前没有记录").arg(plan.noEarlier.size());
         if (!plan.byLines.isEmpty())
-            parts << QStringLiteral("%1 人上次按计件明细计工资，明细不复制，请按 F3 录入").arg(plan.byLines.size());
+            parts << QStringLiteral("%1 人上次的计件明细都是集体计件或已停用的项目，没有复制，请按 F3 录入")
+                         .arg(plan.byLines.size());
         if (whole && !plan.fills.isEmpty()) {
             // Typing starts on the first row filled: a digit opens its quantity.
             const QModelIndex first = m_model->index(m_model->rowOf(plan.fills.first().index), 0);

@@ -5,6 +5,7 @@
 #include "data/datetext.h"
 #include "data/money.h"
 #include "data/numtext.h"
+#include "worklines/pricestore.h"
 #include "worklines/worklinestore.h"
 
 #include <QHash>
@@ -297,6 +298,8 @@ DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
     if (indexes.isEmpty())
         return plan;
     const History &h = history();
+    QHash<int, WorkLines::PriceItem> items;
+    QHash<QString, QHash<int, QList<WorkLines::Line>>> linesOf; // by day, read once each
     for (int i : indexes) {
         const DayRow &r = rows[i];
         if (r.hasDayValues()) {
@@ -309,9 +312,35 @@ DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
             continue;
         }
         const DayStore::PastRow &p = it->first();
-        // A sum of work lines is no row to copy: the lines are entered for the day.
+        // A sum of work lines: the lines are copied, at the table's prices of this day.
         if (p.unt == WorkLines::LinesMethod) {
-            plan.byLines.append(i);
+            const QString fromDay = DateText::dayText(p.date());
+            if (!linesOf.contains(fromDay)) {
+                if (items.isEmpty())
+                    items = PriceStore(m_db).itemsById();
+                linesOf.insert(fromDay, WorkLineStore(m_db).dayLines(fromDay));
+            }
+            QList<WorkLines::Line> copied;
+            for (WorkLines::Line l : linesOf.value(fromDay).value(r.WorkerId)) {
+                const auto item = items.constFind(l.itemId);
+                // A team's share is the team's to enter; a retired item is entered no more.
+                if (l.teamId != 0 || item == items.constEnd() || item->retired)
+                    continue;
+                if (const std::optional<Money> price = item->priceOn(EdDate))
+                    l.price = *price;
+                l.amount = WorkLines::amountOf(l.price, l.quantity);
+                copied << l;
+            }
+            if (copied.isEmpty()) {
+                plan.byLines.append(i);
+                continue;
+            }
+            const WorkLines::DaySum sum = WorkLines::daySum(copied);
+            plan.fills.append(
+                {i,
+                 {WorkLines::LinesMethod, sum.price.general(), sum.quantity.general(), sum.wage.general()},
+                 fromDay,
+                 copied});
             continue;
         }
         DayTexts t;
@@ -341,16 +370,22 @@ DaySheet::CopyPlan DaySheet::copyPreviousDay(const QList<int> &indexes) {
     for (const PreviousDayFill &f : plan.fills)
         filled.append(f.index);
     remember(QStringLiteral("复制上一工作日（%1 行）").arg(filled.size()), filled);
-    for (const PreviousDayFill &f : plan.fills)
-        setDayValues(f.index, f.texts.unt, f.texts.price, f.texts.quantity, f.texts.wage);
+    for (const PreviousDayFill &f : plan.fills) {
+        if (f.lines.isEmpty())
+            setDayValues(f.index, f.texts.unt, f.texts.price, f.texts.quantity, f.texts.wage);
+        else
+            applyLines(f.index, f.lines);
+    }
     return plan;
 }
 
 void DaySheet::remember(const QString &what, const QList<int> &indexes) {
-    UndoStep step{what, {}, m_unsaved};
+    UndoStep step{what, {}, m_unsaved, {}, m_teams, m_teamsRemoved};
     step.rows.reserve(indexes.size());
-    for (int i : indexes)
+    for (int i : indexes) {
         step.rows.append({i, rows[i]});
+        step.lines.append(m_lines.value(rows[i].WorkerId));
+    }
     m_undo.append(std::move(step));
     // Enough for a day's work; the oldest steps go first.
     constexpr qsizetype kSteps = 200;
@@ -361,8 +396,10 @@ void DaySheet::remember(const QString &what, const QList<int> &indexes) {
 void DaySheet::forgetUnchanged() {
     if (m_undo.isEmpty())
         return;
-    for (const auto &[i, before] : std::as_const(m_undo.last().rows)) {
-        if (!(rows[i] == before))
+    const UndoStep &last = m_undo.last();
+    for (qsizetype k = 0; k < last.rows.size(); ++k) {
+        const auto &[i, before] = last.rows[k];
+        if (!(rows[i] == before) || m_lines.value(rows[i].WorkerId) != last.lines.value(k))
             return;
     }
     m_undo.removeLast();
@@ -374,18 +411,29 @@ DaySheet::Undone DaySheet::undo() {
         return done;
     const UndoStep step = m_undo.takeLast();
     done.what = step.what;
-    for (const auto &[i, before] : step.rows) {
+    for (qsizetype k = 0; k < step.rows.size(); ++k) {
+        const auto &[i, before] = step.rows[k];
         if (i < rows.size() && rows[i].WorkerId == before.WorkerId) {
             rows[i] = before;
+            // The lines the row was the sum of come back with it.
+            const QList<WorkLines::Line> &lines = step.lines.value(k);
+            if (m_lines.value(before.WorkerId) != lines) {
+                if (lines.isEmpty())
+                    m_lines.remove(before.WorkerId);
+                else
+                    m_lines.insert(before.WorkerId, lines);
+                m_linesChanged.insert(before.WorkerId);
+            }
             done.indexes.append(i);
         }
     }
+    m_teams = step.teams;
+    m_teamsRemoved = step.teamsRemoved;
     m_unsaved = step.unsaved;
     return done;
 }
 
 void DaySheet::clearRows(const QList<int> &indexes) {
-    bool withLines = false;
     if (!indexes.isEmpty()) {
         m_store.ensureOpen(EdDate);
         for (int s : indexes) {
@@ -394,7 +442,6 @@ void DaySheet::clearRows(const QList<int> &indexes) {
                 if (l.teamId != 0)
                     throw DbError(QStringLiteral("%1 当天有集体计件，请先在他的计件明细中删除集体计件，再清空。")
                                       .arg(rows[s].WorkerName));
-                withLines = true;
             }
         }
         remember(QStringLiteral("清空（%1 行）").arg(indexes.size()), indexes);
@@ -411,9 +458,6 @@ void DaySheet::clearRows(const QList<int> &indexes) {
         forgetUnchanged();
         m_unsaved = true;
     }
-    // Undo gives back day rows, not the lines they were the sum of.
-    if (withLines)
-        m_undo.clear();
 }
 
 QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
@@ -565,6 +609,13 @@ bool DaySheet::save() {
 
 void DaySheet::setLines(int i, const QList<WorkLines::Line> &lines) {
     m_store.ensureOpen(EdDate);
+    if (lines.isEmpty() && !m_lines.contains(rows[i].WorkerId))
+        return;
+    remember(QStringLiteral("%1 的计件明细").arg(rows[i].WorkerName), {i});
+    applyLines(i, lines);
+}
+
+void DaySheet::applyLines(int i, const QList<WorkLines::Line> &lines) {
     DayRow &r = rows[i];
     if (lines.isEmpty()) {
         if (!m_lines.contains(r.WorkerId))
@@ -585,8 +636,6 @@ void DaySheet::setLines(int i, const QList<WorkLines::Line> &lines) {
     r.written |= AllCells;
     m_linesChanged.insert(r.WorkerId);
     m_unsaved = true;
-    // Earlier steps would give back rows that no longer agree with the lines.
-    m_undo.clear();
 }
 
 QStringList DaySheet::column(QString DayRow::*field) const {
@@ -617,22 +666,25 @@ int DaySheet::addTeam(WorkLines::Team team, const QList<WorkLines::TeamShare> &s
             throw DbError(QStringLiteral("集体计件的成员（编号 %1）不在本页上。").arg(share.workerId));
         at << index;
     }
+    remember(QStringLiteral("集体计件（%1 人）").arg(shares.size()), at);
     team.teamId = m_nextTeam--;
     m_teams.insert(team.teamId, team);
     for (qsizetype k = 0; k < shares.size(); ++k) {
         QList<WorkLines::Line> lines = this->lines(at[k]);
         lines.append({team.itemId, shares[k].quantity, team.price, shares[k].amount, team.note, team.teamId});
-        setLines(at[k], lines);
+        applyLines(at[k], lines);
     }
     return team.teamId;
 }
 
 void DaySheet::removeTeam(int teamId) {
     m_store.ensureOpen(EdDate);
-    for (int i : teamMembers(teamId)) {
+    const QList<int> members = teamMembers(teamId);
+    remember(QStringLiteral("删除集体计件（%1 人）").arg(members.size()), members);
+    for (int i : members) {
         QList<WorkLines::Line> lines = this->lines(i);
         lines.removeIf([teamId](const WorkLines::Line &l) { return l.teamId == teamId; });
-        setLines(i, lines);
+        applyLines(i, lines);
     }
     if (m_teams.remove(teamId) > 0 && teamId > 0)
         m_teamsRemoved << teamId;

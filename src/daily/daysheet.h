@@ -130,12 +130,15 @@ public:
         int index = 0;
         DayTexts texts;
         QString fromDay; // the day text of his row it copies
+        // When that row was the sum of work lines: the lines copied, at the prices
+        // the table has for this day (the day's texts are their sum).
+        QList<WorkLines::Line> lines;
     };
     struct CopyPlan {
         QList<PreviousDayFill> fills;
         QList<int> entered;   // rows with a value of their own on this day: left alone
         QList<int> noEarlier; // employees without a row before this day
-        QList<int> byLines;   // employees whose latest row is the sum of work lines: not copied
+        QList<int> byLines;   // whose latest row is the sum of lines none of which can be copied
     };
     // The rows copying fills among the given employees: each employee whose row
     // holds no value of its own on this day (shown defaults do not count) gets,
@@ -219,7 +222,13 @@ private:
         QString what;
         QList<std::pair<int, DayRow>> rows;
         bool unsaved = false;
+        // The work lines of each row's employee as they were, and the team works.
+        QList<QList<WorkLines::Line>> lines;
+        QHash<int, WorkLines::Team> teams;
+        QList<int> teamsRemoved;
     };
+    // setLines() without an undo step of its own.
+    void applyLines(int i, const QList<WorkLines::Line> &lines);
 
     Database &m_db;
     DayStore m_store;

@@ -388,7 +388,7 @@ void WorkLinePanel::clearEntry() {
     m_editing = -1;
     m_pickedItem = 0;
     for (QLineEdit *e : {m_edtItem, m_edtQty, m_edtPrice, m_edtNote})
-        e->clear();
+        e->setText(QString()); // and its own undo history
     m_lblItem->clear();
     m_lblDiff->clear();
     m_matches->hide();
@@ -396,6 +396,14 @@ void WorkLinePanel::clearEntry() {
 }
 
 bool WorkLinePanel::eventFilter(QObject *watched, QEvent *event) {
+    // Ctrl+Z in a field with nothing of its own to undo is the day page's undo (the last line).
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+        const auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && !edit->isUndoAvailable()) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

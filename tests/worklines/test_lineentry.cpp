@@ -143,6 +143,27 @@ private slots:
         QVERIFY(dayRows(d.t, kDay).contains(QStringLiteral("1:计件明细:0.3333:120:40")));
     }
 
+    // Ctrl+Z in the lines takes back the last line, in the list and on the grid.
+    void undoInTheLines() {
+        Window d(priceTable);
+        d.clickCell(0, Name);
+        d.key(Qt::Key_F3);
+        WorkLinePanel *panel = d.page()->linesPanel();
+        for (const char *code : {"a1", "b1"}) {
+            d.type(QString::fromLatin1(code));
+            enter();
+            d.type(QStringLiteral("10"));
+            enter();
+            enter();
+            enter();
+        }
+        QCOMPARE(panel->table()->rowCount(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(panel->table()->rowCount(), 1);
+        QCOMPARE(d.cell(0, Wage), QStringLiteral("3.5"));
+        QCOMPARE(QApplication::focusWidget(), panel->itemEdit());
+    }
+
     // A line is changed (Enter on it) and removed (Delete) from the list.
     void linesChangedAndRemoved() {
         Window d(priceTable);

@@ -381,26 +381,60 @@ private slots:
         QCOMPARE(s.lines(0), QList<Line>{line(1, "10", "1")});
     }
 
-    // The day page's quicker ways keep away from lines: copying the previous
-    // day leaves a line worker to his lines, and undo does not cross a change of lines.
-    void copyAndUndoLeaveLinesAlone() {
+    // The day page's quicker ways know the lines: copying the previous day
+    // copies a worker's own lines at the table's prices of the new day (not a
+    // team's shares, not a retired item), and undo gives lines back with rows.
+    void copyAndUndoKnowTheLines() {
         TempDb t;
         t.addWorker(1, QStringLiteral("张三"));
         t.addWorker(2, QStringLiteral("李四"));
+        t.addWorker(3, QStringLiteral("王五"));
+        PriceItem a = item(QStringLiteral("A1"), QStringLiteral("8801"), QStringLiteral("上领"), "1");
+        a.rates << Rate{QStringLiteral("2026-03-03"), m("1.5")};
+        PriceItem gone = item(QStringLiteral("A2"), QStringLiteral("8801"), QStringLiteral("锁边"), "2");
+        gone.retired = true;
+        PriceStore(t.db()).save({a, gone});
         DaySheet s(t.db());
         s.load(at(QStringLiteral("2026-03-02")));
-        s.setLines(0, {line(1, "10", "1")});
+        s.setLines(0, {line(1, "10", "1", QStringLiteral("夜班")), line(2, "4", "2")});
+        s.setLines(2, {line(2, "4", "2")});
         s.setDayValues(1, QStringLiteral("计件"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"));
         s.save();
+
         DaySheet next(t.db());
         next.load(at(QStringLiteral("2026-03-03")));
-        const DaySheet::CopyPlan plan = next.copyPreviousDay({0, 1});
-        QCOMPARE(plan.byLines, QList<int>{0});
-        QCOMPARE(plan.fills.size(), 1);
+        const DaySheet::CopyPlan plan = next.copyPreviousDay({0, 1, 2});
+        QCOMPARE(plan.fills.size(), 2);
+        QCOMPARE(plan.byLines, QList<int>{2});
+        QCOMPARE(next.lines(0), QList<Line>{line(1, "10", "1.5", QStringLiteral("夜班"))});
+        QCOMPARE(next.shownTexts(0), (DaySheet::DayTexts{LinesMethod, "1.5", "10", "15"}));
+        QCOMPARE(next.shownWage(1), QStringLiteral("10"));
+
+        // Undo, line by line and the copy itself.
+        next.setLines(0, {line(1, "12", "1.5")});
+        QCOMPARE(next.rows[0].Salary_Day, QStringLiteral("18"));
+        next.undo();
+        QCOMPARE(next.lines(0), QList<Line>{line(1, "10", "1.5", QStringLiteral("夜班"))});
+        QCOMPARE(next.rows[0].Salary_Day, QStringLiteral("15"));
+        next.undo();
+        QVERIFY(!next.hasLines(0));
         QVERIFY(!next.rows[0].hasDayValues());
-        QVERIFY(next.canUndo());
-        next.setLines(0, {line(1, "3", "1")});
         QVERIFY(!next.canUndo());
+        QVERIFY(!next.isUnsaved());
+
+        // A team work undone takes its shares from every member.
+        Team team{0, 1, m("3"), m("1.5"), m("4.5"), splitName(Split::Equal), 1, QString()};
+        next.addTeam(team, splitTeam(team.quantity, team.amount, {{1, m("1")}, {2, m("1")}}, 1));
+        QCOMPARE(next.teams().size(), 1);
+        next.undo();
+        QVERIFY(next.teams().isEmpty());
+        QVERIFY(!next.hasLines(0) && !next.hasLines(1));
+        QCOMPARE(next.shownWage(1), QString());
+        // What undo gives back is saved as shown.
+        next.setLines(0, {line(1, "2", "1.5")});
+        next.save();
+        QCOMPARE(salaryRows(t, QStringLiteral("2026-03-03")), QStringList{QStringLiteral("1:计件明细:1.5:2:3")});
+        QCOMPARE(t.count(QStringLiteral("team_work")), 0);
     }
 
     void aFailedSaveWritesNeitherLinesNorRows() {
