@@ -58,6 +58,17 @@ void enter(QWidget *w = nullptr) {
     QTest::keyClick(w ? w : QApplication::focusWidget(), Qt::Key_Return);
 }
 
+// One line typed in the open lines panel: item, Enter, quantity, Enter, the
+// table's price and no note taken with Enter.
+void typeLine(const QString &item, const QString &quantity) {
+    typeInto(QApplication::focusWidget(), item);
+    enter();
+    typeInto(QApplication::focusWidget(), quantity);
+    enter();
+    enter();
+    enter();
+}
+
 QStringList lineTexts(WorkLinePanel *panel) {
     QStringList out;
     const QTableWidget *t = panel->table();
@@ -149,14 +160,8 @@ private slots:
         d.clickCell(0, Name);
         d.key(Qt::Key_F3);
         WorkLinePanel *panel = d.page()->linesPanel();
-        for (const char *code : {"a1", "b1"}) {
-            d.type(QString::fromLatin1(code));
-            enter();
-            d.type(QStringLiteral("10"));
-            enter();
-            enter();
-            enter();
-        }
+        for (const char *code : {"a1", "b1"})
+            typeLine(QString::fromLatin1(code), QStringLiteral("10"));
         QCOMPARE(panel->table()->rowCount(), 2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(panel->table()->rowCount(), 1);
@@ -170,14 +175,8 @@ private slots:
         d.clickCell(0, Name);
         d.key(Qt::Key_F3);
         WorkLinePanel *panel = d.page()->linesPanel();
-        for (const char *code : {"a1", "b1"}) {
-            d.type(QString::fromLatin1(code));
-            enter();
-            d.type(QStringLiteral("10"));
-            enter();
-            enter();
-            enter();
-        }
+        for (const char *code : {"a1", "b1"})
+            typeLine(QString::fromLatin1(code), QStringLiteral("10"));
         QCOMPARE(d.cell(0, Wage), QStringLiteral("11.5"));
         QTest::keyClick(panel->itemEdit(), Qt::Key_Down); // into the list, on the last line
         QCOMPARE(QApplication::focusWidget(), panel->table());
