@@ -61,9 +61,8 @@ void DaySheet::load(const QDateTime &picked) {
             shown.append(e.id);
         m_stamp = m_store.dayStamp(EdDate, shown);
         WorkLineStore lineStore(m_db);
-        m_lines = lineStore.dayLines(EdDate);
+        m_lines = lineStore.dayLines(EdDate, &m_linesStamp);
         m_teams = lineStore.dayTeams(EdDate);
-        m_linesStamp = lineStore.dayStamp(EdDate);
     });
 
     QList<DayRow> loaded;

@@ -8,6 +8,10 @@ using WorkLines::Line;
 
 namespace {
 const QString kSelect = QStringLiteral("SELECT id, item_id, quantity, price, amount, note, team_id FROM work_line");
+// A day's lines as its fingerprint takes them.
+const QString kStampSql =
+    QStringLiteral("SELECT id, seq, item_id, quantity, price, amount, note, team_id FROM work_line"
+                   " WHERE day = ? ORDER BY id, seq");
 
 Line readLine(const QSqlQuery &q) {
     Line l;
@@ -21,12 +25,21 @@ Line readLine(const QSqlQuery &q) {
 }
 } // namespace
 
-QHash<int, QList<Line>> WorkLineStore::dayLines(const QString &dayText) {
+QHash<int, QList<Line>> WorkLineStore::dayLines(const QString &dayText, QByteArray *stamp) {
+    // One read gives the lines and their fingerprint.
     QHash<int, QList<Line>> byWorker;
-    QSqlQuery q = m_db.exec(kSelect + QStringLiteral(" WHERE day = ? ORDER BY id, seq"), {dayText});
-    while (q.next())
-        byWorker[q.value(0).toInt()].append(readLine(q));
-    m_db.checkRead(q, kSelect);
+    const QByteArray got = m_db.stamp(kStampSql, {dayText}, [&](const QSqlQuery &q) {
+        Line l;
+        l.itemId = q.value(2).toInt();
+        l.quantity = Money::fromVariant(q.value(3)).value_or(Money());
+        l.price = Money::fromVariant(q.value(4)).value_or(Money());
+        l.amount = Money::fromVariant(q.value(5)).value_or(Money());
+        l.note = q.value(6).isNull() ? QString() : q.value(6).toString();
+        l.teamId = q.value(7).toInt();
+        byWorker[q.value(0).toInt()].append(l);
+    });
+    if (stamp)
+        *stamp = got;
     return byWorker;
 }
 
@@ -40,9 +53,7 @@ QList<Line> WorkLineStore::lines(int workerId, const QString &dayText) {
 }
 
 QByteArray WorkLineStore::dayStamp(const QString &dayText) {
-    return m_db.stamp(QStringLiteral("SELECT id, seq, item_id, quantity, price, amount, note, team_id FROM work_line"
-                                     " WHERE day = ? ORDER BY id, seq"),
-                      {dayText});
+    return m_db.stamp(kStampSql, {dayText});
 }
 
 void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<Line>> &byWorker) {

@@ -15,8 +15,9 @@ class WorkLineStore {
 public:
     explicit WorkLineStore(Database &db) : m_db(db) {}
 
-    // The lines of a day per worker id, each worker's in the order entered.
-    QHash<int, QList<WorkLines::Line>> dayLines(const QString &dayText);
+    // The lines of a day per worker id, each worker's in the order entered;
+    // stamp, when given, gets dayStamp() of the same read.
+    QHash<int, QList<WorkLines::Line>> dayLines(const QString &dayText, QByteArray *stamp = nullptr);
     // One worker's lines of a day.
     QList<WorkLines::Line> lines(int workerId, const QString &dayText);
     // A fingerprint of the day's lines, taken with the day when it is loaded.
