@@ -44,18 +44,40 @@ Result compute(Database &db, const QDate &from, const QDate &to, By by) {
             const QString job = w.value(2).isNull() ? kNoJobType : w.value(2).toString();
             groupOf.insert(id, by == By::Worker ? w.value(1).toString() : job);
         }
-        // A year is hundreds of thousands of lines: read straight through and
-        // summed here, exactly, by item and worker and by month.
         struct Acc {
             Money quantity, amount;
         };
         QHash<qint64, Acc> byItemWorker;
         QHash<QString, Money> byMonth;
-        QString lastMonth;
-        Money *monthSum = nullptr;
-        db.scan(QStringLiteral("SELECT item_id, id, day, quantity, amount FROM work_line WHERE day >= ? AND day <= ?"),
-                {DateText::dayText(from), DateText::dayText(to)}, [&](const Database::ScanRow &row) {
-                    Acc &a = byItemWorker[(row.integer(0) << 32) | quint32(row.integer(1))];
+        const QVariantList range{DateText::dayText(from), DateText::dayText(to)};
+        const auto keyOf = [](qint64 item, qint64 worker) { return (item << 32) | quint32(worker); };
+        if (db.isServer()) {
+            // The server groups hundreds of thousands of rows faster than it sends
+            // them: each value summed exactly as whole millionths, as the money type
+            // reads it, by item and worker and by month.
+            db.scan(QStringLiteral("SELECT item_id, id, count(*), sum(CAST(round(quantity * 1000000) AS BIGINT)),"
+                                   " sum(CAST(round(amount * 1000000) AS BIGINT)) FROM work_line"
+                                   " WHERE day >= ? AND day <= ? GROUP BY item_id, id"),
+                    range, [&](const Database::ScanRow &row) {
+                        byItemWorker.insert(
+                            keyOf(row.integer(0), row.integer(1)),
+                            {Money::fromMillionths(row.integer(3)), Money::fromMillionths(row.integer(4))});
+                        r.lines += int(row.integer(2));
+                    });
+            db.scan(QStringLiteral("SELECT substr(day, 1, 7), sum(CAST(round(amount * 1000000) AS BIGINT))"
+                                   " FROM work_line WHERE day >= ? AND day <= ? GROUP BY substr(day, 1, 7)"),
+                    range, [&](const Database::ScanRow &row) {
+                        byMonth[row.text(0)] += Money::fromMillionths(row.integer(1));
+                    });
+        } else {
+            // A file's engine groups by sorting every row: read straight through
+            // and summed here, exactly, by item and worker and by month.
+            QString lastMonth;
+            Money *monthSum = nullptr;
+            db.scan(
+                QStringLiteral("SELECT item_id, id, day, quantity, amount FROM work_line WHERE day >= ? AND day <= ?"),
+                range, [&](const Database::ScanRow &row) {
+                    Acc &a = byItemWorker[keyOf(row.integer(0), row.integer(1))];
                     const Money amount = Money::fromDouble(row.real(4));
                     a.quantity += Money::fromDouble(row.real(3));
                     a.amount += amount;
@@ -68,6 +90,7 @@ Result compute(Database &db, const QDate &from, const QDate &to, By by) {
                     *monthSum += amount;
                     ++r.lines;
                 });
+        }
         for (auto it = byItemWorker.cbegin(); it != byItemWorker.cend(); ++it) {
             const int itemId = int(it.key() >> 32), worker = int(qint32(quint32(it.key() & 0xffffffff)));
             const WorkLines::PriceItem item = items.value(itemId);
