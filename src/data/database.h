@@ -204,7 +204,7 @@ public:
     // payout rounding, bank accounts.
     static constexpr int netPayStep = 5;
     // The step that adds the price table and the work lines.
-    static constexpr int workLinesStep = 7;
+    static constexpr int workLinesStep = 6;
     // The last schema step: the highest step of schemaTables().
     static constexpr int schemaVersion = workLinesStep;
 
