@@ -9,6 +9,7 @@ class AdjustPanel;
 class CellEditors;
 class DayGrid;
 class DayGridModel;
+class QAction;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolStrip;
+class WorkLinePanel;
 
 // The day page: the tool strip pnl2 and the body pnl3 with the job-type tree tv1,
 // the day grid lv2 (a view of the day sheet) with its cell editors, and the
@@ -46,6 +48,7 @@ public:
     QTreeView *grid() const;
     DayGridModel *gridModel() const { return m_model; }
     CellEditors *editors() const { return m_editors; }
+    WorkLinePanel *linesPanel() const { return m_lines; }
 
 public slots:
     void actLoadDayArrExecute();
@@ -55,9 +58,19 @@ public slots:
     void btnClearClick();
     void btnAutoClick();
     void N7Click();
+    // 复制上一工作日, 向下填充 and 撤销: the grid's commands of the keyboard.
+    void actCopyPrevDayExecute();
+    void actFillDownExecute();
+    void actUndoDayExecute();
     // Day entries from a spreadsheet, after its preview; the shown day is
     // offered for saving first and loaded again after.
     void importDays();
+    // F3 on a worker's row: his work lines of the day, below the grid.
+    void openLines();
+    // 集体计件 for the workers selected on the grid.
+    void openTeamWork();
+    // 工价表: the price table's dialog.
+    void openPriceTable();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +96,11 @@ private:
     // changing buttons off.
     void showClosed(const QString &refusal);
     QList<int> selectedRows() const;
+    // After the sheet changed or was loaded: the total, the warnings and what can be undone.
+    void showDayState();
+    // The last message of the page with the count of warnings in the status bar.
+    void showStatus(const QString &message);
+    void showStatus() { showStatus(m_message); }
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
     QList<int> rowsToWorkOn(const QString &question) const;
     QString m_replacedReason;
@@ -108,5 +126,10 @@ private:
     QLabel *m_lblDayHeji = nullptr;
     QLabel *m_lblClosed = nullptr;
     QMenu *m_pm1 = nullptr;
+    QAction *m_actUndoDay = nullptr;
+    QString m_message; // the page's last word in the status bar
+    bool m_closed = false;
     bool m_inDateChange = false;
+    WorkLinePanel *m_lines = nullptr;
+    bool m_priceItemsRead = false; // the lines' items read since the day was loaded
 };

@@ -3,11 +3,13 @@
 #include "data/dberror.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class Database;
 
@@ -47,6 +49,14 @@ public:
     struct Latest {
         QString unt, salaryUnt;
     };
+    // A row of an earlier day. Its amounts as stored (amountText() gives their
+    // texts): thousands are read for the warnings, and few of them are shown.
+    struct PastRow {
+        int ord = 0; // the day key, yyyymmdd
+        QString unt;
+        QVariant salaryUnt, workNum, salaryDay;
+        QDate date() const { return QDate(ord / 10000, ord / 100 % 100, ord % 100); }
+    };
     struct SalaryRow {
         int id = 0;
         QString unt;
@@ -66,6 +76,12 @@ public:
     // Per employee id: billing method and unit price of the row with the greatest
     // day key; of two rows with that key the later written one.
     QHash<int, Latest> latestRows();
+    // Per employee id: his rows with a day key below dayKey, the latest first (of
+    // two with one key the later written first), at most `perEmployee` of them.
+    // Read along salary(id, ord), a few entries per employee whatever the years kept.
+    QHash<int, QList<PastRow>> rowsBefore(int dayKey, int perEmployee);
+    // The latest day before dayText on which anybody has a row; "" when none.
+    QString previousWorkingDay(const QString &dayText);
     // Every distinct billing method of salary, in the order first written.
     QStringList billingMethods();
     // A fingerprint of the day's stored rows and of the employees the sheet
@@ -80,8 +96,11 @@ public:
     // throws DayChangedError and nothing is written. A day of a closed period is
     // refused with DbError before anything is written. Returns the stamp of the
     // saved day.
+    // alsoWrite, when given, runs inside the same transaction after the checks
+    // and before the rows are written (the day's work lines).
     QByteArray saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
-                       const QByteArray &expectedStamp = QByteArray(), QList<int> employees = {});
+                       const QByteArray &expectedStamp = QByteArray(), QList<int> employees = {},
+                       const std::function<void()> &alsoWrite = {});
     // Throws DbError naming the period when the day lies in a closed one.
     void ensureOpen(const QString &dayText);
 

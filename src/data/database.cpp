@@ -166,6 +166,10 @@ struct ColumnDef {
     const char *fileType;   // SQLite
     const char *serverType; // PostgreSQL
     int since = 0;          // a later step than the table's adds it with ALTER TABLE
+    // A column the old program added at each start where it was missing: a file
+    // may hold it here, last in its table, or not at all, whatever its step. Each
+    // start adds it where it is missing.
+    bool addedWhenMissing = false;
 };
 // The lookups the program makes most: one day's rows, an employee's latest row,
 // the rewards of a few employees, the employee join, the billing-method choices.
@@ -215,7 +219,7 @@ const TableDef kTables[] = {
      {{"xu", "INTEGER", "integer"},
       {"workername", "TEXT", "text"},
       {"classname", "TEXT", "text"},
-      {"worknum", "SINGLE", "double precision"},
+      {"worknum", "SINGLE", "double precision", 0, true},
       {"bsc", "REAL", "double precision"},
       {"jl", "REAL", "double precision"},
       {"kf", "REAL", "double precision"},
@@ -240,6 +244,125 @@ const TableDef kTables[] = {
       {"jl", "REAL", "double precision"},
       {"kf", "REAL", "double precision"},
       {"real", "REAL", "double precision"}}},
+    // From earned to paid. An advance (借支) paid out to an employee.
+    {"advance",
+     Database::netPayStep,
+     {{"adv_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"adv_day", "TEXT", "text COLLATE \"C\""},
+      {"amount", "REAL", "double precision"},
+      {"method", "TEXT", "text"},
+      {"note", "TEXT", "text"}}},
+    // The take-back the clerk chose for an employee over one range, instead of the proposed one.
+    {"repay_plan",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"},
+      {"day_from", "TEXT", "text COLLATE \"C\""},
+      {"day_to", "TEXT", "text COLLATE \"C\""},
+      {"amount", "REAL", "double precision"}}},
+    // Standing monthly deductions (代扣) from month_from to month_to (yyyy-MM; empty: open).
+    {"deduction",
+     Database::netPayStep,
+     {{"ded_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"item", "TEXT", "text"},
+      {"monthly", "REAL", "double precision"},
+      {"month_from", "TEXT", "text COLLATE \"C\""},
+      {"month_to", "TEXT", "text COLLATE \"C\""},
+      {"damage", "INTEGER", "integer"}}},
+    // One-off deductions, counted in the settlement whose range holds their day.
+    {"deduction_once",
+     Database::netPayStep,
+     {{"ded_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"item", "TEXT", "text"},
+      {"amount", "REAL", "double precision"},
+      {"ded_day", "TEXT", "text COLLATE \"C\""},
+      {"damage", "INTEGER", "integer"}}},
+    // Each month of a standing deduction taken by a closed period: at most once.
+    {"deduction_taken",
+     Database::netPayStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"ded_id", "INTEGER", "integer"},
+      {"month", "TEXT", "text COLLATE \"C\""},
+      {"item", "TEXT", "text"},
+      {"amount", "REAL", "double precision"}}},
+    // What a closed period paid beyond the earned amount of closed_pay: the take-back,
+    // the deductions, the remainder carried in and the one carried on, and the payout.
+    {"closed_net",
+     Database::netPayStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"earned", "REAL", "double precision"},
+      {"repay", "REAL", "double precision"},
+      {"deducted", "REAL", "double precision"},
+      {"carry_in", "REAL", "double precision"},
+      {"remainder", "REAL", "double precision"},
+      {"net", "REAL", "double precision"}}},
+    // Workshop-wide settings both desks share (payout rounding, minimum wage).
+    {"pay_setting", Database::netPayStep, {{"name", "TEXT", "text"}, {"value", "TEXT", "text"}}},
+    // An employee's bank account for the payout file; the account is text, never a number.
+    {"worker_bank",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"},
+      {"bank", "TEXT", "text"},
+      {"account", "TEXT", "text"},
+      {"account_name", "TEXT", "text"}}},
+    // The account each employee was last paid to by a payout file.
+    {"payout_account",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"}, {"account", "TEXT", "text"}, {"paid_on", "TEXT", "text"}}},
+    // The columns of a bank's payout file, in order.
+    {"bank_layout",
+     Database::netPayStep,
+     {{"layout", "TEXT", "text"}, {"pos", "INTEGER", "integer"}, {"field", "TEXT", "text"}, {"title", "TEXT", "text"}}},
+    // The price table: items (a product or style × a process) and their prices,
+    // each from a day on ("" for from the start).
+    {"price_item",
+     Database::workLinesStep,
+     {{"item_id", "INTEGER", "integer"},
+      {"code", "TEXT", "text"},
+      {"product", "TEXT", "text"},
+      {"process", "TEXT", "text"},
+      {"unit", "TEXT", "text"},
+      {"retired", "INTEGER", "integer"},
+      {"provisional", "INTEGER", "integer"}}},
+    {"price_rate",
+     Database::workLinesStep,
+     {{"item_id", "INTEGER", "integer"},
+      {"from_day", "TEXT", "text COLLATE \"C\""},
+      {"price", "REAL", "double precision"}},
+     {{"price_rate_item_idx", "item_id", Database::workLinesStep}}},
+    // A worker's work lines of a day, in the order entered (seq); their sum is
+    // his salary row of the day. team_id names the team work a line is a share of.
+    {"work_line",
+     Database::workLinesStep,
+     {{"id", "INTEGER", "integer"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"seq", "INTEGER", "integer"},
+      {"item_id", "INTEGER", "integer"},
+      {"quantity", "REAL", "double precision"},
+      {"price", "REAL", "double precision"},
+      {"amount", "REAL", "double precision"},
+      {"note", "TEXT", "text"},
+      {"team_id", "INTEGER", "integer"}},
+     {{"work_line_day_idx", "day, id", Database::workLinesStep},
+      {"work_line_id_idx", "id, day", Database::workLinesStep}}},
+    // Team work (集体计件): the team's quantity and amount of one item on a day and
+    // how it was split; each worker's share is a work line with its team_id.
+    {"team_work",
+     Database::workLinesStep,
+     {{"team_id", "INTEGER", "integer"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"item_id", "INTEGER", "integer"},
+      {"quantity", "REAL", "double precision"},
+      {"price", "REAL", "double precision"},
+      {"amount", "REAL", "double precision"},
+      {"split", "TEXT", "text"},
+      {"remainder_id", "INTEGER", "integer"},
+      {"note", "TEXT", "text"}},
+     {{"team_work_day_idx", "day", Database::workLinesStep}}},
     // Who changed what and when: one entry per row a write changed (ChangeLog).
     // On the server the time and the user are the server's own (its clock, the
     // role logged in), which a desk can neither set nor forge.
@@ -568,6 +691,15 @@ std::optional<Database::TableSpec> Database::schemaTable(const QString &table) {
     return spec;
 }
 
+bool Database::addedWhenMissing(const QString &table, const QString &column) {
+    const TableDef *t = tableDef(table);
+    if (!t)
+        return false;
+    return std::any_of(t->columns.begin(), t->columns.end(), [&](const ColumnDef &c) {
+        return c.addedWhenMissing && column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString Database::createStatement(const QString &table, bool server) {
     const TableDef *t = tableDef(table);
     if (!t)
@@ -724,12 +856,15 @@ QString Database::schemaProblem(QSqlDatabase db) {
             found << rec.fieldName(i);
         if (server && !found.isEmpty() && found.last() == QLatin1String("rowid"))
             found.removeLast();
-        if (table == QLatin1String("temp_ffb")) {
-            const QString late = QStringLiteral("worknum");
+        for (qsizetype place = 0; place < qsizetype(spec.columns.size()); ++place) {
+            const ColumnDef &c = spec.columns.begin()[place];
+            if (!c.addedWhenMissing)
+                continue;
+            const QString late = QString::fromLatin1(c.name);
             qsizetype at = -1;
             for (qsizetype i = 0; i < found.size() && at < 0; ++i)
                 at = found[i].compare(late, Qt::CaseInsensitive) == 0 ? i : -1;
-            if (at < 0 || at == 3 || at == found.size() - 1) {
+            if (at < 0 || at == place || at == found.size() - 1) {
                 expected.removeAll(late);
                 if (at >= 0)
                     found.removeAt(at);
@@ -841,7 +976,7 @@ void Database::openServer() {
                                        "程序没有改动数据库。")
                             .arg(shownName(), scalar(QStringLiteral("SELECT current_user")).toString()));
                 upgrade();
-                migrateTempFfb();
+                addMissingColumns();
             });
         }
     } catch (...) {
@@ -957,7 +1092,7 @@ void Database::openFile() {
                                   .arg(QFileInfo(m_path).absoluteFilePath(), problem));
         }
         upgrade();
-        migrateTempFfb();
+        addMissingColumns();
         if (m_readOnly)
             sqlite3_set_authorizer(sqliteConnection(db), refuseChanges, nullptr);
     } catch (...) {
@@ -1135,6 +1270,85 @@ void Database::deleteRows(const QString &table, const QVariantList &rowIds) {
     }
 }
 
+namespace {
+class FileScanRow : public Database::ScanRow {
+public:
+    explicit FileScanRow(sqlite3_stmt *st) : m_st(st) {}
+    qint64 integer(int c) const override { return sqlite3_column_int64(m_st, c); }
+    double real(int c) const override { return sqlite3_column_double(m_st, c); }
+    QString text(int c) const override {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, c)) : QString();
+    }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+class QueryScanRow : public Database::ScanRow {
+public:
+    explicit QueryScanRow(const QSqlQuery &q) : m_q(q) {}
+    qint64 integer(int c) const override { return m_q.value(c).toLongLong(); }
+    double real(int c) const override { return m_q.value(c).toDouble(); }
+    QString text(int c) const override { return m_q.value(c).isNull() ? QString() : m_q.value(c).toString(); }
+
+private:
+    const QSqlQuery &m_q;
+};
+} // namespace
+
+void Database::scan(const QString &sql, const QVariantList &params, const std::function<void(const ScanRow &)> &fn) {
+    sqlite3 *conn = m_server ? nullptr : sqliteConnection(handle());
+    if (!conn) {
+        QSqlQuery q = exec(sql, params);
+        const QueryScanRow row(q);
+        while (q.next())
+            fn(row);
+        checkRead(q, sql);
+        return;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const auto failed = [&](int rc) {
+        const QString words = QString::fromUtf8(sqlite3_errmsg(conn));
+        sqlite3_finalize(st);
+        const QString reason = reasonOf(rc);
+        throw DbError(
+            QStringLiteral("%1\n（语句：%2）")
+                .arg(reason.isEmpty() ? words : QStringLiteral("%1（%2）").arg(reason, words), briefStatement(sql)));
+    };
+    int rc = sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK)
+        failed(rc);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const int at = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, at);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(st, at, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(st, at, v.toDouble());
+        } else {
+            const QByteArray bytes = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            failed(rc);
+    }
+    const FileScanRow row(st);
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            fn(row);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        failed(rc);
+    sqlite3_finalize(st);
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {
     QSqlQuery q = exec(sql, params);
     if (q.next())
@@ -1255,20 +1469,22 @@ void Database::upgrade() {
     }
 }
 
-void Database::migrateTempFfb() {
-    bool found = false;
-    bool foundOtherCase = false;
-    {
-        QSqlQuery q = exec(QStringLiteral("select * from temp_ffb"));
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            found = found || rec.fieldName(i) == QLatin1String("worknum");
-            foundOtherCase =
-                foundOtherCase || rec.fieldName(i).compare(QLatin1String("worknum"), Qt::CaseInsensitive) == 0;
+void Database::addMissingColumns() {
+    for (const TableDef &t : kTables) {
+        for (const ColumnDef &c : t.columns) {
+            if (!c.addedWhenMissing)
+                continue;
+            bool found = false;
+            {
+                QSqlQuery q = exec(QStringLiteral("select * from %1").arg(QLatin1String(t.name)));
+                const QSqlRecord rec = q.record();
+                // SQLite column names ignore case: a "WorkNum" column already is the column.
+                for (int i = 0; i < rec.count() && !found; ++i)
+                    found = rec.fieldName(i).compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+            }
+            if (!found)
+                exec(QStringLiteral("alter table %1 add column %2")
+                         .arg(QLatin1String(t.name), columnClause(c, m_server)));
         }
     }
-    // SQLite column names ignore case: a "WorkNum" column already is the column.
-    if (!found && !foundOtherCase)
-        exec(m_server ? QStringLiteral("alter table temp_ffb add column worknum double precision")
-                      : QStringLiteral("alter table temp_ffb add column worknum single"));
 }

@@ -103,6 +103,19 @@ public:
     // positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
     Prepared prepare(const QString &sql);
+    // One row of scan(): its values by column, each read as asked.
+    class ScanRow {
+    public:
+        virtual ~ScanRow() = default;
+        virtual qint64 integer(int column) const = 0; // NULL as 0
+        virtual double real(int column) const = 0;    // NULL as 0
+        virtual QString text(int column) const = 0;   // NULL as ""
+    };
+    // Runs a select and hands every row to fn, for reports that read hundreds
+    // of thousands of rows: in a file straight through SQLite's own interface
+    // (Qt's layer costs more there than the read itself), on the server as any
+    // select. Throws DbError as exec() does.
+    void scan(const QString &sql, const QVariantList &params, const std::function<void(const ScanRow &)> &fn);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -143,8 +156,9 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
-    // The start-up step that adds temp_ffb.worknum to files that lack it.
-    void migrateTempFfb();
+    // The start-up step that adds the columns an older file may lack whatever its
+    // step (temp_ffb.worknum).
+    void addMissingColumns();
 
     // The engine's text of a failure, led by its reason in the user's words
     // where the engine names one ("磁盘空间不足" for a full disk): SQLite's
@@ -177,6 +191,9 @@ public:
     static QList<TableSpec> schemaTables();
     // One of those tables (its name in any case), or nothing.
     static std::optional<TableSpec> schemaTable(const QString &table);
+    // Whether an older file may lack the column of the table whatever its step: the
+    // start adds it (temp_ffb.worknum).
+    static bool addedWhenMissing(const QString &table, const QString &column);
     // The CREATE statement of one of those tables as its step made it, for a
     // file or the server.
     static QString createStatement(const QString &table, bool server);
@@ -188,8 +205,13 @@ public:
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
-    // The schema step that adds the change log (change_log).
-    static constexpr int changeLogStep = 5;
+    // The step that adds the tables from earned to paid: advances, deductions,
+    // payout rounding, bank accounts.
+    static constexpr int netPayStep = 5;
+    // The step that adds the price table and the work lines.
+    static constexpr int workLinesStep = 6;
+    // The step that adds the change log (change_log).
+    static constexpr int changeLogStep = 7;
     // The last schema step: the highest step of schemaTables().
     static constexpr int schemaVersion = changeLogStep;
 

@@ -46,12 +46,14 @@ void backupServer(Database &server, const QString &target, const QString &dataDi
                   const Maintenance::ProgressStep &step = {});
 
 // Replaces the server's data by the backup source (SQLite, checked as for a
-// file restore; or Jet, converted first) in one transaction. What it replaces
+// file restore; or Jet, converted first and shown to review, when given, before
+// anything is replaced) in one transaction. What it replaces
 // is first written to a file in the data folder, named as a single desk's
 // restore names the file it replaces (db.mdb.before-restore-YYYYMMDD-HHMMSS),
 // and returned as the result's kept.
 Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &dataDir,
-                                    const Maintenance::ProgressStep &step = {});
+                                    const Maintenance::ProgressStep &step = {},
+                                    const Maintenance::ConversionReview &review = {});
 
 // The server's compaction: VACUUM ANALYZE of the program's tables (free space
 // back, fresh statistics for the planner), then an entry in the change log.

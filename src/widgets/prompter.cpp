@@ -1,6 +1,7 @@
 #include "widgets/prompter.h"
 
 #include "widgets/datefield.h"
+#include "widgets/reviewdialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -116,4 +117,21 @@ std::optional<QString> WidgetPrompter::askText(QWidget *parent, const QString &t
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return edit->text();
+}
+
+QMessageBox::StandardButton WidgetPrompter::review(QWidget *parent, const Review &review) {
+    ReviewDialog dialog(review, parent);
+    dialog.exec();
+    return dialog.answer();
+}
+
+QString Prompter::Review::plainText() const {
+    QStringList lines{text};
+    for (const ReviewTable &t : tables) {
+        lines << t.caption << t.headers.join(QStringLiteral(" | "));
+        for (const QStringList &row : t.rows)
+            lines << row.join(QStringLiteral(" | "));
+    }
+    lines << question;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -82,3 +82,14 @@ std::optional<QString> ScriptedPrompter::askText(QWidget *, const QString &title
     }
     return m_answers.dequeue().value<TextAnswer>().text;
 }
+
+QMessageBox::StandardButton ScriptedPrompter::review(QWidget *, const Review &review) {
+    shown.append({QStringLiteral("review"), review.plainText(), review.title, review.buttons, review.defaultButton});
+    reviews.append(review);
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::Int) {
+        ++unexpected;
+        qWarning() << "unanswered review:" << review.text;
+        return review.escapeButton;
+    }
+    return static_cast<QMessageBox::StandardButton>(m_answers.dequeue().toInt());
+}
