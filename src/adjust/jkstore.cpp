@@ -137,13 +137,7 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
             taken << q.value(0).toInt();
         jkids = JkRules::lowestGaps(taken, int(workerIds.size()));
         QList<ChangeLog::Entry> log;
-        QHash<int, QString> names;
-        {
-            QSqlQuery w = m_db.exec(QStringLiteral("select id, name_worker from worker order by rowid"));
-            while (w.next())
-                if (!names.contains(w.value(0).toInt()))
-                    names.insert(w.value(0).toInt(), w.value(1).toString());
-        }
+        const QHash<int, QString> names = ChangeLog(m_db).workerNames();
         for (int i = 0; i < workerIds.size(); ++i) {
             m_db.exec(QStringLiteral("insert into JK (jkid, id, money, jkdate, expn) values (?, ?, ?, ?, ?)"),
                       {jkids.at(i), workerIds.at(i), money, dayText, nonNull(expn)});

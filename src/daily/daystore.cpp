@@ -23,16 +23,6 @@ bool isNumeric(const QVariant &v) {
     return t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int;
 }
 
-// Each employee's name by id (the first row of an id written twice).
-QHash<int, QString> workerNames(Database &db) {
-    QHash<int, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, name_worker FROM worker ORDER BY rowid"));
-    while (q.next())
-        if (!names.contains(q.value(0).toInt()))
-            names.insert(q.value(0).toInt(), q.value(1).toString());
-    return names;
-}
-
 } // namespace
 
 DayChangedError::DayChangedError(const QString &dayText, What what)
@@ -316,7 +306,7 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
         }
         writeChanges(updates, inserts, removes);
         if (!log.isEmpty()) {
-            const QHash<int, QString> names = workerNames(m_db);
+            const QHash<int, QString> names = ChangeLog(m_db).workerNames();
             for (ChangeLog::Entry &e : log)
                 e.workerName = names.value(e.workerId);
             ChangeLog(m_db).record(log);

@@ -87,9 +87,21 @@ QString whereOf(const ChangeLog::Filter &f, bool scan, QVariantList &params) {
 } // namespace
 
 QStringList ChangeLog::actions() {
-    return {SaveDay,     AddWorker,     EditWorker, DeleteWorker, Leave,        Rejoin, AddJobType,
-            EditJobType, DeleteJobType, AddReward,  EditReward,   DeleteReward, Close,  Reopen,
-            Restore,     Compact,       Import,     Convert,      CopyTo};
+    return {SaveDay,      AddWorker,       EditWorker,    DeleteWorker,  Leave,          Rejoin,
+            AddJobType,   EditJobType,     DeleteJobType, AddReward,     EditReward,     DeleteReward,
+            Close,        Reopen,          SaveLines,     AddTeamWork,   DeleteTeamWork, AddPrice,
+            EditPrice,    FinalPrice,      AddAdvance,    DeleteAdvance, RepayPlan,      EditStanding,
+            AddDeduction, DeleteDeduction, PaySettings,   BankAccount,   EditLayout,     DeleteLayout,
+            PayoutFile,   Restore,         Compact,       Import,        Convert,        CopyTo};
+}
+
+QHash<int, QString> ChangeLog::workerNames() {
+    QHash<int, QString> names;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, name_worker FROM worker ORDER BY rowid"));
+    while (q.next())
+        if (!names.contains(q.value(0).toInt()))
+            names.insert(q.value(0).toInt(), q.value(1).toString());
+    return names;
 }
 
 bool ChangeLog::Entry::worthRecording() const {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,25 @@ public:
     static inline const QString Import = QStringLiteral("导入");
     static inline const QString Convert = QStringLiteral("转换");
     static inline const QString CopyTo = QStringLiteral("复制到服务器");
+    // From earned to paid.
+    static inline const QString PaySettings = QStringLiteral("修改发放设置");
+    static inline const QString AddAdvance = QStringLiteral("新增借支");
+    static inline const QString DeleteAdvance = QStringLiteral("删除借支");
+    static inline const QString RepayPlan = QStringLiteral("修改借支扣回");
+    static inline const QString EditStanding = QStringLiteral("修改代扣");
+    static inline const QString AddDeduction = QStringLiteral("新增代扣");
+    static inline const QString DeleteDeduction = QStringLiteral("删除代扣");
+    static inline const QString BankAccount = QStringLiteral("修改银行账户");
+    static inline const QString EditLayout = QStringLiteral("修改代发格式");
+    static inline const QString DeleteLayout = QStringLiteral("删除代发格式");
+    static inline const QString PayoutFile = QStringLiteral("代发");
+    // The price table and the work lines.
+    static inline const QString AddPrice = QStringLiteral("新增工价");
+    static inline const QString EditPrice = QStringLiteral("修改工价");
+    static inline const QString SaveLines = QStringLiteral("保存工序");
+    static inline const QString AddTeamWork = QStringLiteral("新增集体计件");
+    static inline const QString DeleteTeamWork = QStringLiteral("删除集体计件");
+    static inline const QString FinalPrice = QStringLiteral("定价");
     // Every action above, in the order the window's choice lists them. A new
     // kind of write adds its action here.
     static QStringList actions();
@@ -85,6 +105,10 @@ public:
     };
 
     explicit ChangeLog(Database &db) : m_db(db) {}
+
+    // Each employee's name by id as the register holds it now (the first row
+    // of an id written twice): what an entry's workerName is filled from.
+    QHash<int, QString> workerNames();
 
     // Writes the entries (those worth recording) inside the caller's
     // transaction; outside one it throws DbError and writes nothing.

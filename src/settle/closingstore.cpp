@@ -15,6 +15,7 @@ namespace {
 const QString kPeriod = QStringLiteral("结账期间");
 const QString kTotal = QStringLiteral("实发合计");
 const QString kPeople = QStringLiteral("人数");
+const QString kNetTotal = QStringLiteral("实付合计");
 
 QString periodRef(int id) {
     return QStringLiteral("结账编号 %1").arg(id);
@@ -84,7 +85,8 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         // The take-backs, deductions and remainders are recorded with the period:
         // what this closing took is taken from no other.
         NetPayStore net(m_db);
-        if (net.apply(summary.rows, from, to, period.id))
+        const bool netPay = net.apply(summary.rows, from, to, period.id);
+        if (netPay)
             net.record(period.id, summary.rows);
         int xu = 0;
         for (const SettleRow &r : summary.rows)
@@ -92,14 +94,21 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                                      " \"real\") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {period.id, ++xu, r.id, r.name, Money::toVariant(r.workNum), Money::toVariant(r.basic),
                        Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
-        ChangeLog(m_db).record({ChangeLog::Close,
-                                0,
-                                QString(),
-                                QString(),
-                                periodRef(period.id),
-                                {{kPeriod, QString(), ClosedPeriods::name(period)},
-                                 {kTotal, QString(), summary.total.fixed2()},
-                                 {kPeople, QString(), QString::number(summary.rows.size())}}});
+        ChangeLog::Entry e{ChangeLog::Close,
+                           0,
+                           QString(),
+                           QString(),
+                           periodRef(period.id),
+                           {{kPeriod, QString(), ClosedPeriods::name(period)},
+                            {kTotal, QString(), summary.total.fixed2()},
+                            {kPeople, QString(), QString::number(summary.rows.size())}}};
+        if (netPay) {
+            Money paid;
+            for (const SettleRow &r : std::as_const(summary.rows))
+                paid += r.net.value_or(Money());
+            e.fields << ChangeLog::Field{kNetTotal, QString(), paid.fixed2()};
+        }
+        ChangeLog(m_db).record(e);
     });
     return period;
 }
@@ -129,25 +138,37 @@ void ClosingStore::reopen(int periodId, const QString &reason) {
                            why};
         Money total;
         QList<ChangeLog::Field> people;
-        QSqlQuery q = m_db.exec(QStringLiteral("select workername, worknum, bsc, jl, kf, \"real\" from closed_pay"
-                                               " where period_id = ? order by xu"),
+        Money netTotal;
+        bool netPay = false;
+        // With what was paid beyond the earned amount, where the closing recorded it.
+        QSqlQuery q = m_db.exec(QStringLiteral("select p.workername, p.worknum, p.bsc, p.jl, p.kf, p.\"real\","
+                                               " n.repay, n.deducted, n.net, n.id from closed_pay p"
+                                               " left join closed_net n on n.period_id = p.period_id and n.id = p.id"
+                                               " where p.period_id = ? order by p.xu"),
                                 {periodId});
         while (q.next()) {
             QStringList parts;
-            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发"};
-            for (int c = 1; c <= 5; ++c) {
+            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发", "借支扣回", "代扣", "实付"};
+            for (int c = 1; c <= 8; ++c) {
                 const std::optional<Money> m = Money::fromVariant(q.value(c));
-                if (m)
+                // The net columns are 0 for none; a net payout of 0 is said.
+                if (m && (c < 6 || !m->isZero() || (c == 8 && !q.value(9).isNull())))
                     parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(labels[c - 1]),
                                                          c == 1 ? m->general() : m->cents().fixed2());
             }
             if (const std::optional<Money> pay = Money::fromVariant(q.value(5)))
                 total += pay->cents();
+            if (!q.value(9).isNull()) {
+                netPay = true;
+                netTotal += Money::fromVariant(q.value(8)).value_or(Money());
+            }
             people << ChangeLog::Field{q.value(0).toString(), parts.join(QStringLiteral("，")), QString()};
         }
         q.finish();
-        e.fields << ChangeLog::Field{kTotal, total.fixed2(), QString()}
-                 << ChangeLog::Field{kPeople, QString::number(people.size()), QString()} << people;
+        e.fields << ChangeLog::Field{kTotal, total.fixed2(), QString()};
+        if (netPay)
+            e.fields << ChangeLog::Field{kNetTotal, netTotal.fixed2(), QString()};
+        e.fields << ChangeLog::Field{kPeople, QString::number(people.size()), QString()} << people;
         m_db.exec(QStringLiteral("delete from closed_pay where period_id = ?"), {periodId});
         NetPayStore(m_db).forget(periodId);
         m_db.exec(QStringLiteral("delete from closed_period where period_id = ?"), {periodId});

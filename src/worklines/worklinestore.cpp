@@ -1,8 +1,11 @@
 #include "worklines/worklinestore.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
+#include "worklines/pricestore.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 using WorkLines::Line;
 
@@ -12,6 +15,44 @@ const QString kSelect = QStringLiteral("SELECT id, item_id, quantity, price, amo
 const QString kStampSql =
     QStringLiteral("SELECT id, seq, item_id, quantity, price, amount, note, team_id FROM work_line"
                    " WHERE day = ? ORDER BY id, seq");
+
+// A line as the log shows it: "A1 衬衫8801 缝合 30 × 0.25 = 7.5（集体）".
+QString lineText(const Line &l, const QHash<int, WorkLines::PriceItem> &items) {
+    const auto it = items.constFind(l.itemId);
+    QString t = QStringLiteral("%1 %2 × %3 = %4")
+                    .arg(it == items.cend()   ? QStringLiteral("工序编号 %1").arg(l.itemId)
+                         : it->code.isEmpty() ? it->title()
+                                              : it->code + QLatin1Char(' ') + it->title(),
+                         l.quantity.general(), l.price.general(), l.amount.general());
+    if (l.teamId != 0)
+        t += QStringLiteral("（集体计件）");
+    if (!l.note.isEmpty())
+        t += QStringLiteral("（%1）").arg(l.note);
+    return t;
+}
+
+// One entry per worker whose lines change: each line before and after.
+QList<ChangeLog::Entry> linesLog(Database &db, const QString &dayText, const QHash<int, QList<Line>> &before,
+                                 const QHash<int, QList<Line>> &after) {
+    const QHash<int, WorkLines::PriceItem> items = PriceStore(db).itemsById();
+    const QHash<int, QString> names = ChangeLog(db).workerNames();
+    QList<int> ids = after.keys();
+    std::sort(ids.begin(), ids.end());
+    QList<ChangeLog::Entry> log;
+    for (int id : ids) {
+        const QList<Line> &was = before.value(id);
+        const QList<Line> &now = after.value(id);
+        if (was == now)
+            continue;
+        ChangeLog::Entry e(ChangeLog::SaveLines, id, names.value(id), dayText);
+        for (qsizetype k = 0; k < std::max(was.size(), now.size()); ++k)
+            e.fields << ChangeLog::Field{QStringLiteral("工序%1").arg(k + 1),
+                                         k < was.size() ? lineText(was[k], items) : QString(),
+                                         k < now.size() ? lineText(now[k], items) : QString()};
+        log << e;
+    }
+    return log;
+}
 
 Line readLine(const QSqlQuery &q) {
     Line l;
@@ -61,6 +102,7 @@ void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("work_line"));
+        const QHash<int, QList<Line>> before = dayLines(dayText);
         // The workers' old lines go in a few statements (each one a round trip on the server).
         const QList<int> ids = byWorker.keys();
         constexpr qsizetype kBatch = 400;
@@ -85,6 +127,7 @@ void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<
                          QStringLiteral("quantity"), QStringLiteral("price"), QStringLiteral("amount"),
                          QStringLiteral("note"), QStringLiteral("team_id")},
                         rows);
+        ChangeLog(m_db).record(linesLog(m_db, dayText, before, byWorker));
     });
 }
 
@@ -117,8 +160,32 @@ QHash<int, int> WorkLineStore::writeTeams(const QString &dayText, const QList<Wo
     m_db.transaction([&] {
         // Ids are handed out here: no other desk adds a team meanwhile.
         m_db.lockTable(QStringLiteral("team_work"));
-        for (int id : removed)
+        const QHash<int, WorkLines::PriceItem> items = PriceStore(m_db).itemsById();
+        const QHash<int, QString> names = ChangeLog(m_db).workerNames();
+        const auto teamFields = [&](const WorkLines::Team &t, bool gone) {
+            const auto it = items.constFind(t.itemId);
+            const QList<std::pair<QString, QString>> values{
+                {QStringLiteral("工序"), it != items.cend() ? it->title() : QString::number(t.itemId)},
+                {QStringLiteral("数量"), t.quantity.general()},
+                {QStringLiteral("单价"), t.price.general()},
+                {QStringLiteral("金额"), t.amount.general()},
+                {QStringLiteral("分配"), t.split},
+                {QStringLiteral("尾数给"), names.value(t.remainderId)},
+                {QStringLiteral("说明"), t.note}};
+            QList<ChangeLog::Field> f;
+            for (const auto &[name, value] : values)
+                f << ChangeLog::Field{name, gone ? value : QString(), gone ? QString() : value};
+            return f;
+        };
+        QList<ChangeLog::Entry> log;
+        const QHash<int, WorkLines::Team> stored =
+            removed.isEmpty() ? QHash<int, WorkLines::Team>() : dayTeams(dayText);
+        for (int id : removed) {
+            if (stored.contains(id))
+                log << ChangeLog::Entry(ChangeLog::DeleteTeamWork, 0, QString(), dayText,
+                                        QStringLiteral("集体计件编号 %1").arg(id), teamFields(stored.value(id), true));
             m_db.exec(QStringLiteral("DELETE FROM team_work WHERE team_id = ?"), {id});
+        }
         int next = m_db.scalar(QStringLiteral("SELECT max(team_id) FROM team_work")).toInt() + 1;
         for (const WorkLines::Team &t : added) {
             ids.insert(t.teamId, next);
@@ -126,8 +193,11 @@ QHash<int, int> WorkLineStore::writeTeams(const QString &dayText, const QList<Wo
                                      " remainder_id, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {next, dayText, t.itemId, t.quantity.toDouble(), t.price.toDouble(), t.amount.toDouble(), t.split,
                        t.remainderId, t.note});
+            log << ChangeLog::Entry(ChangeLog::AddTeamWork, 0, QString(), dayText,
+                                    QStringLiteral("集体计件编号 %1").arg(next), teamFields(t, false));
             ++next;
         }
+        ChangeLog(m_db).record(log);
     });
     return ids;
 }

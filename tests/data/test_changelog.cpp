@@ -9,10 +9,16 @@
 #include "data/changelog.h"
 #include "data/database.h"
 #include "import/importplan.h"
+#include "payout/bankstore.h"
+#include "payout/payoutfile.h"
 #include "settle/closingstore.h"
+#include "settle/netpaystore.h"
 #include "staff/sqlrows.h"
 #include "staff/staffstore.h"
 #include "tempdb.h"
+#include "worklines/finalprice.h"
+#include "worklines/pricestore.h"
+#include "worklines/worklinestore.h"
 
 #include <QtTest>
 
@@ -262,6 +268,140 @@ private slots:
         // The import's scope ends with it: later writes are their own again.
         staff.addWorker(QStringLiteral("后来"), 0);
         QVERIFY(logRows(t.db()).last().startsWith(QStringLiteral("新增员工|后来|")));
+    }
+
+    // The writes from earned to paid and those of the price table and the
+    // work lines: each leaves its entries, with before and after.
+    void netPayAndLinesLogThemselves() {
+        TempDb t;
+        fillWorkshop(t);
+        const auto since = [&t](qint64 mark) {
+            QStringList out;
+            for (const QString &r : logRows(t.db(), mark))
+                out << r.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + r.section(QLatin1Char('|'), 4, 5);
+            return out;
+        };
+        const auto m = [](int yuan) { return Money::fromMillionths(std::int64_t(yuan) * Money::kScale); };
+        NetPayStore net(t.db());
+        qint64 mark = lastLogId(t.db());
+        const int adv =
+            net.addAdvance({0, 2, QDate(2026, 3, 2), m(500), QStringLiteral("现金"), QStringLiteral("看病")});
+        net.removeAdvance(adv);
+        QCOMPARE(since(mark),
+                 (QStringList{"新增借支|李四|" +
+                                  fields({{"金额", "", "500.00"}, {"方式", "", "现金"}, {"说明", "", "看病"}}) + "|",
+                              "删除借支|李四|" +
+                                  fields({{"金额", "500.00", ""}, {"方式", "现金", ""}, {"说明", "看病", ""}}) + "|"}));
+        mark = lastLogId(t.db());
+        NetPay::Settings settings;
+        settings.unit = NetPay::RoundUnit::Yuan;
+        net.setSettings(settings);
+        net.saveStanding(1, {{0, 1, QStringLiteral("住宿费"), m(50), QStringLiteral("2026-03"), QString(), false}});
+        const int once = net.addOneOff({0, 1, QStringLiteral("工具"), m(20), QDate(2026, 3, 5), true});
+        net.removeOneOff(once);
+        net.setRepayPlan(2, QDate(2026, 3, 1), QDate(2026, 3, 31), m(100));
+        QCOMPARE(
+            since(mark),
+            (QStringList{
+                "修改发放设置||" +
+                    fields(
+                        {{"实发取整到", "不取整", "元"}, {"取整方式", "四舍五入", "四舍五入"}, {"最低工资", "", ""}}) +
+                    "|",
+                "修改代扣|张三|" + fields({{"住宿费", "", "每月 50.00，2026-03 起"}}) + "|",
+                "新增代扣|张三|" + fields({{"项目", "", "工具"}, {"金额", "", "20.00"}, {"赔偿", "", "是"}}) + "|",
+                "删除代扣|张三|" + fields({{"项目", "工具", ""}, {"金额", "20.00", ""}, {"赔偿", "是", ""}}) + "|",
+                "修改借支扣回|李四|" + fields({{"借支扣回（2026/3/1至2026/3/31）", "", "100.00"}}) + "|"}));
+
+        mark = lastLogId(t.db());
+        BankStore bank(t.db());
+        bank.setAccount({1, QStringLiteral("农行"), QStringLiteral("6228 4800"), QStringLiteral("张三")});
+        bank.saveLayout(QStringLiteral("农行"), Payout::builtInLayout().mid(0, 2));
+        bank.removeLayout(QStringLiteral("农行"));
+        bank.markPaid({{1, QStringLiteral("62284800")}}, QDate(2026, 4, 5));
+        const QStringList titles{Payout::builtInLayout().value(0).title, Payout::builtInLayout().value(1).title};
+        QCOMPARE(since(mark),
+                 (QStringList{"修改银行账户|张三|" +
+                                  fields({{"银行", "", "农行"}, {"账号", "", "62284800"}, {"户名", "", "张三"}}) + "|",
+                              "修改代发格式||" + fields({{"列", "", titles.join(QStringLiteral("、"))}}) + "|",
+                              "删除代发格式||" + fields({{"列", titles.join(QStringLiteral("、")), ""}}) + "|",
+                              "代发|张三|" + fields({{"代发账号", "", "62284800"}}) + "|写出代发文件"}));
+
+        // Closing with the advance taken back: the net total is recorded and
+        // given back with the reopening.
+        mark = lastLogId(t.db());
+        net.addAdvance({0, 2, QDate(2026, 3, 3), m(30), QStringLiteral("现金"), QString()});
+        ClosingStore closing(t.db());
+        closing.close(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        closing.reopen(1, QStringLiteral("借支扣错了"));
+        const QStringList closed = since(mark);
+        QCOMPARE(closed.size(), 3);
+        QVERIFY2(closed[1].contains(QStringLiteral("[\"实发合计\",\"\",\"65.00\"]")) &&
+                     closed[1].contains(QStringLiteral("[\"实付合计\",\"\",\"")),
+                 qPrintable(closed[1]));
+        QVERIFY2(closed[2].contains(QStringLiteral("借支扣回 -30.00")) && closed[2].contains(QStringLiteral("实付 ")),
+                 qPrintable(closed[2]));
+
+        // The price table, a day's lines and a team work, a final price.
+        mark = lastLogId(t.db());
+        PriceStore prices(t.db());
+        WorkLines::PriceItem item;
+        item.code = QStringLiteral("A1");
+        item.product = QStringLiteral("衬衫");
+        item.process = QStringLiteral("缝合");
+        item.unit = QStringLiteral("件");
+        item.provisional = true;
+        item.rates = {{QString(), Money::fromMillionths(250'000)}};
+        item = prices.save({item}).first();
+        item.retired = true;
+        prices.save({item});
+        QCOMPARE(since(mark).size(), 2);
+        QVERIFY(since(mark)[0].startsWith(QStringLiteral("新增工价||")));
+        QCOMPARE(since(mark)[1], "修改工价||" +
+                                     fields({{"编号", "A1", "A1"},
+                                             {"款号", "衬衫", "衬衫"},
+                                             {"工序", "缝合", "缝合"},
+                                             {"单位", "件", "件"},
+                                             {"单价", "0.25", "0.25"},
+                                             {"停用", "", "是"},
+                                             {"工价待定", "是", "是"}}) +
+                                     "|");
+        mark = lastLogId(t.db());
+        WorkLineStore lines(t.db());
+        const QString day = QStringLiteral("2026-04-02");
+        const WorkLines::Line line{item.id,   m(30), Money::fromMillionths(250'000), Money::fromMillionths(7'500'000),
+                                   QString(), 0};
+        t.db().transaction([&] { lines.replaceLines(day, {{1, {line}}}); });
+        t.db().transaction([&] { lines.replaceLines(day, {{1, {line}}}); }); // the same again: nothing
+        QCOMPARE(since(mark),
+                 QStringList{"保存工序|张三|" + fields({{"工序1", "", "A1 衬衫 缝合 30 × 0.25 = 7.5"}}) + "|"});
+        mark = lastLogId(t.db());
+        WorkLines::Team team{-1,
+                             item.id,
+                             m(10),
+                             Money::fromMillionths(250'000),
+                             Money::fromMillionths(2'500'000),
+                             QStringLiteral("平均"),
+                             2,
+                             QString()};
+        int teamId = 0;
+        t.db().transaction([&] { teamId = lines.writeTeams(day, {team}, {}).value(-1); });
+        t.db().transaction([&] { lines.writeTeams(day, {}, {teamId}); });
+        QCOMPARE(since(mark).size(), 2);
+        QVERIFY2(since(mark)[0].startsWith(QStringLiteral("新增集体计件||")) &&
+                     since(mark)[0].contains(QStringLiteral("[\"尾数给\",\"\",\"李四\"]")),
+                 qPrintable(since(mark)[0]));
+        QVERIFY(since(mark)[1].startsWith(QStringLiteral("删除集体计件||")));
+        mark = lastLogId(t.db());
+        t.addSalary(1, day, QStringLiteral("按工序"), 0.25, 30, 7.5);
+        FinalPrice::apply(t.db(), item.id, QDate(2026, 4, 1), QDate(2026, 4, 30), Money::fromMillionths(300'000));
+        const QStringList priced = since(mark);
+        QCOMPARE(priced.size(), 2);
+        QVERIFY2(priced[0].startsWith(QStringLiteral("定价||")) &&
+                     priced[0].contains(QStringLiteral("[\"金额合计\",\"7.5\",\"9\"]")),
+                 qPrintable(priced[0]));
+        QVERIFY2(priced[1].startsWith(QStringLiteral("定价|张三|")) &&
+                     priced[1].contains(QStringLiteral("[\"今日工资\",\"7.5\",\"9\"]")),
+                 qPrintable(priced[1]));
     }
 
     // A write that is refused or fails part-way leaves no entry: the log lands

@@ -274,7 +274,8 @@ private slots:
         StaffStore(t.db()).addWorker(QStringLiteral("孙七"), 0);
         JkStore(t.db()).addBatch({1}, 5, QStringLiteral("2012-05-20"), QStringLiteral("加班"));
         const QStringList atBackup = logOf(t.db());
-        QCOMPARE(atBackup, (QStringList{"结账", "新增员工 孙七", "新增奖扣 张三"}));
+        QCOMPARE(atBackup, (QStringList{"新增借支 张三", "修改代扣 李四", "修改银行账户 张三", "结账", "新增员工 孙七",
+                                        "新增奖扣 张三"}));
         QTemporaryDir out;
         const QString backup = out.filePath(QStringLiteral("b.gzbk"));
         if (t.isServer())
