@@ -224,15 +224,52 @@ QString ChangeLog::timeText(const QDateTime &when) {
     return when.toUTC().toString(Qt::ISODateWithMs);
 }
 
+namespace {
+// A text as a JSON string, written straight (a day's save encodes thousands).
+void appendJson(QString &out, const QString &text) {
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+} // namespace
+
 QString ChangeLog::encodeFields(const QList<Field> &fields) {
     if (fields.isEmpty())
         return QString();
-    QJsonArray all;
-    for (const Field &f : fields) {
-        // A value that stayed as it was is kept once.
-        all.append(f.changed() ? QJsonArray{f.name, f.before, f.after} : QJsonArray{f.name, f.before});
+    // [["name","before","after"], ...]; a value that stayed as it was is kept once.
+    QString out;
+    out.reserve(32 * fields.size());
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const Field &f = fields[i];
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char('[');
+        appendJson(out, f.name);
+        out += QLatin1Char(',');
+        appendJson(out, f.before);
+        if (f.changed()) {
+            out += QLatin1Char(',');
+            appendJson(out, f.after);
+        }
+        out += QLatin1Char(']');
     }
-    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    out += QLatin1Char(']');
+    return out;
 }
 
 QList<ChangeLog::Field> ChangeLog::decodeFields(const QString &text) {

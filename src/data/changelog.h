@@ -19,22 +19,27 @@ class Database;
 //
 //     m_db.transaction([&] {
 //         ... the write ...
-//         ChangeLog(m_db).record({ChangeLog::AddReward, workerId, name, dayText, QStringLiteral("JK %1").arg(jkid),
-//                                 {{QStringLiteral("金额"), QString(), amount}, {QStringLiteral("说明"), QString(),
-//                                 expn}}});
+//         ChangeLog(m_db).record({ChangeLog::AddReward, workerId, name, dayText,
+//                                 QStringLiteral("奖扣编号 %1").arg(jkid),
+//                                 {{QStringLiteral("金额"), QString(), amount},
+//                                  {QStringLiteral("说明"), QString(), expn}}});
 //     });
 //
-// An entry names the action in the user's words (the constants below, or a
-// new one added to actions()), the employee and the wage day it concerns where
-// there is one, which row it is where those do not say it, and for each value
-// the text before and after as the screens show it ("" for none: a new row has
-// no before, a removed one no after). Values that did not change may be given
-// too, to show the whole row; an entry whose every value is unchanged and
-// that has no note is left out, so a write that changed nothing logs nothing.
-// One entry per row changed (a day's save: one per employee whose row changed;
-// several at once in one call). The time (UTC), the desk (host name) and the
-// user (the system's user; on the server the role logged in, filled by the
-// server) are added here.
+// An entry names the action in the user's words (the constants below; a new
+// kind of write adds its own and lists it in actions()), the employee and the
+// wage day it concerns where there is one (workerNames() gives the names), which
+// row it is where those do not say it ("奖扣编号 17"), and for each value the
+// text before and after as the screens show it ("" for none: a new row has no
+// before, a removed one no after). Values that did not change may be given too,
+// to show the whole row; an entry whose every value is unchanged and that has
+// no note is left out, so a write that changed nothing logs nothing. One entry
+// per row changed (a day's save: one per employee whose row changed; a list of
+// entries in one call). The time (UTC), the desk (host name) and the user (the
+// system's user; on the server the role logged in, filled by the server) are
+// added here. A write made on behalf of another (an import through the
+// stores) puts an Acting scope around it; record() outside a transaction is
+// refused. A new table of a later schema step needs nothing here: the clerks'
+// grants (docs/server-clerks.sql) cover every table of the schema.
 class ChangeLog {
 public:
     // The actions the program records, in the words the window shows.

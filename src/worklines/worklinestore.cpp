@@ -16,25 +16,30 @@ const QString kStampSql =
     QStringLiteral("SELECT id, seq, item_id, quantity, price, amount, note, team_id FROM work_line"
                    " WHERE day = ? ORDER BY id, seq");
 
-// A line as the log shows it: "A1 衬衫8801 缝合 30 × 0.25 = 7.5（集体）".
-QString lineText(const Line &l, const QHash<int, WorkLines::PriceItem> &items) {
-    const auto it = items.constFind(l.itemId);
-    QString t = QStringLiteral("%1 %2 × %3 = %4")
-                    .arg(it == items.cend()   ? QStringLiteral("工序编号 %1").arg(l.itemId)
-                         : it->code.isEmpty() ? it->title()
-                                              : it->code + QLatin1Char(' ') + it->title(),
-                         l.quantity.general(), l.price.general(), l.amount.general());
+// How the log names an item: "A1 衬衫8801 缝合".
+QString itemLabel(const WorkLines::PriceItem &item) {
+    return item.code.isEmpty() ? item.title() : item.code + QLatin1Char(' ') + item.title();
+}
+
+// A line as the log shows it: "A1 衬衫8801 缝合 30 × 0.25 = 7.5（集体计件）".
+QString lineText(const Line &l, const QHash<int, QString> &labels) {
+    const auto it = labels.constFind(l.itemId);
+    QString t = (it != labels.cend() ? *it : QStringLiteral("工序编号 %1").arg(l.itemId)) + QLatin1Char(' ') +
+                l.quantity.general() + QStringLiteral(" × ") + l.price.general() + QStringLiteral(" = ") +
+                l.amount.general();
     if (l.teamId != 0)
         t += QStringLiteral("（集体计件）");
     if (!l.note.isEmpty())
-        t += QStringLiteral("（%1）").arg(l.note);
+        t += QStringLiteral("（") + l.note + QStringLiteral("）");
     return t;
 }
 
 // One entry per worker whose lines change: each line before and after.
 QList<ChangeLog::Entry> linesLog(Database &db, const QString &dayText, const QHash<int, QList<Line>> &before,
                                  const QHash<int, QList<Line>> &after) {
-    const QHash<int, WorkLines::PriceItem> items = PriceStore(db).itemsById();
+    QHash<int, QString> labels;
+    for (const WorkLines::PriceItem &item : PriceStore(db).itemsById())
+        labels.insert(item.id, itemLabel(item));
     const QHash<int, QString> names = ChangeLog(db).workerNames();
     QList<int> ids = after.keys();
     std::sort(ids.begin(), ids.end());
@@ -47,8 +52,8 @@ QList<ChangeLog::Entry> linesLog(Database &db, const QString &dayText, const QHa
         ChangeLog::Entry e(ChangeLog::SaveLines, id, names.value(id), dayText);
         for (qsizetype k = 0; k < std::max(was.size(), now.size()); ++k)
             e.fields << ChangeLog::Field{QStringLiteral("工序%1").arg(k + 1),
-                                         k < was.size() ? lineText(was[k], items) : QString(),
-                                         k < now.size() ? lineText(now[k], items) : QString()};
+                                         k < was.size() ? lineText(was[k], labels) : QString(),
+                                         k < now.size() ? lineText(now[k], labels) : QString()};
         log << e;
     }
     return log;
@@ -97,12 +102,13 @@ QByteArray WorkLineStore::dayStamp(const QString &dayText) {
     return m_db.stamp(kStampSql, {dayText});
 }
 
-void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<Line>> &byWorker) {
+void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<Line>> &byWorker,
+                                 const QHash<int, QList<Line>> *before) {
     if (byWorker.isEmpty())
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("work_line"));
-        const QHash<int, QList<Line>> before = dayLines(dayText);
+        const QHash<int, QList<Line>> stored = before ? QHash<int, QList<Line>>() : dayLines(dayText);
         // The workers' old lines go in a few statements (each one a round trip on the server).
         const QList<int> ids = byWorker.keys();
         constexpr qsizetype kBatch = 400;
@@ -127,7 +133,7 @@ void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<
                          QStringLiteral("quantity"), QStringLiteral("price"), QStringLiteral("amount"),
                          QStringLiteral("note"), QStringLiteral("team_id")},
                         rows);
-        ChangeLog(m_db).record(linesLog(m_db, dayText, before, byWorker));
+        ChangeLog(m_db).record(linesLog(m_db, dayText, before ? *before : stored, byWorker));
     });
 }
 

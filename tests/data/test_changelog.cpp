@@ -20,6 +20,7 @@
 #include "worklines/pricestore.h"
 #include "worklines/worklinestore.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
@@ -466,6 +467,19 @@ private slots:
         QCOMPARE(lastLogId(t.db()), last);
         QCOMPARE(sqlRows(t.db(), QStringLiteral("select * from salary order by rowid")), salary);
         QCOMPARE(t.count(QStringLiteral("closed_period")), closed ? 1 : 0);
+    }
+
+    // Values come back as they went in, whatever they hold.
+    void fieldsComeBackAsWritten() {
+        const QList<ChangeLog::Field> f{{QStringLiteral("说明"), QStringLiteral("他说\"好\"\\ \n\t末"), QString()},
+                                        {QStringLiteral("金额"), QStringLiteral("5"), QStringLiteral("5")},
+                                        {QString(), QString(), QStringLiteral("\u0001𠀀")}};
+        const QString text = ChangeLog::encodeFields(f);
+        QJsonParseError error;
+        QJsonDocument::fromJson(text.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(ChangeLog::decodeFields(text), f);
+        QCOMPARE(ChangeLog::encodeFields({}), QString());
     }
 
     // An entry is written only with its write: outside a transaction it is refused.
