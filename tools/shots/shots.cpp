@@ -301,8 +301,17 @@ public:
             return;
         }
         QTreeView *list = log->list();
-        list->setCurrentIndex(list->model()->index(0, 0));
-        list->expand(list->model()->index(0, 0));
+        // A day's wages corrected (one value changed), opened to its values; else the newest entry.
+        int row = 0;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (cell(list, r, 3) == QStringLiteral("保存日工资") && !cell(list, r, 8).isEmpty()) {
+                row = r;
+                break;
+            }
+        const QModelIndex entry = list->model()->index(row, 0);
+        list->setCurrentIndex(entry);
+        list->expand(entry);
+        list->scrollTo(entry, QAbstractItemView::PositionAtCenter);
         settle();
         save(file, log->grab().toImage());
         log->close();
