@@ -27,7 +27,7 @@ mkdir -p "$PREFIX/bin" "$PREFIX/lib/pkgconfig" "$PREFIX/include" "$SRC" "$WORK" 
 
 # Each library's recipe carries a number: raise it when the recipe changes and
 # the next run builds that library again.
-declare -A RECIPE=([sqlite]=1 [xlsxwriter]=1 [libzip]=1 [libpq]=1 [icu]=1 [qtbase]=1 [qtcharts]=1)
+declare -A RECIPE=([sqlite]=1 [xlsxwriter]=1 [libzip]=1 [libpq]=1 [icu]=1 [qtbase]=2 [qtcharts]=1)
 
 log() { printf '\n== %s: %s\n' "$(date +%H:%M:%S)" "$*"; }
 stamp() { echo "$STAMPS/$1-r${RECIPE[$1]}"; }
@@ -176,6 +176,12 @@ build_qtbase() {
   log "Qt 6 qtbase (the long step)"
   local src b
   src=$(unpack qt6-base)
+  # PCRE2's JIT hands each thread a thread_local stack whose destructor MinGW's
+  # emulated TLS runs after the storage is gone: every thread that matched a
+  # regular expression (our database check's, say) crashed as it ended.
+  sed -i 's/^qt_internal_extend_target(BundledPcre2 CONDITION QNX OR UIKIT$/& OR MINGW/' \
+    "$src/src/3rdparty/pcre2/CMakeLists.txt"
+  grep -q 'CONDITION QNX OR UIKIT OR MINGW' "$src/src/3rdparty/pcre2/CMakeLists.txt"
   b=$WORK/qtbase
   rm -rf "$b" && mkdir -p "$b"
   (cd "$b" && "${NICE[@]}" "$src/configure" -prefix "$PREFIX" -release -shared -xplatform win32-g++ \

@@ -12,7 +12,7 @@ pkgs=(
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   ninja-build cmake pkg-config python3 dpkg-dev xz-utils bzip2 zip
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
-  nsis wine64 xvfb xauth openbox poppler-utils fonts-wqy-microhei
+  nsis wine64 xvfb xauth openbox xdotool imagemagick poppler-utils fonts-wqy-microhei
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -3,7 +3,57 @@
 #include <QFont>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#endif
+
 namespace Fonts {
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+QString firstPresent(const QStringList &families, const QStringList &wanted) {
+    for (const QString &f : wanted)
+        if (families.contains(f, Qt::CaseInsensitive))
+            return f;
+    return QString();
+}
+
+} // namespace
+
+// Windows in Chinese has 微软雅黑 (Microsoft YaHei) and 黑体 for the sans faces
+// and 宋体 (SimSun) for the serif one; a Windows without them (another
+// language's, or Wine) gets the WenQuanYi Micro Hei shipped beside the program.
+void install() {
+    QStringList families = QFontDatabase::families();
+    QString sans = firstPresent(families, {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                                           QStringLiteral("SimHei"), QStringLiteral("黑体")});
+    QString serif =
+        firstPresent(families, {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun")});
+    if (sans.isEmpty() || serif.isEmpty()) {
+        const QString shipped =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts/wqy-microhei.ttc"));
+        const int id = QFontDatabase::addApplicationFont(shipped);
+        const QStringList added = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        const QString own = added.isEmpty() ? QString() : added.first();
+        if (sans.isEmpty())
+            sans = own.isEmpty() ? serif : own;
+        if (serif.isEmpty())
+            serif = sans;
+    }
+    if (sans.isEmpty())
+        return;
+    for (const char *face : {"MS Sans Serif", "MS Shell Dlg 2", "Tahoma", "Segoe UI", "黑体", "SimHei"})
+        QFont::insertSubstitutions(QString::fromUtf8(face), {sans});
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {serif, sans});
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), {serif, sans});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {sans});
+}
+
+#else
 
 void install() {
     const QString sans = QStringLiteral("WenQuanYi Micro Hei");
@@ -16,5 +66,7 @@ void install() {
     QFont::insertSubstitutions(QStringLiteral("SimSun"), {serif, sans});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), sans});
 }
+
+#endif
 
 } // namespace Fonts
