@@ -125,6 +125,9 @@ done
 
 rm -f "$BUILD/$NAME.zip"
 (cd "$BUILD" && zip -qr9 "$NAME.zip" "$NAME")
+"${NICE[@]}" makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DSTAGE="$STAGE" \
+  -DOUTFILE="$BUILD/$NAME-setup.exe" -DICON="$BUILD/pictures/quillfen.ico" "$HERE/quillfen.nsi"
+
 echo "== done in $(($(date +%s) - start)) s:"
-ls -l "$BUILD/$NAME.zip"
+ls -l "$BUILD/$NAME.zip" "$BUILD/$NAME-setup.exe"
 du -sh "$STAGE"
