@@ -67,6 +67,9 @@ cp "$PREFIX"/bin/icu{dt,in,uc}[0-9]*.dll "$STAGE/"
 cp /usr/lib/gcc/$HOST/12-posix/libstdc++-6.dll /usr/lib/gcc/$HOST/12-posix/libgcc_s_seh-1.dll \
   /usr/$HOST/lib/libwinpthread-1.dll /usr/$HOST/lib/zlib1.dll "$STAGE/"
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$STAGE/translations/"
+# The test programs find Qt's catalogue beside the Qt they run with.
+mkdir -p "$PREFIX/translations"
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$PREFIX/translations/"
 # Qt looks for its plugins and catalogues relative to the program, not to the
 # prefix it was built for.
 printf '[Paths]\r\nPrefix=.\r\nPlugins=.\r\nTranslations=translations\r\n' >"$STAGE/qt.conf"

@@ -235,8 +235,12 @@ void writeWhole(const QString &dest, const QByteArray &bytes) {
     } catch (const DbError &) {
         // Named as the file the user chose, with the system's reason.
         const int err = errno;
-        throw DbError(
-            QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), err ? reason(err) : QStringLiteral("无法建立文件")));
+        // Windows sets no errno here: a missing folder is told all the same.
+        const bool noFolder = !QFileInfo(QFileInfo(dest).absolutePath()).isDir();
+        throw DbError(QStringLiteral("无法写入文件 %1：%2")
+                          .arg(shown(dest), err        ? reason(err)
+                                            : noFolder ? reason(ENOENT)
+                                                       : QStringLiteral("无法建立文件")));
     }
     StagedFile &staged = *made;
 #ifdef Q_OS_UNIX
