@@ -4,6 +4,7 @@
 #include "daily/celleditors.h"
 #include "daily/daypage.h"
 #include "daily/daysheet.h"
+#include "daily/daywarnings.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "data/numtext.h"
@@ -158,6 +159,61 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                                {sheet->dayKey(), r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, sheet->dayText()});
                    },
                    1, [sheet, last] { sheet->load(QDateTime(last, QTime(9, 0))); }});
+
+    // 复制上一工作日 into a day nobody has entered yet: every employee's latest
+    // earlier row read and filled in. The plain plan walks every row before the day.
+    auto copySheet = std::make_shared<DaySheet>(*db);
+    const QDateTime nextDay(last.addDays(1), QTime(9, 0));
+    ops.push_back({"copy_previous_day",
+                   [copySheet] {
+                       QList<int> all;
+                       for (int i = 0; i < copySheet->workerNum(); ++i)
+                           all << i;
+                       copySheet->copyPreviousDay(all);
+                   },
+                   [db, nextDay] {
+                       QHash<int, QStringList> latest;
+                       QSqlQuery q = db->exec(QStringLiteral("select * from salary where ord < ? order by ord"),
+                                              {DateText::dayKey(nextDay.date())});
+                       while (q.next())
+                           latest[q.value(1).toInt()] = {q.value(2).toString(), q.value(3).toString(),
+                                                         q.value(4).toString(), q.value(5).toString()};
+                   },
+                   1,
+                   {},
+                   {},
+                   [copySheet, nextDay] { copySheet->load(nextDay); }});
+
+    // The warnings of an entered day, with its employees' last 30 working days
+    // read first (as on loading the day), and again after a change (as on every
+    // commit). The plain plan reads every row before the day for the same 30 each.
+    auto warnSheet = std::make_shared<DaySheet>(*db);
+    const QDateTime lastDay(last, QTime(9, 0));
+    ops.push_back({"day_warnings",
+                   [warnSheet] { dayWarnings(*warnSheet); },
+                   [db, last] {
+                       QHash<int, QList<double>> recent;
+                       QSqlQuery q = db->exec(QStringLiteral("select id, worknum from salary where ord < ?"
+                                                             " order by id, ord desc"),
+                                              {DateText::dayKey(last)});
+                       while (q.next()) {
+                           QList<double> &mine = recent[q.value(0).toInt()];
+                           if (mine.size() < DaySheet::HistoryDays)
+                               mine << q.value(1).toDouble();
+                       }
+                   },
+                   1,
+                   {},
+                   {},
+                   [warnSheet, lastDay] { warnSheet->load(lastDay); }});
+    ops.push_back({"day_warnings_again",
+                   [warnSheet] { dayWarnings(*warnSheet); },
+                   {},
+                   0,
+                   [warnSheet, lastDay] {
+                       warnSheet->load(lastDay);
+                       dayWarnings(*warnSheet);
+                   }});
 
     const QList<int> three{3, 17, 42};
     ops.push_back(

@@ -2,11 +2,67 @@
 // employees, 5 job types, the last two months entered).
 #include "data/database.h"
 #include "generator.h"
+#include "payout/bankstore.h"
+#include "settle/netpaystore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <cstdio>
+
+namespace {
+// What pay day brings beyond the wages: advances, the dormitory and meals,
+// a broken tool, and bank accounts for most (the rest are paid in cash).
+void addPayday(Database &db, const WorkshopSize &size) {
+    NetPayStore net(db);
+    BankStore bank(db);
+    const QDate first(size.firstDay.year(), size.firstDay.month(), 1);
+    const QDate mid = first.addMonths(1).addDays(9);
+    QList<int> ids;
+    QSqlQuery q = db.exec(QStringLiteral("select id from worker order by id"));
+    while (q.next())
+        ids << q.value(0).toInt();
+    for (int i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        if (i % 7 == 1) {
+            Advance a;
+            a.workerId = id;
+            a.day = mid;
+            a.amount = Money::fromMillionths(Money::kScale * (300 + 100 * (i % 4)));
+            a.method = i % 2 ? QStringLiteral("现金") : QStringLiteral("转账");
+            a.note = QStringLiteral("预支");
+            net.addAdvance(a);
+        }
+        if (i % 3 == 0) {
+            StandingDeduction rent;
+            rent.item = QStringLiteral("住宿费");
+            rent.monthly = Money::fromMillionths(Money::kScale * 150);
+            rent.monthFrom = NetPay::monthKey(first);
+            StandingDeduction meals;
+            meals.item = QStringLiteral("伙食费");
+            meals.monthly = Money::fromMillionths(Money::kScale * 260);
+            meals.monthFrom = NetPay::monthKey(first);
+            net.saveStanding(id, {rent, meals});
+        }
+        if (i == 5) {
+            OneOffDeduction tool;
+            tool.workerId = id;
+            tool.item = QStringLiteral("损坏工具");
+            tool.amount = Money::fromMillionths(Money::kScale * 45);
+            tool.day = mid;
+            tool.damage = true;
+            net.addOneOff(tool);
+        }
+        if (i % 5 != 4) {
+            // 19 digits, some with a leading zero.
+            const QString account = (i % 2 ? QStringLiteral("0") : QStringLiteral("6")) +
+                                    QStringLiteral("%1").arg(622848000000000000LL + id, 18, 10, QLatin1Char('0'));
+            bank.setAccount({id, i % 2 ? QStringLiteral("农业银行") : QStringLiteral("工商银行"), account, QString()});
+        }
+    }
+}
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -40,6 +96,7 @@ int main(int argc, char *argv[]) {
         spec.deleted = 2;
         spec.seed = 7;
         const WorkshopSize size = generateWorkshop(db, spec);
+        addPayday(db, size);
         std::printf("demo workshop: %d employees, %d wage rows, %d rewards and penalties in %s\n", size.employees,
                     size.salaryRows, size.jkRows, qPrintable(file));
     } catch (const DbError &e) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The long version of the killed-step and damaged-file tests: runs them for
-# MINUTES minutes each (default 10) against a build directory, then (as root)
-# backup, compaction and restore on a small tmpfs that fills up part way.
-#   tools/attack-maintenance.sh [BUILD_DIR] [MINUTES]
-# Every kill must leave a whole db.mdb with every reported commit, every
-# damaged Jet file must be refused with a message or converted and checked,
-# every damaged backup refused or restored with exactly its original rows,
-# every damaged db.mdb left as it was by a start,
-# and every step on a full disk must say "磁盘空间不足", leave db.mdb as it
-# was and leave no partial file.
+# The long version of the killed-step and damaged-file tests, against a build directory:
+#   tools/attack-maintenance.sh [BUILD_DIR] [--minutes N] [--backups N] [--jets N] [--jobs N]
+# --minutes: how long the killed-step and Jet fuzz tests run each (default 0: their own short run);
+# --backups, --jets: how many damaged backups and damaged Jet files to restore (default 100 each;
+# the issue's run is --backups 2000 --jets 4000); --jobs: how many at once (default: the cores).
+# Then starts on damaged db.mdb files and, as root, the full-disk runs (backup, compaction,
+# restore, report exports on a small tmpfs that fills up part way) and the owner runs (a
+# read-only db.mdb is neither compacted nor restored; a replaced db.mdb keeps owner and mode).
+# Every kill must leave a whole db.mdb with every reported commit; every damaged backup is
+# refused or restored with exactly its original rows; every damaged Jet file is refused or
+# converted, and a converted one with a changed total is shown by the review before conversion
+# (tools/attack-damaged.py counts them); every damaged db.mdb is left as it was by a start;
+# every step on a full disk says "磁盘空间不足", leaves db.mdb and the older file as they were
+# and leaves no partial file.
 set -euo pipefail
 
 # The five tables of the first release, as an older program wrote them.
@@ -22,62 +26,35 @@ CREATE TABLE temp_ffb (xu INTEGER, workername TEXT, classname TEXT, worknum SING
                        "real" REAL);
 SQL
 }
-build=${1:-build}
-minutes=${2:-10}
+build=build minutes=0 backups=100 jets=100 jobs=$(nproc)
+while (($#)); do
+    case $1 in
+    --minutes) minutes=$2; shift 2 ;;
+    --backups) backups=$2; shift 2 ;;
+    --jets) jets=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) build=$1; shift ;;
+    esac
+done
+tools=$(dirname "$0")
 export QT_QPA_PLATFORM=offscreen
+# Qt asks for one and says so on every start without it.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 export QUILLFEN_CONVERTER="$build/quillfen"
-export QUILLFEN_ATTACK_MS=$((minutes * 60 * 1000))
+if ((minutes > 0)); then
+    export QUILLFEN_ATTACK_MS=$((minutes * 60 * 1000))
+fi
 "$build/tests/maint/test_killedsteps"
 "$build/tests/maint/test_jetimport" damagedFilesAreRefusedOrConvertedWhole
 
 # --- Damaged files: backups, Jet files, db.mdb at start-up ------------------
-# DAMAGED_BACKUPS and DAMAGED_JETS damaged copies each (default 200): every
-# restore must refuse the file or bring back exactly the original rows; every
-# start on a damaged db.mdb must leave it byte for byte.
 worker="$build/tests/maint/maint_worker"
-jet="$(dirname "$0")/../tests/fixtures/jet/sample.mdb"
+jet="$tools/../tests/fixtures/jet/sample.mdb"
 failures=0
 if command -v sqlite3 >/dev/null && command -v python3 >/dev/null; then
     scratch=$(mktemp -d)
-    # mutate IN OUT SEED: a copy of IN with one kind of damage a disk does:
-    # flipped bits or bytes, pages swapped, doubled or zeroed, a cut.
-    mutate() {
-        python3 - "$@" <<'PY'
-import random, sys
-src, dst, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
-r = random.Random(seed)
-b = bytearray(open(src, 'rb').read())
-if b[:16] == b'SQLite format 3\0':
-    ps = int.from_bytes(b[16:18], 'big')
-    ps = 65536 if ps == 1 else ps
-else:
-    ps = 2048 if b[0x14] == 0 else 4096
-pages = len(b) // ps
-kind = r.choice(['bits', 'bytes', 'swap', 'double', 'zero', 'cut page', 'cut'])
-if kind == 'bits':
-    for _ in range(r.randint(1, 8)):
-        b[r.randrange(len(b))] ^= 1 << r.randrange(8)
-elif kind == 'bytes':
-    for _ in range(r.randint(1, 4)):
-        b[r.randrange(len(b))] = r.randrange(256)
-elif kind in ('swap', 'double'):
-    p, q = r.randrange(1, pages), r.randrange(1, pages)
-    pp, qq = b[p * ps:(p + 1) * ps], b[q * ps:(q + 1) * ps]
-    b[q * ps:(q + 1) * ps] = pp
-    if kind == 'swap':
-        b[p * ps:(p + 1) * ps] = qq
-elif kind == 'zero':
-    p = r.randrange(1, pages)
-    b[p * ps:(p + 1) * ps] = bytes(ps)
-elif kind == 'cut page':
-    del b[r.randrange(1, pages) * ps:]
-else:
-    del b[r.randrange(100, len(b)):]
-open(dst, 'wb').write(b)
-PY
-    }
-    rows() { sqlite3 "$1" .dump; }
-
     # A workshop of about 1 MB, backed up by the program (with its fingerprint).
     { five_tables; cat; } <<'SQL' | sqlite3 "$scratch/orig.mdb"
 CREATE INDEX salary_day_idx ON salary(day);
@@ -91,58 +68,18 @@ WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11999)
          FROM n;
 SQL
     "$worker" backup "$scratch/orig.mdb" "$scratch/orig.gzbk" --once >/dev/null
-    mkdir -p "$scratch/data"
-    cp "$scratch/orig.mdb" "$scratch/data/db.mdb"
-    "$worker" restore "$scratch/data/db.mdb" "$scratch/orig.gzbk" --once >/dev/null
-    reference=$(rows "$scratch/data/db.mdb")
-
-    tried=0 refused=0 whole=0 bad=0
-    for ((i = 1; i <= ${DAMAGED_BACKUPS:-200}; i++)); do
-        mutate "$scratch/orig.gzbk" "$scratch/damaged.gzbk" "$i"
-        rm -rf "$scratch/data" && mkdir -p "$scratch/data" && cp "$scratch/orig.mdb" "$scratch/data/db.mdb"
-        said=$("$worker" restore "$scratch/data/db.mdb" "$scratch/damaged.gzbk" --once 2>&1) || true
-        tried=$((tried + 1))
-        if [[ $said != ok ]]; then
-            refused=$((refused + 1))
-        elif [[ $(sqlite3 "$scratch/data/db.mdb" 'PRAGMA integrity_check' 2>&1) == ok &&
-                $(rows "$scratch/data/db.mdb") == "$reference" ]]; then
-            whole=$((whole + 1))
-        else
-            bad=$((bad + 1))
-            cp "$scratch/damaged.gzbk" "$scratch/accepted-$i.gzbk"
-            echo "damaged backup $i: restored, but damaged or with other rows"
-        fi
-    done
-    echo "damaged backups: $tried tried, $refused refused, $whole restored whole, $bad restored damaged or changed"
-    failures=$((failures + bad))
+    if [[ ! -x $QUILLFEN_CONVERTER ]]; then
+        jets=0
+    fi
+    python3 "$tools/attack-damaged.py" "$worker" "$scratch" --backups "$backups" --jets "$jets" --jobs "$jobs" \
+        --jet "$jet" || failures=$((failures + 1))
+    if ls "$scratch"/*-[0-9]* >/dev/null 2>&1; then
+        keepdir=$(mktemp -d /tmp/attack-kept.XXXXXX)
+        mv "$scratch"/*-[0-9]* "$keepdir/"
+        echo "the damaged files accepted are kept in $keepdir"
+    fi
 
     if [[ -x $QUILLFEN_CONVERTER ]]; then
-        counts() { sqlite3 "$1" "select (select count(*) from worker_class), (select count(*) from worker),
-            (select count(*) from salary), (select count(*) from JK), (select total(salary_day) from salary),
-            (select total(money) from JK)"; }
-        rm -rf "$scratch/data" && mkdir -p "$scratch/data" && cp "$scratch/orig.mdb" "$scratch/data/db.mdb"
-        "$worker" restore "$scratch/data/db.mdb" "$jet" --once >/dev/null
-        reference=$(counts "$scratch/data/db.mdb")
-        tried=0 refused=0 whole=0 bad=0
-        for ((i = 1; i <= ${DAMAGED_JETS:-200}; i++)); do
-            mutate "$jet" "$scratch/damaged.mdb" "$i"
-            rm -rf "$scratch/data" && mkdir -p "$scratch/data" && cp "$scratch/orig.mdb" "$scratch/data/db.mdb"
-            said=$(timeout 300 "$worker" restore "$scratch/data/db.mdb" "$scratch/damaged.mdb" --once 2>&1) || true
-            tried=$((tried + 1))
-            if [[ $said != ok ]]; then
-                refused=$((refused + 1))
-            elif [[ $(counts "$scratch/data/db.mdb") == "$reference" ]]; then
-                whole=$((whole + 1))
-            else
-                bad=$((bad + 1))
-                cp "$scratch/damaged.mdb" "$scratch/accepted-$i.mdb"
-                echo "damaged Jet file $i: converted with other rows or sums: $(counts "$scratch/data/db.mdb")"
-            fi
-        done
-        echo "damaged Jet files: $tried tried, $refused refused, $whole converted whole," \
-            "$bad converted with other row counts or sums"
-        failures=$((failures + bad))
-
         # Starts on a damaged db.mdb: the program asks and waits; killed after
         # a few seconds, it must have left the file as it was.
         tried=0 kept=0
@@ -152,7 +89,7 @@ SQL
             case $damage in
             cells) printf '\0\0' | dd of="$scratch/start/db.mdb" bs=1 seek=103 conv=notrunc status=none ;;
             garbled) head -c 4000 /dev/urandom | dd of="$scratch/start/db.mdb" bs=1 seek=100 conv=notrunc status=none ;;
-            swap) mutate "$scratch/orig.mdb" "$scratch/start/db.mdb" 7 ;;
+            swap) python3 "$tools/attack-damaged.py" mutate "$scratch/orig.mdb" "$scratch/start/db.mdb" 7 ;;
             index) sqlite3 "$scratch/start/db.mdb" "PRAGMA writable_schema = ON;
                 UPDATE sqlite_master SET sql = replace(sql, '(day)', '(unt)') WHERE name = 'salary_day_idx';" ;;
             cut) truncate -s $(($(stat -c %s "$scratch/start/db.mdb") / 2)) "$scratch/start/db.mdb" ;;
@@ -263,4 +200,53 @@ if [[ -x $QUILLFEN_CONVERTER ]]; then
         expect "old-format restore, ${free} KB free" "磁盘空间不足" "$mnt/data/db.mdb" "$work/big.mdb" "$mnt/data"
     done
 fi
+# Report exports over an older file on a full disk: the older file stays as it was.
+head -c 3000 /dev/urandom >"$work/older-report"
+for format in pdf jpeg xlsx html; do
+    for free in 0 4; do
+        fresh 1m
+        cp "$work/older-report" "$mnt/report.$format"
+        fill $free
+        before=$(ls -A "$mnt" | sort)
+        run "export-$format" - "$mnt/report.$format"
+        verdict=ok
+        grep -q "磁盘空间不足" <<<"$said" || verdict="said: $said"
+        cmp -s "$mnt/report.$format" "$work/older-report" || verdict="the older file changed"
+        [[ $(ls -A "$mnt" | sort) == "$before" ]] || verdict="left: $(ls -A "$mnt" | tr '\n' ' ')"
+        if [[ $verdict == ok ]]; then
+            echo "full disk, $format export, ${free} KB free: ok, the older file kept ($(head -c 120 <<<"$said" | tr '\n' ' '))"
+        else
+            echo "full disk, $format export, ${free} KB free: FAILED: $verdict"
+            failures=$((failures + 1))
+        fi
+    done
+done
+umount "$mnt"
+
+# --- Owners ------------------------------------------------------------------
+# A db.mdb its owner made read-only, in a folder others may write: the program
+# (run as an ordinary user by the test) neither compacts nor restores it.
+if "$build/tests/maint/test_maint_toolbar" readOnlyDatabaseIsNeitherCompactedNorRestored >"$work/owner.log" 2>&1; then
+    echo "read-only db.mdb: neither compacted nor restored, owner, mode and bytes kept"
+else
+    echo "read-only db.mdb: FAILED"; grep -E "FAIL|Loc" "$work/owner.log"
+    failures=$((failures + 1))
+fi
+# A db.mdb of another user that the program may write (here: root's program on
+# nobody's file): the file that replaces it keeps its owner and mode.
+owner=$(id -u nobody) group=$(id -g nobody)
+for step in compact restore; do
+    rm -rf "$work/owned" && mkdir -p "$work/owned"
+    cp "$work/big.mdb" "$work/owned/db.mdb"
+    chown "$owner:$group" "$work/owned/db.mdb"
+    chmod 0640 "$work/owned/db.mdb"
+    if [[ $step == compact ]]; then run compact "$work/owned/db.mdb" -; else run restore "$work/owned/db.mdb" "$work/big.mdb"; fi
+    got=$(stat -c '%u:%g %a' "$work/owned/db.mdb")
+    if [[ $said == ok && $got == "$owner:$group 640" && $(sqlite3 "$work/owned/db.mdb" 'PRAGMA integrity_check') == ok ]]; then
+        echo "$step of another user's db.mdb: ok, owner and mode kept ($got)"
+    else
+        echo "$step of another user's db.mdb: FAILED: $said, now $got"
+        failures=$((failures + 1))
+    fi
+done
 exit $((failures > 0))

@@ -465,6 +465,7 @@ void CellEditors::actShowEdtExecute() {
     // The method is typed into the combo box's own field, a node of its own.
     m_cbbUnt->lineEdit()->setAccessibleName(m_cbbUnt->accessibleName());
     m_cbbUnt->lineEdit()->setAccessibleDescription(m_cbbUnt->accessibleDescription());
+    updateTips();
     m_cbbUnt->show();
     showNumberEditors(m_cbbUnt->currentText() != DaySheet::FixedWage);
     for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
@@ -545,6 +546,45 @@ void CellEditors::commitAndClose() {
     m_inExit = false;
     if (hadFocus && m_grid->isVisible())
         m_grid->setFocus();
+}
+
+int CellEditors::workColumn() const {
+    const int focused = editorColumn(QApplication::focusWidget());
+    if (focused >= 0)
+        return focused;
+    if (isOpen() && m_homeColumn >= 0)
+        return m_homeColumn;
+    return m_lastColumn;
+}
+
+bool CellEditors::typed() const {
+    if (m_current < 0 || !isOpen())
+        return false;
+    const auto shown = [this](int column) { return m_model->index(m_current, column).data().toString(); };
+    return m_cbbUnt->currentText() != shown(Column::ColUnt) || m_edtSa->text() != shown(Column::ColPrice) ||
+           m_edtNum->text() != shown(Column::ColQuantity) || m_edtSaDay->text() != shown(Column::ColWage);
+}
+
+void CellEditors::reload() {
+    if (m_current < 0 || !isOpen())
+        return;
+    const int focused = editorColumn(QApplication::focusWidget());
+    const int home = m_homeColumn;
+    actShowEdtExecute();
+    m_homeColumn = home;
+    const int column = focused >= 0 ? focused : home;
+    if (column < 0 || focused < 0)
+        return;
+    if (!editor(column)->isHidden())
+        focusEditor(column);
+    else
+        park();
+}
+
+void CellEditors::updateTips() {
+    for (int c = Column::ColUnt; c <= Column::ColWage; ++c)
+        editor(c)->setToolTip(m_current >= 0 ? m_model->index(m_current, c).data(Qt::ToolTipRole).toString()
+                                             : QString());
 }
 
 // ---- keys and focus ------------------------------------------------------------------
@@ -697,6 +737,15 @@ bool CellEditors::eventFilter(QObject *watched, QEvent *event) {
     if (column < 0)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_passed.contains(QKeySequence(key->keyCombination()))) {
+            // Not the editor's: the page's command of that key runs.
+            event->ignore();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         bool consumed = false;
         guarded(m_ctx.mainWindow, [&] { consumed = editorKey(column, static_cast<QKeyEvent *>(event)); });

@@ -2,6 +2,7 @@
 
 #include "daily/daygridmodel.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QTreeView>
@@ -9,6 +10,7 @@
 
 struct AppContext;
 class QComboBox;
+class QKeySequence;
 class QKeyEvent;
 class QMenu;
 class NumberEdit;
@@ -84,6 +86,19 @@ public:
     bool refusalShownFor(QWidget *w);
     // A value still in an open editor goes into the sheet, and the editors close.
     void commitAndClose();
+    // Keys of the page's commands (Ctrl+D, Ctrl+Z ...): an editor with the focus
+    // leaves them to the page's shortcuts instead of taking them itself.
+    void passKeys(const QList<QKeySequence> &keys) { m_passed = keys; }
+    // The column a command on the grid works on: the editor with the focus, else
+    // the one last worked in (the quantity at first).
+    int workColumn() const;
+    // Open editors hold text that differs from their row and is not committed.
+    bool typed() const;
+    // Open editors take their row's texts again (what was typed in them is
+    // dropped), the focus staying in its column where the row has that editor.
+    void reload();
+    // The editors show the warnings of their cells as their tooltips.
+    void updateTips();
 
 signals:
     // After every commit, changed or not: the day total follows.
@@ -140,4 +155,5 @@ private:
     bool m_readOnly = false;
     int m_homeColumn = -1;                  // the editor the user last put the focus in while open
     int m_lastColumn = Column::ColQuantity; // ... and over all openings
+    QList<QKeySequence> m_passed;
 };

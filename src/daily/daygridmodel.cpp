@@ -40,6 +40,78 @@ void DayGridModel::calculateEmployees(const QList<int> &indexes) {
     rowsChanged(rows);
 }
 
+DaySheet::FillResult DayGridModel::fillDown(const QList<int> &rows, int cell) {
+    const DaySheet::FillResult result = m_sheet.fillDown(sheetIndexes(rows), cell);
+    employeesChanged(result.filled);
+    return result;
+}
+
+DaySheet::CopyPlan DayGridModel::copyPreviousDay(const QList<int> &rows) {
+    const DaySheet::CopyPlan plan = m_sheet.copyPreviousDay(sheetIndexes(rows));
+    QList<int> filled;
+    for (const DaySheet::PreviousDayFill &f : plan.fills)
+        filled.append(f.index);
+    employeesChanged(filled);
+    return plan;
+}
+
+DaySheet::Undone DayGridModel::undo() {
+    const DaySheet::Undone done = m_sheet.undo();
+    employeesChanged(done.indexes);
+    return done;
+}
+
+void DayGridModel::employeesChanged(const QList<int> &indexes) {
+    QList<int> rows;
+    for (int s : indexes) {
+        if (const int r = rowOf(s); r >= 0)
+            rows.append(r);
+    }
+    rowsChanged(rows);
+}
+
+int DayGridModel::columnOf(DayWarning::Cell cell) {
+    switch (cell) {
+    case DayWarning::PriceCell:
+        return ColPrice;
+    case DayWarning::QuantityCell:
+        return ColQuantity;
+    case DayWarning::WageCell:
+        return ColWage;
+    default:
+        return ColName;
+    }
+}
+
+void DayGridModel::setWarnings(const QList<DayWarning> &warnings) {
+    QHash<int, QHash<int, QStringList>> marks;
+    for (const DayWarning &w : warnings)
+        marks[w.index][columnOf(w.cell)].append(w.reason);
+    if (marks == m_warnings)
+        return;
+    m_warnings = marks;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, ColName), index(int(m_rows.size()) - 1, ColWage), {WarningRole, Qt::ToolTipRole});
+}
+
+int DayGridModel::shownWarnings() const {
+    int n = 0;
+    for (int s : m_rows) {
+        if (const auto it = m_warnings.constFind(s); it != m_warnings.constEnd())
+            for (const QStringList &reasons : *it)
+                n += int(reasons.size());
+    }
+    return n;
+}
+
+int DayGridModel::hiddenWarnings() const {
+    int all = 0;
+    for (const auto &cells : m_warnings)
+        for (const QStringList &reasons : cells)
+            all += int(reasons.size());
+    return all - shownWarnings();
+}
+
 QList<int> DayGridModel::sheetIndexes(const QList<int> &rows) const {
     QList<int> indexes;
     for (int r : rows)
@@ -86,6 +158,18 @@ QVariant DayGridModel::data(const QModelIndex &index, int role) const {
         return index.column() >= ColPrice ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case SheetIndexRole:
         return i;
+    case WarningRole:
+    case Qt::ToolTipRole: {
+        const auto it = m_warnings.constFind(i);
+        if (it == m_warnings.constEnd())
+            return {};
+        const auto cell = it->constFind(index.column());
+        if (cell == it->constEnd())
+            return {};
+        if (role == WarningRole)
+            return true;
+        return cell->join(QLatin1Char('\n'));
+    }
     default:
         return {};
     }

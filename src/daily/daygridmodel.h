@@ -1,6 +1,9 @@
 #pragma once
 
 #include "daily/daysheet.h"
+#include "daily/daywarnings.h"
+
+#include <QHash>
 
 #include <QAbstractTableModel>
 
@@ -13,6 +16,8 @@ public:
     enum Column { ColNo, ColName, ColUnt, ColPrice, ColQuantity, ColWage, ColumnCount };
     // The sheet index of a row, on column 0.
     static constexpr int SheetIndexRole = Qt::UserRole;
+    // True on a cell with a warning; its reasons are the cell's tooltip.
+    static constexpr int WarningRole = Qt::UserRole + 1;
 
     explicit DayGridModel(DaySheet &sheet, QObject *parent = nullptr);
 
@@ -28,6 +33,21 @@ public:
     void calculateRows(const QList<int> &rows);
     // Calculate on employees by sheet index, also those the filter hides.
     void calculateEmployees(const QList<int> &indexes);
+    // Fill down and copy on rows of the grid (DaySheet::fillDown, copyPreviousDay).
+    DaySheet::FillResult fillDown(const QList<int> &rows, int cell);
+    DaySheet::CopyPlan copyPreviousDay(const QList<int> &rows);
+    // Undo the sheet's last step; the rows shown follow. Returns what was undone.
+    DaySheet::Undone undo();
+    // The grid row of a sheet index, -1 when the filter hides it.
+    int rowOf(int sheetIndex) const { return int(m_rows.indexOf(sheetIndex)); }
+    QList<int> sheetIndexes(const QList<int> &rows) const;
+
+    // The marks the grid shows: the warnings of the sheet (dayWarnings()).
+    void setWarnings(const QList<DayWarning> &warnings);
+    // Warnings on rows shown and on rows the filter hides.
+    int shownWarnings() const;
+    int hiddenWarnings() const;
+    static int columnOf(DayWarning::Cell cell);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -35,9 +55,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<int> sheetIndexes(const QList<int> &rows) const;
     void rowsChanged(const QList<int> &rows);
+    void employeesChanged(const QList<int> &indexes);
 
     DaySheet &m_sheet;
     QList<int> m_rows; // sheet index of each row
+    // Per sheet index and grid column: the reasons of the warnings there.
+    QHash<int, QHash<int, QStringList>> m_warnings;
 };

@@ -6,6 +6,7 @@
 #include "adjust/tformjk.h" // adjustpanel.h needs it complete for formJK()
 #include "daily/celleditors.h"
 #include "daily/daygridmodel.h"
+#include "daily/daywarnings.h"
 #include "data/closedperiods.h"
 #include "data/datetext.h"
 #include "import/importdialog.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -56,12 +58,28 @@ QSplitter *filledBySplitter(QWidget *panel, Qt::Orientation orientation, const c
 
 using Col = DayGridModel::Column;
 
-// The day grid's rows: striped, with the person picture, or the arrow on the selected rows.
+// The day grid's rows: striped, with the person picture, or the arrow on the
+// selected rows; a cell with a warning has an orange corner.
 class DayRowDelegate : public RowColorDelegate {
 public:
     explicit DayRowDelegate(QAbstractItemView *view)
         : RowColorDelegate(true, view, true), m_view(view), m_person(Icons::il2(Icons::RowPerson)),
           m_arrow(Icons::il2(Icons::RowArrow)) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        RowColorDelegate::paint(painter, option, index);
+        if (!index.data(DayGridModel::WarningRole).toBool())
+            return;
+        const QRect r = option.rect;
+        const int side = qMin(8, qMin(r.width(), r.height()) / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(230, 110, 0));
+        const QPoint corner = r.topRight() + QPoint(1, 0);
+        painter->drawPolygon(QPolygon({corner, corner - QPoint(side, 0), corner + QPoint(0, side)}));
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
@@ -218,7 +236,11 @@ void DayPage::buildBody() {
     connect(m_lv2, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { m_pm1->popup(m_lv2->viewport()->mapToGlobal(p)); });
     m_editors = new CellEditors(m_ctx, m_lv2, m_model, m_pm1);
-    connect(m_editors, &CellEditors::committed, this, &DayPage::ReShowDayHeji);
+    connect(m_editors, &CellEditors::committed, this, &DayPage::showDayState);
+    QList<QKeySequence> keys;
+    for (const QAction *a : actions())
+        keys << a->shortcut();
+    m_editors->passKeys(keys);
 
     m_adjust = new AdjustPanel(m_ctx, m_spl1);
     m_spl1->setStretchFactor(0, 1);
@@ -246,14 +268,31 @@ void DayPage::buildBody() {
 void DayPage::buildMenu() {
     m_pm1 = new QMenu(this);
     m_pm1->setObjectName(QStringLiteral("pm1"));
-    const auto add = [this](const char *name, const QString &text, void (DayPage::*slot)()) {
+    const auto add = [this](const char *name, const QString &text, void (DayPage::*slot)(),
+                            const QKeySequence &key = {}) {
         QAction *a = m_pm1->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
+        if (!key.isEmpty()) {
+            // Whenever the page shows, also before anything on it has the focus (just
+            // switched to by its button); an open cell editor passes the key on.
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        return a;
     };
     add("N6", QStringLiteral("保存(&S)"), &DayPage::btnSaveClick);
     add("C1", QStringLiteral("清空(&C)"), &DayPage::btnClearClick);
     add("Z1", QStringLiteral("单价×工作量(&E)"), &DayPage::btnAutoClick);
+    m_pm1->addSeparator();
+    add("actCopyPrevDay", QStringLiteral("复制上一工作日(&P)"), &DayPage::actCopyPrevDayExecute,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    add("actFillDown", QStringLiteral("向下填充(&D)"), &DayPage::actFillDownExecute,
+        QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_actUndoDay =
+        add("actUndoDay", QStringLiteral("撤销(&U)"), &DayPage::actUndoDayExecute, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_actUndoDay->setEnabled(false);
     m_pm1->addSeparator();
     add("N7", QStringLiteral("全选(&Z)"), &DayPage::N7Click);
     m_pm1->addSeparator();
@@ -269,21 +308,22 @@ QTreeView *DayPage::grid() const {
 void DayPage::enterPage() {
     actLoadDayArrExecute();
     actLoadDayGzTreeExecute();
-    ReShowDayHeji();
+    showDayState();
 }
 
 void DayPage::actLoadDayArrExecute() {
     m_sheet.load(m_dtp1->dateTime());
     m_replacedReason.clear();
+    // The marks of the day before go with it.
+    m_model->setWarnings({});
     // The choices are read when the editors first open on this sheet.
     m_editors->reloadChoices();
     m_adjust->setSheetDate(m_sheet.dayText());
     const auto closed = ClosedPeriods::covering(*m_ctx.db, m_sheet.dayText());
     showClosed(closed ? ClosedPeriods::refusalText(*closed) : QString());
-    if (m_ctx.setStatus)
-        m_ctx.setStatus(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
-                            .arg(DateText::shortText(m_sheet.loadedDate().date())) +
-                        (closed ? ClosedPeriods::name(*closed) + QStringLiteral("已结账，只能查看。") : QString()));
+    showStatus(QStringLiteral("进入日常工资录入界面，录入的是%1的工资。")
+                   .arg(DateText::shortText(m_sheet.loadedDate().date())) +
+               (closed ? ClosedPeriods::name(*closed) + QStringLiteral("已结账，只能查看。") : QString()));
 }
 
 void DayPage::showClosed(const QString &refusal) {
@@ -293,9 +333,11 @@ void DayPage::showClosed(const QString &refusal) {
     m_editors->setReadOnly(closed);
     for (QPushButton *b : {m_btnSave, m_btnClear, m_btnAuto})
         b->setEnabled(!closed);
-    for (const char *name : {"N6", "C1", "Z1"})
+    for (const char *name : {"N6", "C1", "Z1", "actCopyPrevDay", "actFillDown"})
         if (QAction *a = m_pm1->findChild<QAction *>(QLatin1String(name)))
             a->setEnabled(!closed);
+    m_closed = closed;
+    m_actUndoDay->setEnabled(!closed && m_sheet.canUndo());
     m_adjust->setDayClosed(closed);
 }
 
@@ -325,6 +367,8 @@ void DayPage::fillGrid(const QString &nodeText) {
     m_lv2->scrollToTop();
     // A reset drops the selection without telling the selection's listeners.
     lv2Change();
+    // The warnings shown and those of other job types.
+    showStatus();
 }
 
 void DayPage::dtp1Change() {
@@ -384,7 +428,7 @@ void DayPage::dtp1Change() {
             }
             tv1Changing(root);
         }
-        ReShowDayHeji();
+        showDayState();
     });
 }
 
@@ -538,6 +582,8 @@ void DayPage::btnSaveClick() {
             return;
         saveSheet();
     });
+    // A save leaves nothing to undo; wages computed before it change the warnings.
+    showDayState();
 }
 
 QList<int> DayPage::rowsToWorkOn(const QString &question) const {
@@ -559,7 +605,7 @@ void DayPage::btnClearClick() {
         if (!takeFocus(m_btnClear))
             return;
         m_model->clearRows(rowsToWorkOn(QStringLiteral("未选择，是否清除\"%1\"的工资数据")));
-        ReShowDayHeji();
+        showDayState();
     });
 }
 
@@ -568,10 +614,149 @@ void DayPage::btnAutoClick() {
         if (!takeFocus(m_btnAuto))
             return;
         m_model->calculateRows(rowsToWorkOn(QStringLiteral("未选择，是否自动计算\"%1\"的今日工资额")));
-        ReShowDayHeji();
+        showDayState();
     });
 }
 
 void DayPage::ReShowDayHeji() {
     m_lblDayHeji->setText(m_sheet.totalText());
+}
+
+void DayPage::showDayState() {
+    ReShowDayHeji();
+    m_model->setWarnings(dayWarnings(m_sheet));
+    m_editors->updateTips();
+    m_actUndoDay->setEnabled(!m_closed && m_sheet.canUndo());
+    showStatus();
+}
+
+void DayPage::showStatus(const QString &message) {
+    m_message = message;
+    if (!m_ctx.setStatus)
+        return;
+    QString text = message;
+    const int shown = m_model->shownWarnings();
+    const int hidden = m_model->hiddenWarnings();
+    if (shown > 0)
+        text += QStringLiteral("  提醒 %1 处（单元格右上角的橙色标记，鼠标指向它可看原因）").arg(shown);
+    if (hidden > 0)
+        text += (shown > 0 ? QStringLiteral("，") : QStringLiteral("  ")) +
+                QStringLiteral("其他工种另有提醒 %1 处").arg(hidden);
+    m_ctx.setStatus(text);
+}
+
+// ---- copy, fill down, undo --------------------------------------------------------
+
+namespace {
+// The days copied from, for the status bar: one to three named, more as their range.
+QString daysText(QStringList days) {
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QStringList shown;
+    for (const QString &d : std::as_const(days)) {
+        const QDate date = DateText::fromDayText(d);
+        shown << (date.isValid() ? DateText::shortText(date) : d);
+    }
+    if (shown.size() <= 3)
+        return shown.join(QStringLiteral("、"));
+    return QStringLiteral("%1 至 %2 之间的 %3 天").arg(shown.first(), shown.last()).arg(shown.size());
+}
+} // namespace
+
+void DayPage::actCopyPrevDayExecute() {
+    guarded(m_ctx.mainWindow, [this] {
+        commitEditors();
+        // Like 清空 and 单价×工作量: the selected rows, or every row the job type shows.
+        QList<int> rows = selectedRows();
+        const bool whole = rows.isEmpty();
+        if (whole) {
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                rows.append(r);
+        }
+        const DaySheet::CopyPlan plan = m_model->copyPreviousDay(rows);
+        QStringList parts;
+        if (!plan.fills.isEmpty()) {
+            QStringList days;
+            for (const DaySheet::PreviousDayFill &f : plan.fills)
+                days << f.fromDay;
+            parts << QStringLiteral("从上一工作日复制了 %1 行（%2 的记录），按“保存”后才写入")
+                         .arg(plan.fills.size())
+                         .arg(daysText(days));
+        } else {
+            parts << QStringLiteral("没有复制任何行");
+        }
+        if (!plan.entered.isEmpty())
+            parts << QStringLiteral("%1 行当天已有数据，没有改动").arg(plan.entered.size());
+        if (!plan.noEarlier.isEmpty())
+            parts << QStringLiteral("%1 人在这一天之前没有记录").arg(plan.noEarlier.size());
+        if (whole && !plan.fills.isEmpty()) {
+            // Typing starts on the first row filled: a digit opens its quantity.
+            const QModelIndex first = m_model->index(m_model->rowOf(plan.fills.first().index), 0);
+            m_lv2->selectionModel()->setCurrentIndex(first,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_lv2->scrollTo(first);
+            m_lv2->setFocus();
+        }
+        m_message = parts.join(QStringLiteral("；")) + QStringLiteral("。");
+        showDayState();
+    });
+}
+
+void DayPage::actFillDownExecute() {
+    guarded(m_ctx.mainWindow, [this] {
+        const int column = m_editors->workColumn();
+        // What is typed in the open row counts, as it would for any other key.
+        m_editors->commit();
+        const QString name = m_model->headerData(column, Qt::Horizontal).toString();
+        const QList<int> rows = selectedRows();
+        if (rows.size() < 2) {
+            showStatus(QStringLiteral("向下填充：先选中两行或更多行，第一行的%1就填入其余各行。").arg(name));
+            return;
+        }
+        const int cell = column == Col::ColUnt     ? DaySheet::UntCell
+                         : column == Col::ColPrice ? DaySheet::PriceCell
+                         : column == Col::ColWage  ? DaySheet::WageCell
+                                                   : DaySheet::QuantityCell;
+        const QString value = m_model->index(rows.first(), column).data().toString();
+        const DaySheet::FillResult result = m_model->fillDown(rows, cell);
+        if (cell == DaySheet::UntCell)
+            m_editors->reloadChoices();
+        m_editors->reload();
+        QString text =
+            QStringLiteral("向下填充：第一行的%1“%2”填入了 %3 行").arg(name, value).arg(result.filled.size());
+        if (!result.skipped.isEmpty())
+            text += QStringLiteral("；%1 行是月固定工资，没有%2，没有填").arg(result.skipped.size()).arg(name);
+        m_message = text + QStringLiteral("。");
+        showDayState();
+    });
+}
+
+void DayPage::actUndoDayExecute() {
+    guarded(m_ctx.mainWindow, [this] {
+        // First what is typed and not yet taken, then the steps taken.
+        if (m_editors->typed()) {
+            m_editors->reload();
+            showStatus(QStringLiteral("撤销了这一行还没有记下的输入。"));
+            return;
+        }
+        if (!m_sheet.canUndo())
+            return;
+        const bool open = m_editors->isOpen() && m_editors->hasFocus();
+        const int column = m_editors->workColumn();
+        const DaySheet::Undone done = m_model->undo();
+        int hidden = 0;
+        for (int s : done.indexes)
+            hidden += m_model->rowOf(s) < 0;
+        // The open editors show what their row holds now (a commit of what they
+        // showed before would undo the undo), then go back to the row undone to
+        // type it again.
+        m_editors->reload();
+        if (open && done.indexes.size() == 1 && m_model->rowOf(done.indexes.first()) >= 0)
+            m_editors->openOn(m_model->rowOf(done.indexes.first()), column);
+        m_message = QStringLiteral("已撤销：%1").arg(done.what) +
+                    (hidden > 0 ? QStringLiteral("（其中 %1 行在其他工种下）").arg(hidden) : QString()) +
+                    (m_sheet.canUndo() ? QStringLiteral("。再按 Ctrl+Z 撤销：%1。").arg(m_sheet.undoText())
+                                       : QStringLiteral("。"));
+        showDayState();
+    });
 }

@@ -9,6 +9,7 @@ class AdjustPanel;
 class CellEditors;
 class DayGrid;
 class DayGridModel;
+class QAction;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,10 @@ public slots:
     void btnClearClick();
     void btnAutoClick();
     void N7Click();
+    // 复制上一工作日, 向下填充 and 撤销: the grid's commands of the keyboard.
+    void actCopyPrevDayExecute();
+    void actFillDownExecute();
+    void actUndoDayExecute();
     // Day entries from a spreadsheet, after its preview; the shown day is
     // offered for saving first and loaded again after.
     void importDays();
@@ -83,6 +88,11 @@ private:
     // changing buttons off.
     void showClosed(const QString &refusal);
     QList<int> selectedRows() const;
+    // After the sheet changed or was loaded: the total, the warnings and what can be undone.
+    void showDayState();
+    // The last message of the page with the count of warnings in the status bar.
+    void showStatus(const QString &message);
+    void showStatus() { showStatus(m_message); }
     // The selected rows; with none, after asking `question` (%1: the tree node), every row of the grid.
     QList<int> rowsToWorkOn(const QString &question) const;
     QString m_replacedReason;
@@ -108,5 +118,8 @@ private:
     QLabel *m_lblDayHeji = nullptr;
     QLabel *m_lblClosed = nullptr;
     QMenu *m_pm1 = nullptr;
+    QAction *m_actUndoDay = nullptr;
+    QString m_message; // the page's last word in the status bar
+    bool m_closed = false;
     bool m_inDateChange = false;
 };

@@ -7,6 +7,7 @@
 #include "data/numtext.h"
 
 #include <QHash>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -33,6 +34,8 @@ void DaySheet::load(const QDateTime &picked) {
     m_dayKey = DateText::dayKey(d);
     m_unsaved = false;
     m_choices.reset();
+    m_history.reset();
+    m_undo.clear();
     m_stamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
@@ -137,7 +140,7 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
     r.Salary_Day = wage;
     m_unsaved = true;
 }
-DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
+void DaySheet::checkEdits(int i, const DayTexts &edited) const {
     const DayTexts shown = shownTexts(i);
     const struct {
         const QString &text, &before;
@@ -164,8 +167,13 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
         if (!beyond.isEmpty())
             throw std::runtime_error(beyond.toStdString());
     }
+}
+
+DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
+    checkEdits(i, edited);
     CommitResult result;
-    if (edited != shown) {
+    if (edited != shownTexts(i)) {
+        remember(QStringLiteral("%1的修改").arg(rows[i].WorkerName), {i});
         setDayValues(i, edited.unt, edited.price, edited.quantity, edited.wage);
         showAsWritten(i, AllCells);
         result.changed = true;
@@ -177,22 +185,206 @@ DaySheet::CommitResult DaySheet::commitEdits(int i, const DayTexts &edited) {
     return result;
 }
 
-void DaySheet::clearRows(const QList<int> &indexes) {
+DaySheet::FillResult DaySheet::fillDown(const QList<int> &indexes, int cell) {
+    FillResult result;
+    if (indexes.size() < 2)
+        return result;
+    m_store.ensureOpen(EdDate);
+    const DayTexts source = shownTexts(indexes.first());
+    const auto field = [cell](DayTexts &t) -> QString & {
+        switch (cell) {
+        case UntCell:
+            return t.unt;
+        case PriceCell:
+            return t.price;
+        case QuantityCell:
+            return t.quantity;
+        default:
+            return t.wage;
+        }
+    };
+    DayTexts from = source;
+    const QString value = field(from);
+    // Checked all first: a fill is taken whole or not at all.
+    QList<std::pair<int, DayTexts>> changes;
+    for (qsizetype k = 1; k < indexes.size(); ++k) {
+        const int t = indexes[k];
+        const DayTexts shown = shownTexts(t);
+        DayTexts edited = shown;
+        if ((cell == PriceCell || cell == QuantityCell) && shown.unt == FixedWage) {
+            result.skipped.append(t);
+            continue;
+        }
+        field(edited) = value;
+        // As the billing-method editor does when the fixed wage is chosen.
+        if (cell == UntCell && value == FixedWage) {
+            edited.price.clear();
+            edited.quantity.clear();
+        }
+        if (edited == shown)
+            continue;
+        try {
+            checkEdits(t, edited);
+        } catch (const std::runtime_error &e) {
+            throw std::runtime_error((rows[t].WorkerName + QStringLiteral("：")).toStdString() + e.what());
+        }
+        changes.append({t, edited});
+    }
+    if (changes.isEmpty())
+        return result;
+    QList<int> changed;
+    for (const auto &c : std::as_const(changes))
+        changed.append(c.first);
+    static const char *const names[] = {"计费方式", "单价", "工作量", "今日工资"};
+    const int named = cell == UntCell ? 0 : cell == PriceCell ? 1 : cell == QuantityCell ? 2 : 3;
+    remember(QStringLiteral("向下填充%1（%2 行）").arg(QString::fromUtf8(names[named])).arg(changes.size()), changed);
+    for (const auto &[t, e] : std::as_const(changes)) {
+        setDayValues(t, e.unt, e.price, e.quantity, e.wage);
+        showAsWritten(t, AllCells);
+    }
+    result.filled = changed;
+    if (cell == UntCell)
+        addBillingChoice(value);
+    return result;
+}
+
+const DaySheet::History &DaySheet::history() {
+    if (!m_history) {
+        History h;
+        m_db.readSnapshot([&] {
+            h.rows = m_store.rowsBefore(m_dayKey, HistoryDays);
+            const QDate previous = DateText::fromDayText(m_store.previousWorkingDay(EdDate));
+            h.previousDay = previous.isValid() ? DateText::dayKey(previous) : 0;
+        });
+        for (auto it = h.rows.cbegin(); it != h.rows.cend(); ++it) {
+            QList<double> quantities;
+            for (const DayStore::PastRow &p : it.value()) {
+                const double q = p.workNum.toDouble();
+                if (q > 0)
+                    quantities.append(q);
+            }
+            if (quantities.isEmpty())
+                continue;
+            std::sort(quantities.begin(), quantities.end());
+            const qsizetype n = quantities.size();
+            h.medianQuantity.insert(it.key(),
+                                    n % 2 ? quantities[n / 2] : (quantities[n / 2 - 1] + quantities[n / 2]) / 2);
+            h.quantityDays.insert(it.key(), int(n));
+        }
+        m_history = std::move(h);
+    }
+    return *m_history;
+}
+
+DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
+    CopyPlan plan;
+    if (indexes.isEmpty())
+        return plan;
+    const History &h = history();
+    for (int i : indexes) {
+        const DayRow &r = rows[i];
+        if (r.hasDayValues()) {
+            plan.entered.append(i);
+            continue;
+        }
+        const auto it = h.rows.constFind(r.WorkerId);
+        if (it == h.rows.constEnd() || it->isEmpty()) {
+            plan.noEarlier.append(i);
+            continue;
+        }
+        const DayStore::PastRow &p = it->first();
+        DayTexts t;
+        t.unt = p.unt;
+        if (p.unt == FixedWage) {
+            // The editors keep no unit price or quantity for a fixed wage.
+            t.wage = DayStore::amountText(p.salaryDay);
+        } else {
+            t.price = DayStore::amountText(p.salaryUnt);
+            t.quantity = DayStore::amountText(p.workNum);
+            // 单价×工作量's condition: a billing method, a unit price and a quantity.
+            const bool computed = !t.unt.isEmpty() && !t.price.isEmpty() && !t.quantity.isEmpty();
+            t.wage = computed ? dayWage(t.price, t.quantity) : DayStore::amountText(p.salaryDay);
+        }
+        plan.fills.append({i, t, DateText::dayText(p.date())});
+    }
+    return plan;
+}
+
+DaySheet::CopyPlan DaySheet::copyPreviousDay(const QList<int> &indexes) {
     if (!indexes.isEmpty())
         m_store.ensureOpen(EdDate);
+    const CopyPlan plan = previousDayPlan(indexes);
+    if (plan.fills.isEmpty())
+        return plan;
+    QList<int> filled;
+    for (const PreviousDayFill &f : plan.fills)
+        filled.append(f.index);
+    remember(QStringLiteral("复制上一工作日（%1 行）").arg(filled.size()), filled);
+    for (const PreviousDayFill &f : plan.fills)
+        setDayValues(f.index, f.texts.unt, f.texts.price, f.texts.quantity, f.texts.wage);
+    return plan;
+}
+
+void DaySheet::remember(const QString &what, const QList<int> &indexes) {
+    UndoStep step{what, {}, m_unsaved};
+    step.rows.reserve(indexes.size());
+    for (int i : indexes)
+        step.rows.append({i, rows[i]});
+    m_undo.append(std::move(step));
+    // Enough for a day's work; the oldest steps go first.
+    constexpr qsizetype kSteps = 200;
+    if (m_undo.size() > kSteps)
+        m_undo.removeFirst();
+}
+
+void DaySheet::forgetUnchanged() {
+    if (m_undo.isEmpty())
+        return;
+    for (const auto &[i, before] : std::as_const(m_undo.last().rows)) {
+        if (!(rows[i] == before))
+            return;
+    }
+    m_undo.removeLast();
+}
+
+DaySheet::Undone DaySheet::undo() {
+    Undone done;
+    if (m_undo.isEmpty())
+        return done;
+    const UndoStep step = m_undo.takeLast();
+    done.what = step.what;
+    for (const auto &[i, before] : step.rows) {
+        if (i < rows.size() && rows[i].WorkerId == before.WorkerId) {
+            rows[i] = before;
+            done.indexes.append(i);
+        }
+    }
+    m_unsaved = step.unsaved;
+    return done;
+}
+
+void DaySheet::clearRows(const QList<int> &indexes) {
+    if (!indexes.isEmpty()) {
+        m_store.ensureOpen(EdDate);
+        remember(QStringLiteral("清空（%1 行）").arg(indexes.size()), indexes);
+    }
     for (int s : indexes) {
         DayRow &r = rows[s];
         for (QString *text : {&r.theUnt, &r.Salary_Unt, &r.WorkNum, &r.Salary_Day, &r.DefUnt, &r.DefSalary})
             text->clear();
     }
-    if (!indexes.isEmpty())
+    if (!indexes.isEmpty()) {
+        forgetUnchanged();
         m_unsaved = true;
+    }
 }
 
 QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
     QList<int> done;
-    if (!indexes.isEmpty())
+    if (!indexes.isEmpty()) {
         m_store.ensureOpen(EdDate);
+        remember(QString(), indexes);
+    }
     for (int s : indexes) {
         // With the unit price the grid shows: a default standing in for a stored 0 counts.
         const QString price = shownPrice(s);
@@ -203,8 +395,11 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
         r.Salary_Day = dayWage(price, r.WorkNum);
         done.append(s);
     }
-    if (!indexes.isEmpty())
+    if (!indexes.isEmpty()) {
+        m_undo.last().what = QStringLiteral("单价×工作量（%1 行）").arg(done.size());
+        forgetUnchanged();
         m_unsaved = true;
+    }
     return done;
 }
 
@@ -286,6 +481,8 @@ bool DaySheet::save() {
         return false;
     m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds());
     m_unsaved = false;
+    // What is saved is where an undo would start again from: the file.
+    m_undo.clear();
     return true;
 }
 

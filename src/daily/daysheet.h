@@ -4,6 +4,7 @@
 #include "staff/jobtypenodes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@ struct DayRow {
     bool hasDayValues() const {
         return !theUnt.isEmpty() || !Salary_Unt.isEmpty() || !WorkNum.isEmpty() || !Salary_Day.isEmpty();
     }
+    bool operator==(const DayRow &) const = default;
 };
 
 // The day sheet: one row per employee (a row's position is the employee's
@@ -63,7 +65,7 @@ public:
     };
     DayTexts shownTexts(int i) const { return {shownUnt(i), shownPrice(i), shownQuantity(i), shownWage(i)}; }
 
-    // The four texts become employee i's values.
+    // The four texts become employee i's values (not to be undone: the commands below remember).
     void setDayValues(int i, const QString &unt, const QString &price, const QString &quantity, const QString &wage);
     struct CommitResult {
         bool changed = false;   // the row's values were written and the flag set
@@ -81,8 +83,9 @@ public:
     enum WrittenCell { UntCell = 1, PriceCell = 2, QuantityCell = 4, WageCell = 8, AllCells = 15 };
     void showAsWritten(int i, int cells);
 
-    // Empties the values and the defaults of the given employees. Both this and
-    // calculateRows() throw DbError, changing nothing, on a day of a closed period.
+    // Empties the values and the defaults of the given employees. This, like
+    // calculateRows(), fillDown() and copyPreviousDay(), throws DbError, changing
+    // nothing, on a day of a closed period.
     void clearRows(const QList<int> &indexes);
     // Day wage := unit price x quantity for those of the given employees that have
     // a billing method other than the fixed wage, a unit price and a quantity.
@@ -95,6 +98,64 @@ public:
     QList<int> wageMismatches() const;
     // Shown unit price x quantity of employee i, as 单价×工作量 would write it.
     QString computedWage(int i) const;
+    // 向下填充: the text the grid shows in `cell` (one WrittenCell) of the first of
+    // `indexes` goes into the others, each as if typed there and committed: shown
+    // defaults become the row's own, the fixed wage empties the unit price and the
+    // quantity, and a number commitEdits() would refuse refuses the whole fill
+    // (naming the employee) with nothing changed. A fixed-wage row has no unit
+    // price or quantity to take and is skipped.
+    struct FillResult {
+        QList<int> filled;  // rows whose texts changed
+        QList<int> skipped; // fixed-wage rows
+    };
+    FillResult fillDown(const QList<int> &indexes, int cell);
+
+    // What earlier days tell about this one: per employee id his latest rows
+    // before the day (at most HistoryDays, the latest first) with the median of
+    // their quantities above 0, and the latest day before this one on which
+    // anybody has a row. Read from the file once per load, when first wanted.
+    static constexpr int HistoryDays = 30;
+    struct History {
+        QHash<int, QList<DayStore::PastRow>> rows;
+        QHash<int, double> medianQuantity; // only employees with a quantity above 0
+        QHash<int, int> quantityDays;      // ... and the number of days it is the median of
+        int previousDay = 0;               // its day key; 0 when nobody has an earlier row
+    };
+    const History &history();
+
+    // 复制上一工作日. One row it fills: the texts it gets and the day they come from.
+    struct PreviousDayFill {
+        int index = 0;
+        DayTexts texts;
+        QString fromDay; // the day text of his row it copies
+    };
+    struct CopyPlan {
+        QList<PreviousDayFill> fills;
+        QList<int> entered;   // rows with a value of their own on this day: left alone
+        QList<int> noEarlier; // employees without a row before this day
+    };
+    // The rows copying fills among the given employees: each employee whose row
+    // holds no value of its own on this day (shown defaults do not count) gets,
+    // from his latest row before this day, its billing method, unit price and
+    // quantity, and the day wage as the day's rules make it: unit price x
+    // quantity on a piece-rate row, as 单价×工作量 computes it; his day wage where
+    // there is nothing to compute (a fixed wage has no unit price or quantity).
+    CopyPlan previousDayPlan(const QList<int> &indexes);
+    // Fills the rows of the plan into the sheet (unsaved until 保存); one undo step.
+    CopyPlan copyPreviousDay(const QList<int> &indexes);
+
+    // Undo (Ctrl+Z): every commit that changed a row, clear, calculation, fill and
+    // copy is one step, the latest undone first, until the day is saved or loaded
+    // again. Undoing a step gives the rows and the unsaved-day flag back as they
+    // were before it.
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    QString undoText() const { return m_undo.isEmpty() ? QString() : m_undo.last().what; }
+    struct Undone {
+        QString what;
+        QList<int> indexes;
+    };
+    Undone undo();
+
     // Throws DbError naming the period when the sheet's day lies in a closed one.
     void ensureOpen() { m_store.ensureOpen(EdDate); }
     // "当天合计：" with the sum of all day wages.
@@ -123,6 +184,18 @@ public:
     QList<DayRow> rows;
 
 private:
+    // Number checks of commitEdits(): throws when `edited` cannot be committed on row i.
+    void checkEdits(int i, const DayTexts &edited) const;
+    // A step to undo: the rows as they are before a command changes them.
+    void remember(const QString &what, const QList<int> &indexes);
+    // The step just remembered changed nothing: forgotten again.
+    void forgetUnchanged();
+    struct UndoStep {
+        QString what;
+        QList<std::pair<int, DayRow>> rows;
+        bool unsaved = false;
+    };
+
     Database &m_db;
     DayStore m_store;
     QByteArray m_stamp; // the stored day as loaded or last saved
@@ -130,4 +203,6 @@ private:
     QDateTime m_loadedDate;
     bool m_unsaved = false;
     std::optional<QStringList> m_choices;
+    std::optional<History> m_history;
+    QList<UndoStep> m_undo;
 };

@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -125,6 +127,58 @@ QHash<int, DayStore::Latest> DayStore::latestRows() {
     while (q.next())
         latest.insert(q.value(0).toInt(), {untText(q.value(1)), amountText(q.value(2))});
     return latest;
+}
+
+QHash<int, QList<DayStore::PastRow>> DayStore::rowsBefore(int dayKey, int perEmployee) {
+    QHash<int, QList<PastRow>> past;
+    if (perEmployee <= 0)
+        return past;
+    // Per employee the key of his perEmployee-th latest row first (one short walk
+    // down salary(id, ord)), then his rows from that key on: index probes per
+    // employee, where a window over the table would read every row ever written.
+    // Kept apart (MATERIALIZED), the server runs the walk once per employee
+    // rather than once per salary row it would otherwise join against.
+    QSqlQuery q = m_db.exec(QStringLiteral("WITH b AS MATERIALIZED (SELECT w.id, (SELECT l.ord FROM salary l"
+                                           " WHERE l.id = w.id AND l.ord < ? ORDER BY l.ord DESC LIMIT 1 OFFSET ?)"
+                                           " AS since FROM (SELECT DISTINCT id FROM worker) w)"
+                                           " SELECT b.id, s.rowid, s.ord, s.unt, s.salary_unt, s.worknum, s.salary_day"
+                                           " FROM b JOIN salary s ON s.id = b.id AND s.ord < ?"
+                                           " AND s.ord >= COALESCE(b.since, ?)"),
+                            {dayKey, perEmployee - 1, dayKey, std::numeric_limits<int>::min()});
+    // Sorted here: an ORDER BY makes the server's estimate large enough to
+    // compile the query first. Thousands of rows: kept flat, sorted by key.
+    struct Key {
+        int id, ord;
+        qint64 rowid;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    QList<PastRow> rows;
+    while (q.next()) {
+        keys.push_back({q.value(0).toInt(), q.value(2).toInt(), q.value(1).toLongLong(), rows.size()});
+        rows.append({keys.back().ord, untText(q.value(3)), q.value(4), q.value(5), q.value(6)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.id != b.id)
+            return a.id < b.id;
+        return a.ord != b.ord ? a.ord > b.ord : a.rowid > b.rowid;
+    });
+    for (size_t k = 0; k < keys.size();) {
+        QList<PastRow> &mine = past[keys[k].id];
+        // Rows sharing the boundary key may come beyond the count.
+        const int id = keys[k].id;
+        for (; k < keys.size() && keys[k].id == id; ++k) {
+            if (mine.size() < perEmployee)
+                mine.append(std::move(rows[keys[k].at]));
+        }
+    }
+    return past;
+}
+
+QString DayStore::previousWorkingDay(const QString &dayText) {
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT day FROM salary WHERE day < ? ORDER BY day DESC LIMIT 1"), {dayText});
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 QStringList DayStore::billingMethods() {

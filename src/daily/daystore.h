@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -47,6 +48,14 @@ public:
     struct Latest {
         QString unt, salaryUnt;
     };
+    // A row of an earlier day. Its amounts as stored (amountText() gives their
+    // texts): thousands are read for the warnings, and few of them are shown.
+    struct PastRow {
+        int ord = 0; // the day key, yyyymmdd
+        QString unt;
+        QVariant salaryUnt, workNum, salaryDay;
+        QDate date() const { return QDate(ord / 10000, ord / 100 % 100, ord % 100); }
+    };
     struct SalaryRow {
         int id = 0;
         QString unt;
@@ -66,6 +75,12 @@ public:
     // Per employee id: billing method and unit price of the row with the greatest
     // day key; of two rows with that key the later written one.
     QHash<int, Latest> latestRows();
+    // Per employee id: his rows with a day key below dayKey, the latest first (of
+    // two with one key the later written first), at most `perEmployee` of them.
+    // Read along salary(id, ord), a few entries per employee whatever the years kept.
+    QHash<int, QList<PastRow>> rowsBefore(int dayKey, int perEmployee);
+    // The latest day before dayText on which anybody has a row; "" when none.
+    QString previousWorkingDay(const QString &dayText);
     // Every distinct billing method of salary, in the order first written.
     QStringList billingMethods();
     // A fingerprint of the day's stored rows and of the employees the sheet

@@ -173,6 +173,10 @@ struct ColumnDef {
     const char *fileType;   // SQLite
     const char *serverType; // PostgreSQL
     int since = 0;          // a later step than the table's adds it with ALTER TABLE
+    // A column the old program added at each start where it was missing: a file
+    // may hold it here, last in its table, or not at all, whatever its step. Each
+    // start adds it where it is missing.
+    bool addedWhenMissing = false;
 };
 // The lookups the program makes most: one day's rows, an employee's latest row,
 // the rewards of a few employees, the employee join, the billing-method choices.
@@ -218,7 +222,7 @@ const TableDef kTables[] = {
      {{"xu", "INTEGER", "integer"},
       {"workername", "TEXT", "text"},
       {"classname", "TEXT", "text"},
-      {"worknum", "SINGLE", "double precision"},
+      {"worknum", "SINGLE", "double precision", 0, true},
       {"bsc", "REAL", "double precision"},
       {"jl", "REAL", "double precision"},
       {"kf", "REAL", "double precision"},
@@ -243,6 +247,79 @@ const TableDef kTables[] = {
       {"jl", "REAL", "double precision"},
       {"kf", "REAL", "double precision"},
       {"real", "REAL", "double precision"}}},
+    // From earned to paid. An advance (借支) paid out to an employee.
+    {"advance",
+     Database::netPayStep,
+     {{"adv_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"adv_day", "TEXT", "text COLLATE \"C\""},
+      {"amount", "REAL", "double precision"},
+      {"method", "TEXT", "text"},
+      {"note", "TEXT", "text"}}},
+    // The take-back the clerk chose for an employee over one range, instead of the proposed one.
+    {"repay_plan",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"},
+      {"day_from", "TEXT", "text COLLATE \"C\""},
+      {"day_to", "TEXT", "text COLLATE \"C\""},
+      {"amount", "REAL", "double precision"}}},
+    // Standing monthly deductions (代扣) from month_from to month_to (yyyy-MM; empty: open).
+    {"deduction",
+     Database::netPayStep,
+     {{"ded_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"item", "TEXT", "text"},
+      {"monthly", "REAL", "double precision"},
+      {"month_from", "TEXT", "text COLLATE \"C\""},
+      {"month_to", "TEXT", "text COLLATE \"C\""},
+      {"damage", "INTEGER", "integer"}}},
+    // One-off deductions, counted in the settlement whose range holds their day.
+    {"deduction_once",
+     Database::netPayStep,
+     {{"ded_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"item", "TEXT", "text"},
+      {"amount", "REAL", "double precision"},
+      {"ded_day", "TEXT", "text COLLATE \"C\""},
+      {"damage", "INTEGER", "integer"}}},
+    // Each month of a standing deduction taken by a closed period: at most once.
+    {"deduction_taken",
+     Database::netPayStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"ded_id", "INTEGER", "integer"},
+      {"month", "TEXT", "text COLLATE \"C\""},
+      {"item", "TEXT", "text"},
+      {"amount", "REAL", "double precision"}}},
+    // What a closed period paid beyond the earned amount of closed_pay: the take-back,
+    // the deductions, the remainder carried in and the one carried on, and the payout.
+    {"closed_net",
+     Database::netPayStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"earned", "REAL", "double precision"},
+      {"repay", "REAL", "double precision"},
+      {"deducted", "REAL", "double precision"},
+      {"carry_in", "REAL", "double precision"},
+      {"remainder", "REAL", "double precision"},
+      {"net", "REAL", "double precision"}}},
+    // Workshop-wide settings both desks share (payout rounding, minimum wage).
+    {"pay_setting", Database::netPayStep, {{"name", "TEXT", "text"}, {"value", "TEXT", "text"}}},
+    // An employee's bank account for the payout file; the account is text, never a number.
+    {"worker_bank",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"},
+      {"bank", "TEXT", "text"},
+      {"account", "TEXT", "text"},
+      {"account_name", "TEXT", "text"}}},
+    // The account each employee was last paid to by a payout file.
+    {"payout_account",
+     Database::netPayStep,
+     {{"id", "INTEGER", "integer"}, {"account", "TEXT", "text"}, {"paid_on", "TEXT", "text"}}},
+    // The columns of a bank's payout file, in order.
+    {"bank_layout",
+     Database::netPayStep,
+     {{"layout", "TEXT", "text"}, {"pos", "INTEGER", "integer"}, {"field", "TEXT", "text"}, {"title", "TEXT", "text"}}},
 };
 
 const TableDef *tableDef(const QString &table) {
@@ -553,6 +630,15 @@ std::optional<Database::TableSpec> Database::schemaTable(const QString &table) {
     return spec;
 }
 
+bool Database::addedWhenMissing(const QString &table, const QString &column) {
+    const TableDef *t = tableDef(table);
+    if (!t)
+        return false;
+    return std::any_of(t->columns.begin(), t->columns.end(), [&](const ColumnDef &c) {
+        return c.addedWhenMissing && column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString Database::createStatement(const QString &table, bool server) {
     const TableDef *t = tableDef(table);
     if (!t)
@@ -708,12 +794,15 @@ QString Database::schemaProblem(QSqlDatabase db) {
             found << rec.fieldName(i);
         if (server && !found.isEmpty() && found.last() == QLatin1String("rowid"))
             found.removeLast();
-        if (table == QLatin1String("temp_ffb")) {
-            const QString late = QStringLiteral("worknum");
+        for (qsizetype place = 0; place < qsizetype(spec.columns.size()); ++place) {
+            const ColumnDef &c = spec.columns.begin()[place];
+            if (!c.addedWhenMissing)
+                continue;
+            const QString late = QString::fromLatin1(c.name);
             qsizetype at = -1;
             for (qsizetype i = 0; i < found.size() && at < 0; ++i)
                 at = found[i].compare(late, Qt::CaseInsensitive) == 0 ? i : -1;
-            if (at < 0 || at == 3 || at == found.size() - 1) {
+            if (at < 0 || at == place || at == found.size() - 1) {
                 expected.removeAll(late);
                 if (at >= 0)
                     found.removeAt(at);
@@ -811,7 +900,7 @@ void Database::openServer() {
                     throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
                                       .arg(shownName(), problem));
                 upgrade();
-                migrateTempFfb();
+                addMissingColumns();
             });
         }
     } catch (...) {
@@ -926,7 +1015,7 @@ void Database::openFile() {
                                   .arg(QFileInfo(m_path).absoluteFilePath(), problem));
         }
         upgrade();
-        migrateTempFfb();
+        addMissingColumns();
         if (m_readOnly)
             sqlite3_set_authorizer(sqliteConnection(db), refuseChanges, nullptr);
     } catch (...) {
@@ -1224,20 +1313,22 @@ void Database::upgrade() {
     }
 }
 
-void Database::migrateTempFfb() {
-    bool found = false;
-    bool foundOtherCase = false;
-    {
-        QSqlQuery q = exec(QStringLiteral("select * from temp_ffb"));
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            found = found || rec.fieldName(i) == QLatin1String("worknum");
-            foundOtherCase =
-                foundOtherCase || rec.fieldName(i).compare(QLatin1String("worknum"), Qt::CaseInsensitive) == 0;
+void Database::addMissingColumns() {
+    for (const TableDef &t : kTables) {
+        for (const ColumnDef &c : t.columns) {
+            if (!c.addedWhenMissing)
+                continue;
+            bool found = false;
+            {
+                QSqlQuery q = exec(QStringLiteral("select * from %1").arg(QLatin1String(t.name)));
+                const QSqlRecord rec = q.record();
+                // SQLite column names ignore case: a "WorkNum" column already is the column.
+                for (int i = 0; i < rec.count() && !found; ++i)
+                    found = rec.fieldName(i).compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+            }
+            if (!found)
+                exec(QStringLiteral("alter table %1 add column %2")
+                         .arg(QLatin1String(t.name), columnClause(c, m_server)));
         }
     }
-    // SQLite column names ignore case: a "WorkNum" column already is the column.
-    if (!found && !foundOtherCase)
-        exec(m_server ? QStringLiteral("alter table temp_ffb add column worknum double precision")
-                      : QStringLiteral("alter table temp_ffb add column worknum single"));
 }

@@ -139,8 +139,9 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
-    // The start-up step that adds temp_ffb.worknum to files that lack it.
-    void migrateTempFfb();
+    // The start-up step that adds the columns an older file may lack whatever its
+    // step (temp_ffb.worknum).
+    void addMissingColumns();
 
     // The engine's text of a failure, led by its reason in the user's words
     // where the engine names one ("磁盘空间不足" for a full disk): SQLite's
@@ -172,6 +173,9 @@ public:
     static QList<TableSpec> schemaTables();
     // One of those tables (its name in any case), or nothing.
     static std::optional<TableSpec> schemaTable(const QString &table);
+    // Whether an older file may lack the column of the table whatever its step: the
+    // start adds it (temp_ffb.worknum).
+    static bool addedWhenMissing(const QString &table, const QString &column);
     // The CREATE statement of one of those tables as its step made it, for a
     // file or the server.
     static QString createStatement(const QString &table, bool server);
@@ -183,8 +187,11 @@ public:
     // those of later steps once the data has reached the step. temp_ffb may lack worknum or have it
     // last, as files from before it was added do.
     static QString schemaProblem(QSqlDatabase db);
+    // The step that adds the tables from earned to paid: advances, deductions,
+    // payout rounding, bank accounts.
+    static constexpr int netPayStep = 5;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = netPayStep;
 
 private:
     void openFile();

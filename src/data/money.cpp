@@ -122,6 +122,15 @@ QString twoDecimals(std::int64_t m, bool grouped) {
 Money Money::fromDouble(double v) {
     if (!std::isfinite(v))
         outOfRange();
+    // Most stored amounts have at most six decimals: the millionths whose double is
+    // v are then those of its shortest text. Below 2^50 millionths the product is
+    // within a fraction of a millionth of them, and the check below is exact.
+    constexpr double kFast = double(std::int64_t(1) << 50);
+    if (const double scaledV = v * double(kScale); scaledV > -kFast && scaledV < kFast) {
+        const std::int64_t m = std::llround(scaledV);
+        if (double(m) / double(kScale) == v)
+            return Money(m);
+    }
     char buf[64];
     const auto [end, err] = std::to_chars(buf, buf + sizeof buf, v); // shortest round trip
     if (err != std::errc())

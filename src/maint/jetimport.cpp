@@ -1,6 +1,7 @@
 #include "maint/jetimport.h"
 
 #include "data/database.h"
+#include "data/datetext.h"
 #include "data/dberror.h"
 #include "data/money.h"
 #include "maint/stagedfile.h"
@@ -11,8 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -98,6 +103,10 @@ int fixedSize(int type) {
 // stored number mostly leaves a long tail of digits that nobody typed.
 bool plausibleNumber(double v, bool single) {
     if (!std::isfinite(v))
+        return false;
+    // The tiniest numbers (the subnormal ones above all) have so few digits
+    // that they pass for short decimals: a flipped bit in a stored 0 makes one.
+    if (v != 0 && std::fabs(v) < 1e-10)
         return false;
     const auto near = [&](const QString &decimal) {
         const double d = decimal.toDouble();
@@ -253,7 +262,7 @@ private:
                 }
             }
             // Older files lack temp_ffb.worknum; the program adds it empty, as at start-up.
-            const bool mayLack = t.name == QLatin1String("temp_ffb") && c.name == QLatin1String("worknum");
+            const bool mayLack = Database::addedWhenMissing(t.name, c.name);
             if (!c.source && !mayLack)
                 fail(QStringLiteral("的数据表 %1 缺少列 %2。").arg(t.name, c.name));
             if (c.source && !readable(c.source->col_type))
@@ -661,10 +670,123 @@ QString keptName(const QString &dbFile) {
     return dbFile + QStringLiteral(".jet");
 }
 
+Summary summarize(const QString &sqliteFile) {
+    Database db(sqliteFile);
+    db.open();
+    // Per month: its days, its employees, and each employee's sums, rounded to
+    // cents only once they are whole.
+    struct Month {
+        QSet<QString> days;
+        QSet<int> employees;
+        QHash<int, Money> wages, rewards, penalties;
+    };
+    QMap<QString, Month> months;
+    const auto monthOf = [](const QString &day) { return day.left(7); };
+    const auto add = [](QHash<int, Money> &sums, int id, const QVariant &v) {
+        if (const std::optional<Money> m = Money::fromVariant(v))
+            sums[id] += *m;
+    };
+    QString month;
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("select id, day, salary_day from salary order by rowid"));
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            const QString day = q.value(1).toString();
+            month = monthOf(day);
+            Month &m = months[month];
+            m.days.insert(day);
+            m.employees.insert(id);
+            add(m.wages, id, q.value(2));
+        }
+        q = db.exec(QStringLiteral("select id, jkdate, money from JK order by rowid"));
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            month = monthOf(q.value(1).toString());
+            Month &m = months[month];
+            const QVariant v = q.value(2);
+            if (!v.isNull() && v.toDouble() != 0)
+                add(v.toDouble() > 0 ? m.rewards : m.penalties, id, v);
+        }
+    } catch (const std::overflow_error &) {
+        throw DbError(QStringLiteral("转换后的数据中 %1 的金额合计超出范围，文件已损坏，没有转换。").arg(month));
+    }
+    Summary s;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        month = it.key();
+        const Month &m = it.value();
+        MonthFigures f;
+        f.month = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        f.days = int(m.days.size());
+        f.employees = int(m.employees.size());
+        const auto paid = [&month](const QHash<int, Money> &sums) {
+            try {
+                Money total;
+                for (const Money &one : sums)
+                    total += one.cents();
+                return total;
+            } catch (const std::overflow_error &) {
+                throw DbError(
+                    QStringLiteral("转换后的数据中 %1 的金额合计超出范围，文件已损坏，没有转换。").arg(month));
+            }
+        };
+        f.wages = paid(m.wages);
+        f.rewards = paid(m.rewards);
+        f.penalties = paid(m.penalties);
+        s.months.append(f);
+    }
+    // The piece-rate rows as the day page's save asks about them: a billing
+    // method other than the fixed wage, a price and a quantity, neither 0.
+    QHash<int, QString> names;
+    QSqlQuery w = db.exec(QStringLiteral("select id, name_worker from worker where id is not null order by rowid"));
+    while (w.next())
+        names.insert(w.value(0).toInt(), w.value(1).toString());
+    QSqlQuery q = db.exec(QStringLiteral("select rowid, id, day, unt, salary_unt, worknum, salary_day from salary"
+                                         " where unt is not null and unt <> '' and unt <> ?"
+                                         " and salary_unt <> 0 and worknum <> 0 order by rowid"),
+                          {QStringLiteral("月固定工资")});
+    while (q.next()) {
+        WageMismatch r;
+        r.row = q.value(0).toLongLong();
+        r.id = q.value(1).toInt();
+        r.name = names.value(r.id);
+        r.day = DateText::fromDayText(q.value(2).toString());
+        r.unt = q.value(3).toString();
+        r.price = Money::fromVariant(q.value(4)).value_or(Money());
+        r.quantity = Money::fromVariant(q.value(5)).value_or(Money());
+        r.wage = Money::fromVariant(q.value(6));
+        try {
+            r.product = r.price.times(r.quantity);
+        } catch (const std::overflow_error &) {
+        }
+        // A wage of the product in whole cents is what the worker is paid either way.
+        if (r.product && r.wage && (*r.wage == *r.product || *r.wage == r.product->cents()))
+            continue;
+        s.mismatches.append(r);
+    }
+    return s;
+}
+
 Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step,
                                       QStringList *notes) {
+    return *convertInPlace(dbFile, step, notes, {});
+}
+
+std::optional<Maintenance::RowCounts> convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step,
+                                                     QStringList *notes, const Maintenance::ConversionReview &review) {
     StagedFile staged(dbFile);
-    const Maintenance::RowCounts counts = convert(dbFile, staged.path(), step, notes);
+    QStringList found;
+    const Maintenance::RowCounts counts = convert(dbFile, staged.path(), step, &found);
+    if (notes)
+        *notes = found;
+    // Until the user says the figures are theirs, only the staged file exists
+    // beside db.mdb (and a start after a kill sweeps it away).
+    if (review) {
+        Summary s = summarize(staged.path());
+        s.counts = counts;
+        s.notes = found;
+        if (!review(s))
+            return std::nullopt;
+    }
     const QString kept = keptName(dbFile);
     moveAsideOlder(kept);
     // A second name for the original keeps db.mdb in place until the new file

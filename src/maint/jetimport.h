@@ -1,9 +1,13 @@
 #pragma once
 
+#include "data/money.h"
 #include "maint/maintenance.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Wage files of the Jet 4 (.mdb) format, read through libmdb and written into
 // a new SQLite file with every row of the five tables.
@@ -44,6 +48,46 @@ QString keptName(const QString &dbFile);
 // as keptName(dbFile). On failure dbFile is as it was and nothing else is left.
 Maintenance::RowCounts convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step = {},
                                       QStringList *notes = nullptr);
+
+// What a converted file holds, shown for the user to check against their paper
+// before it replaces anything: Jet keeps no checksum, so a bit flipped inside a
+// stored amount can read as another amount someone might have typed.
+struct MonthFigures {
+    QDate month;       // its first day
+    int days = 0;      // days with wage rows
+    int employees = 0; // employees with wage rows
+    // As the month's payroll sheet gives them: each employee's sum rounded to
+    // cents, those added up. Rewards are the positive amounts, penalties the
+    // negative ones (as a negative sum).
+    Money wages, rewards, penalties;
+};
+// A piece-rate wage row whose day wage is not unit price x quantity (neither
+// exactly nor in whole cents): what a damaged number often leaves.
+struct WageMismatch {
+    qint64 row = 0; // the salary row, counted from 1
+    int id = 0;
+    QString name; // empty when the employee is not in worker
+    QDate day;
+    QString unt;
+    Money price, quantity;
+    std::optional<Money> product; // none: beyond the money range
+    std::optional<Money> wage;    // none: empty (NULL)
+};
+struct Summary {
+    Maintenance::RowCounts counts;
+    QStringList notes; // what checkConverted found and let through
+    QList<MonthFigures> months;
+    QList<WageMismatch> mismatches;
+};
+// Reads those figures from a converted (and checked) file; counts and notes
+// are left to the caller. Throws DbError when a month's sum leaves the money range.
+Summary summarize(const QString &sqliteFile);
+
+// Converts dbFile as convertInPlace does, but shows review what was read before
+// the new file replaces anything; when review says no, every file stays as it
+// was and nothing is returned.
+std::optional<Maintenance::RowCounts> convertInPlace(const QString &dbFile, const Maintenance::ProgressStep &step,
+                                                     QStringList *notes, const Maintenance::ConversionReview &review);
 
 // "worker_class：3 条" and so on, one line a table.
 QString countLines(const Maintenance::RowCounts &counts);

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -140,30 +141,66 @@ QString vacuumInto(QSqlDatabase db, const QString &target) {
 // a restore checks it and takes it away.
 const QString kCheckTable = QStringLiteral("quillfen_backup_check");
 
+// A name read from the file itself, quoted as an identifier.
+QString quoted(QString name) {
+    return QStringLiteral("\"%1\"").arg(name.replace('"', QStringLiteral("\"\"")));
+}
+
 // A fingerprint of every row of every table of the file but the check table,
 // each value with its kind: any value changed, row lost or row added changes it.
-QString contentDigest(QSqlDatabase db) {
+// Version 2 (written since backups are stamped "2:") takes each text as the
+// bytes stored and the schema's statements too: SQLite reads some damaged
+// UTF-8 back as the very characters it replaced, which the decoded texts of
+// version 1 could not tell apart. Version 1 still checks older backups.
+QString contentDigest(QSqlDatabase db, int version) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto fail = [](const QSqlQuery &q) { throw DbError(Database::errorText(q.lastError())); };
     QSqlQuery tables(db);
     tables.setForwardOnly(true);
-    tables.prepare(QStringLiteral("select name from sqlite_master where type = 'table' and name <> ?"
+    tables.prepare(QStringLiteral("select name, sql from sqlite_master where type = 'table' and name <> ?"
                                   " and name not like 'sqlite_%' order by name"));
     tables.addBindValue(kCheckTable);
     if (!tables.exec())
-        throw DbError(Database::errorText(tables.lastError()));
+        fail(tables);
     QStringList names;
-    while (tables.next())
+    while (tables.next()) {
         names << tables.value(0).toString();
+        if (version >= 2)
+            hash.addData(tables.value(1).toString().toUtf8() + '\n');
+    }
+    if (version >= 2) {
+        QSqlQuery indexes(db);
+        if (!indexes.exec(QStringLiteral("select name, sql from sqlite_master where type = 'index' order by name")))
+            fail(indexes);
+        while (indexes.next())
+            hash.addData(indexes.value(0).toString().toUtf8() + ':' + indexes.value(1).toString().toUtf8() + '\n');
+    }
     for (const QString &name : names) {
         hash.addData(name.toUtf8() + '\n');
+        QString columns = QStringLiteral("*");
+        if (version >= 2) {
+            QSqlQuery info(db);
+            if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(name))))
+                fail(info);
+            QStringList parts;
+            while (info.next()) {
+                const QString c = quoted(info.value(1).toString());
+                // One value a column keeps the reading fast: the kind goes with it (a
+                // text comes as bytes, a blob, which the program never writes, as a
+                // text of its hex digits).
+                parts << QStringLiteral("case typeof(%1) when 'text' then cast(%1 as blob)"
+                                        " when 'blob' then 'blob:' || hex(%1) else %1 end")
+                             .arg(c);
+            }
+            columns = parts.join(QStringLiteral(", "));
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        // Names come from the file itself: quoted as identifiers.
-        if (!q.exec(QStringLiteral("select * from \"%1\" order by rowid").arg(QString(name).replace('"', "\"\""))))
-            throw DbError(Database::errorText(q.lastError()));
-        const int columns = q.record().count();
+        if (!q.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns, quoted(name))))
+            fail(q);
+        const int count = q.record().count();
         while (q.next()) {
-            for (int i = 0; i < columns; ++i) {
+            for (int i = 0; i < count; ++i) {
                 const QVariant v = q.value(i);
                 hash.addData(QByteArray::number(v.isNull() ? 0 : v.typeId()) + ':');
                 hash.addData(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
@@ -172,9 +209,10 @@ QString contentDigest(QSqlDatabase db) {
             hash.addData(QByteArrayLiteral("\n"));
         }
         if (q.lastError().isValid())
-            throw DbError(Database::errorText(q.lastError()));
+            fail(q);
     }
-    return QString::fromLatin1(hash.result().toHex());
+    const QString hex = QString::fromLatin1(hash.result().toHex());
+    return version < 2 ? hex : QStringLiteral("%1:%2").arg(version).arg(hex);
 }
 
 // Writes the fingerprint of the backup's rows into the backup itself.
@@ -182,7 +220,7 @@ void stampBackup(const QString &file) {
     ScratchConnection c(file, ScratchConnection::Writable);
     if (!c.isOpen())
         throw DbError(c.error());
-    const QString digest = contentDigest(c.db());
+    const QString digest = contentDigest(c.db(), 2);
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCheckTable)) ||
         !q.exec(QStringLiteral("CREATE TABLE %1 (digest TEXT)").arg(kCheckTable)) ||
@@ -193,6 +231,50 @@ void stampBackup(const QString &file) {
         throw DbError(Database::errorText(q.lastError()));
 }
 
+// The first text of the file that is not valid UTF-8, named by table, row and
+// column; empty when there is none. The program writes only valid UTF-8, and
+// SQLite reads some damaged bytes back as the characters they replaced: only
+// the bytes tell. (A fingerprint of version 2 covers these bytes already.)
+QString invalidText(QSqlDatabase db) {
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("select name from sqlite_master where type = 'table'"
+                                    " and name not like 'sqlite_%' order by name")))
+        return Database::errorText(tables.lastError());
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : names) {
+        QSqlQuery info(db);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+            return Database::errorText(info.lastError());
+        QStringList columns, parts;
+        while (info.next()) {
+            columns << info.value(1).toString();
+            parts << QStringLiteral("case when typeof(%1) = 'text' then cast(%1 as blob) end")
+                         .arg(quoted(columns.last()));
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select rowid, %1 from %2 order by rowid")
+                        .arg(parts.join(QStringLiteral(", ")), quoted(table))))
+            return Database::errorText(q.lastError());
+        while (q.next())
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant v = q.value(i + 1);
+                if (v.isNull())
+                    continue;
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+                const QString text = utf8.decode(v.toByteArray());
+                if (utf8.hasError())
+                    return QStringLiteral("数据表 %1 第 %2 行的列 %3 的文字不是有效的 UTF-8 编码")
+                        .arg(table)
+                        .arg(q.value(0).toLongLong())
+                        .arg(columns[i]);
+            }
+    }
+    return QString();
+}
+
 // The fingerprint a backup carries, checked against its rows: a damaged value
 // passes the engine's own check, but not this. Empty when they agree or when
 // the backup carries none (one made by an older version); else what is wrong.
@@ -200,8 +282,22 @@ QString digestProblem(const QString &file) {
     ScratchConnection c(file);
     if (!c.isOpen())
         return c.error();
-    if (!c.db().tables().contains(kCheckTable))
-        return QString();
+    // The check table is known by its shape too: one whose name was damaged
+    // would otherwise pass for a backup that never had a fingerprint.
+    QSqlQuery look(c.db());
+    if (!look.exec(QStringLiteral("select name from sqlite_master where type = 'table' and (name = '%1' or"
+                                  " lower(replace(sql, ' ', '')) like 'createtable%(digesttext)')")
+                       .arg(kCheckTable)))
+        return Database::errorText(look.lastError());
+    QStringList found;
+    while (look.next())
+        found << look.value(0).toString();
+    look.finish();
+    if (found.isEmpty())
+        return invalidText(c.db());
+    const QString damaged = QStringLiteral("其中的数据与备份时不一样");
+    if (found != QStringList{kCheckTable})
+        return damaged;
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral("select digest from %1").arg(kCheckTable)))
         return Database::errorText(q.lastError());
@@ -209,13 +305,16 @@ QString digestProblem(const QString &file) {
     while (q.next())
         stored << q.value(0).toString();
     q.finish();
+    if (stored.size() != 1)
+        return damaged;
+    const int version = stored[0].startsWith(QLatin1String("2:")) ? 2 : 1;
     try {
-        if (stored.size() == 1 && stored[0] == contentDigest(c.db()))
-            return QString();
+        if (stored[0] == contentDigest(c.db(), version))
+            return version < 2 ? invalidText(c.db()) : QString();
     } catch (const DbError &e) {
         return e.message();
     }
-    return QStringLiteral("其中的数据与备份时不一样");
+    return damaged;
 }
 
 // A restored file is the workshop's data, not a backup: without the
@@ -388,7 +487,8 @@ QString beforeRestoreName(const QString &dbFile, const QDateTime &when) {
     return name;
 }
 
-Restored restore(const QString &dbFileGiven, const QString &source, const ProgressStep &step) {
+Restored restore(const QString &dbFileGiven, const QString &source, const ProgressStep &step,
+                 const ConversionReview &review) {
     const QString dbFile = FileSteps::resolved(dbFileGiven);
     const QString unchanged = QStringLiteral("没有恢复，数据库 %1 保持原样。").arg(shown(dbFileGiven));
     const Database::FileKind kind = Database::inspect(source);
@@ -403,6 +503,14 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
         StagedFile staged(dbFile);
         if (kind == Database::FileKind::Jet) {
             result.converted = JetImport::convert(source, staged.path(), step, &result.notes);
+            if (review) {
+                JetImport::Summary summary = JetImport::summarize(staged.path());
+                summary.counts = *result.converted;
+                summary.notes = result.notes;
+                // Declined: the staged file goes, nothing else was touched.
+                if (!review(summary))
+                    return Restored::notDone();
+            }
         } else {
             staged.copyFrom(source);
             checkCopy(staged.path(), source, step);

@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+namespace JetImport {
+struct Summary;
+}
+
 // Backup, restore and compaction of db.mdb as a whole file. The caller closes
 // the connection before and opens it again afterwards. Every step that fails
 // throws DbError with a message naming what failed; db.mdb is then as it was.
@@ -19,6 +23,8 @@ namespace Maintenance {
 using ProgressStep = std::function<void()>;
 // Rows brought over per table, in the order of Database::tableNames().
 using RowCounts = QList<QPair<QString, qint64>>;
+// Shown what a converted Jet file holds before it becomes the data: true to go on.
+using ConversionReview = std::function<bool(const JetImport::Summary &)>;
 
 // The backup file name for a name chosen in the dialog: ".gzbk" is appended
 // unless the name already ends in exactly ".gzbk".
@@ -42,16 +48,24 @@ void checkDatabaseFile(const QString &file, const ProgressStep &step = {});
 QString beforeRestoreName(const QString &dbFile, const QDateTime &when);
 
 struct Restored {
+    bool declined = false;              // the review said no: nothing was changed
     std::optional<RowCounts> converted; // the rows of a Jet backup
     QString kept;                       // where the replaced data is, empty when there was none
     QStringList notes;                  // what the conversion's check found and let through
+    static Restored notDone() {
+        Restored r;
+        r.declined = true;
+        return r;
+    }
 };
 
 // Replaces dbFile by the backup source. An SQLite backup is checked first; a
-// Jet (.mdb) backup is converted. The current dbFile is kept under
+// Jet (.mdb) backup is converted and, when review is given, shown to it before
+// anything is replaced. The current dbFile is kept under
 // beforeRestoreName (a second name of the same file where the file system
 // allows). Refused while another connection uses dbFile.
-Restored restore(const QString &dbFile, const QString &source, const ProgressStep &step = {});
+Restored restore(const QString &dbFile, const QString &source, const ProgressStep &step = {},
+                 const ConversionReview &review = {});
 
 // The temporary file of the compaction, beside dbFile.
 QString compactTempName(const QString &dbFile);

@@ -223,7 +223,8 @@ void backupServer(Database &server, const QString &target, const QString &dataDi
 }
 
 Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &dataDir,
-                                    const Maintenance::ProgressStep &step) {
+                                    const Maintenance::ProgressStep &step,
+                                    const Maintenance::ConversionReview &review) {
     const QString unchanged = QStringLiteral("没有恢复，服务器上的数据库 %1 保持原样。").arg(server.shownName());
     Maintenance::Restored result;
     try {
@@ -241,6 +242,13 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
                 throw DbError(QStringLiteral("无法建立临时文件夹：%1").arg(scratch->errorString()));
             file = scratch->filePath(QStringLiteral("converted.mdb"));
             result.converted = JetImport::convert(source, file, step, &result.notes);
+            if (review) {
+                JetImport::Summary summary = JetImport::summarize(file);
+                summary.counts = *result.converted;
+                summary.notes = result.notes;
+                if (!review(summary))
+                    return Maintenance::Restored::notDone();
+            }
         } else {
             Maintenance::checkDatabaseFile(source);
         }

@@ -46,12 +46,14 @@ void backupServer(Database &server, const QString &target, const QString &dataDi
                   const Maintenance::ProgressStep &step = {});
 
 // Replaces the server's data by the backup source (SQLite, checked as for a
-// file restore; or Jet, converted first) in one transaction. What it replaces
+// file restore; or Jet, converted first and shown to review, when given, before
+// anything is replaced) in one transaction. What it replaces
 // is first written to a file in the data folder, named as a single desk's
 // restore names the file it replaces (db.mdb.before-restore-YYYYMMDD-HHMMSS),
 // and returned as the result's kept.
 Maintenance::Restored restoreServer(Database &server, const QString &source, const QString &dataDir,
-                                    const Maintenance::ProgressStep &step = {});
+                                    const Maintenance::ProgressStep &step = {},
+                                    const Maintenance::ConversionReview &review = {});
 
 // Copies dbFile into the empty database at url in one transaction and compares
 // every table afterwards. Returns the report; throws DbError when the target

@@ -171,7 +171,9 @@ void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function
             // worknum is a single-precision column: it is written as such.
             const QVariant worknum = r.workNum ? QVariant(float(r.workNum->toDouble())) : QVariant();
             values.append({i + 1, r.name, classOf.value(r.id), worknum, Money::toVariant(r.basic),
-                           Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
+                           Money::toVariant(r.rewards), Money::toVariant(r.penalties),
+                           // With net pay, what is handed over.
+                           Money::toVariant(r.items.isEmpty() ? r.pay : r.net)});
             if (onRow)
                 onRow();
         }
@@ -185,7 +187,24 @@ void fillTempFfb(Database &db, const QList<SettleRow> &rows, const std::function
 
 namespace {
 const QString kUnreadableNote = QStringLiteral("金额超出范围");
+
+// "代扣：住宿费 200.00（2026年11月）；借支余额 500.00，扣回 320.00，余 180.00"
+QString itemsText(const SettleRow &r) {
+    QStringList deductions;
+    for (const NetItem &i : r.items)
+        if (i.kind == NetItem::Deduction)
+            deductions << QStringLiteral("%1 %2（%3）").arg(i.item, (-i.amount).fixed2(), i.when);
+    QStringList parts;
+    if (!deductions.isEmpty())
+        parts << QStringLiteral("代扣：") + deductions.join(QStringLiteral("、"));
+    if (!r.advanceBefore.isZero())
+        parts << QStringLiteral("借支余额 %1，扣回 %2，余 %3")
+                     .arg(r.advanceBefore.fixed2(), (-r.repay.value_or(Money())).fixed2(), r.advanceAfter().fixed2());
+    if (!r.carryIn.isZero() || !r.remainder.isZero())
+        parts << QStringLiteral("尾数：上期 %1，转下期 %2").arg(r.carryIn.fixed2(), r.remainder.fixed2());
+    return parts.join(QStringLiteral("；"));
 }
+} // namespace
 
 QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTypes) {
     QList<Line> out;
@@ -201,6 +220,11 @@ QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTy
         l.paid = r.pay;
         if (r.unreadable())
             l.note = kUnreadableNote;
+        l.repay = r.repay;
+        l.deducted = r.deducted;
+        l.carry = r.carry;
+        l.net = r.net;
+        l.items = itemsText(r);
         out << l;
     }
     return out;
@@ -249,6 +273,142 @@ Report::Document build(const QList<Line> &lines, const QString &totals, const QS
     r.footer = footerBand();
     for (int i = 0; i < lines.size(); ++i)
         r.rows << dataBand(lines[i], i + 1);
+    return Report::paginate(r);
+}
+
+namespace {
+
+struct NetColumn {
+    const char *name, *title;
+    double width; // on the landscape page's 267 mm
+};
+const NetColumn kNetColumns[] = {{"Memo6", "序号", 11},      {"Memo7", "姓名", 20},      {"Memo8", "工种", 26},
+                                 {"Memo16", "工作量", 15},   {"Memo9", "基本工资", 22},  {"Memo10", "奖励", 17},
+                                 {"Memo11", "扣罚", 17},     {"MemoEarned", "应发", 22}, {"MemoRepay", "借支扣回", 20},
+                                 {"MemoDeduct", "代扣", 20}, {"MemoCarry", "尾数", 15},  {"Memo12", "实发工资", 24},
+                                 {"Memo13", "签字", 38}};
+constexpr double kNetWidth = 267;
+constexpr int kNetColumnCount = int(std::size(kNetColumns));
+
+// Each column's left edge and width on a page this wide.
+QList<QPair<double, double>> netPlaces(double width) {
+    QList<QPair<double, double>> out;
+    double x = 0;
+    for (const NetColumn &c : kNetColumns) {
+        const double w = c.width * width / kNetWidth;
+        out << qMakePair(x, w);
+        x += w;
+    }
+    return out;
+}
+
+Band netDataBand(const Line &l, int lineNo, const QList<QPair<double, double>> &at, double width, bool totals) {
+    Band band{7, {}};
+    Box back = memo(QStringLiteral("Memo15"), 0, 0, width, 7, QString(), QStringLiteral("Arial"), Qt::AlignLeft, false);
+    back.behind = true;
+    if (!totals && (lineNo + 1) % 2)
+        back.fill = kEvenRowGrey;
+    band.boxes << back;
+    auto text = [&](int c, const QString &t) {
+        Box b = memo(QString::fromLatin1(kNetColumns[c].name), at[c].first, 0, at[c].second, 7, t);
+        Report::fitToWidth(b);
+        return b;
+    };
+    Box line = text(0, totals ? QStringLiteral("合计") : QString::number(lineNo));
+    if (!totals)
+        line.number = lineNo;
+    band.boxes << line << text(1, l.name) << text(2, l.className);
+    Box qty = memo(QString::fromLatin1(kNetColumns[3].name), at[3].first, 0, at[3].second, 7, moneyText(l.quantity),
+                   QStringLiteral("Arial"), kRightMiddle);
+    qty.shrinkToFit = true;
+    if (l.quantity)
+        qty.number = l.quantity->toDouble();
+    band.boxes << qty;
+    const std::optional<Money> *money[] = {&l.base,  &l.reward,   &l.penalty, &l.paid,
+                                           &l.repay, &l.deducted, &l.carry,   &l.net};
+    for (int c = 4; c < 12; ++c)
+        band.boxes << moneyCell(QString::fromLatin1(kNetColumns[c].name), at[c].first, at[c].second, *money[c - 4]);
+    band.boxes << text(12, l.note);
+    for (const Box &b : std::as_const(band.boxes))
+        band.height = std::max(band.height, Report::linesHeightMm(b));
+    for (Box &b : band.boxes)
+        b.rect.setHeight(band.height);
+    return band;
+}
+
+} // namespace
+
+NetTotals netTotals(const QList<Line> &lines) {
+    NetTotals t;
+    const Money none;
+    for (const Line &l : lines) {
+        t.quantity += l.quantity.value_or(none);
+        t.base += l.base.value_or(none);
+        t.rewards += l.reward.value_or(none);
+        t.penalties += l.penalty.value_or(none);
+        t.earned += l.paid.value_or(none);
+        t.repay += l.repay.value_or(none);
+        t.deducted += l.deducted.value_or(none);
+        t.carry += l.carry.value_or(none);
+        t.net += l.net.value_or(none);
+    }
+    return t;
+}
+
+QString netTotalsText(const NetTotals &t) {
+    return QStringLiteral("应发合计：%1\n扣回代扣：%2\n尾数合计：%3\n实发合计：%4")
+        .arg(t.earned.fixed2(), (t.repay + t.deducted).fixed2(), t.carry.fixed2(), t.net.fixed2());
+}
+
+Report::PageSpec netSpec() {
+    return Report::PageSpec{{297, 210}, {15, 15, 15, 15}};
+}
+
+Report::Document buildNet(const QList<Line> &lines, const QString &title, const QDate &today,
+                          const Report::PageSpec &spec, const QString &mark) {
+    const double width = spec.contentWidth();
+    const QList<QPair<double, double>> at = netPlaces(width);
+    const NetTotals sums = netTotals(lines);
+    Report::BandReport r;
+    r.name = QStringLiteral("工资发放表");
+    r.spec = spec;
+    Band title0 = titleBand(netTotalsText(sums));
+    title0.boxes[0].rect.moveLeft(width - 34);
+    r.title = title0;
+    Band header{18, {}};
+    Box shape = memo(QStringLiteral("Shape1"), 0, 11, width, 7, QString());
+    shape.fill = kHeaderYellow;
+    shape.behind = true;
+    header.boxes << shape;
+    Box biaoti =
+        memo(QStringLiteral("biaoti"), 4, 0, width - 7, 7, title, QStringLiteral("黑体"), Qt::AlignHCenter, false);
+    biaoti.fontPx = 24;
+    biaoti.wordWrap = false;
+    header.boxes << biaoti;
+    header.boxes << memo(QStringLiteral("Date"), width - 21, 6, 21, 5, DateText::shortText(today),
+                         QStringLiteral("宋体"), Qt::AlignRight, false);
+    if (!mark.isEmpty())
+        header.boxes << markBox(mark, 6);
+    for (int c = 0; c < kNetColumnCount; ++c)
+        header.boxes << memo(QString::fromLatin1(kNetColumns[c].name), at[c].first, 11, at[c].second, 7,
+                             QString::fromUtf8(kNetColumns[c].title));
+    r.header = header;
+    r.footer = footerBand();
+    r.footer.boxes[0].rect.moveLeft((width - 21) / 2);
+    for (int i = 0; i < lines.size(); ++i)
+        r.rows << netDataBand(lines[i], i + 1, at, width, false);
+    // Under the rows, each column's sum of the cells printed above it.
+    Line total;
+    total.quantity = sums.quantity;
+    total.base = sums.base;
+    total.reward = sums.rewards;
+    total.penalty = sums.penalties;
+    total.paid = sums.earned;
+    total.repay = sums.repay;
+    total.deducted = sums.deducted;
+    total.carry = sums.carry;
+    total.net = sums.net;
+    r.rows << netDataBand(total, 0, at, width, true);
     return Report::paginate(r);
 }
 

@@ -38,7 +38,18 @@ struct Line {
     QString name, className;
     std::optional<Money> quantity, base, reward, penalty, paid; // none: empty cell
     QString note;                                               // 备注: why a pay is missing
+    // With net pay: paid is 应发, then what comes off and what is handed over.
+    std::optional<Money> repay, deducted, carry, net;
+    QString items; // the slip's line of deductions and the advance balance
 };
+// The sums of the net sheet's columns: each the sum of its printed cells.
+struct NetTotals {
+    Money quantity, base, rewards, penalties, earned, repay, deducted, carry, net;
+};
+NetTotals netTotals(const QList<Line> &lines);
+// MemoHe's lines on the net sheet.
+QString netTotalsText(const NetTotals &t);
+
 // The summary's rows as the sheet prints them, in list order.
 QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTypes);
 // temp_ffb in the order written. The quantity is taken from the summary row of the
@@ -49,6 +60,12 @@ Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
 // mark (optional) says on every page which figures a closed range shows.
 Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,
                        const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
+// The net form, when the range has advances, deductions or payout remainders:
+// 应发, 借支扣回, 代扣, 尾数 and 实发 after the earned columns, a totals line under
+// the rows; A4 landscape, the columns following the page's width.
+Report::PageSpec netSpec(); // A4 landscape, 15 mm all round
+Report::Document buildNet(const QList<Line> &lines, const QString &title, const QDate &today,
+                          const Report::PageSpec &spec = netSpec(), const QString &mark = {});
 // The mark of a closed range above the column titles, left of the date.
 Report::Box markBox(const QString &mark, double top);
 

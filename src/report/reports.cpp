@@ -36,13 +36,19 @@ void presentPayroll(AppContext &ctx, const PayrollInput &in, bool slipsFirst) {
         lines = PayrollSheet::lines(in.rows, PayrollSheet::jobTypeNames(*ctx.db));
     }
     const QString mark = in.mark;
-    const ReportView sheet{QStringLiteral("工资发放表"), title, PayrollSheet::defaultSpec(),
-                           [lines, totals, title, mark](const Report::PageSpec &spec) {
+    const bool net = in.netPay;
+    const ReportView sheet{QStringLiteral("工资发放表"), title,
+                           net ? PayrollSheet::netSpec() : PayrollSheet::defaultSpec(),
+                           [lines, totals, title, mark, net](const Report::PageSpec &spec) {
+                               if (net)
+                                   return PayrollSheet::buildNet(lines, title, QDate::currentDate(), spec, mark);
                                return PayrollSheet::build(lines, totals, title, QDate::currentDate(), spec, mark);
                            }};
     const QString slipTitle = PaySlips::titleText(in.from, in.to);
     const ReportView slips{QStringLiteral("工资条"), slipTitle, PaySlips::defaultSpec(),
-                           [lines, slipTitle, mark](const Report::PageSpec &spec) {
+                           [lines, slipTitle, mark, net](const Report::PageSpec &spec) {
+                               if (net)
+                                   return PaySlips::buildNet(lines, slipTitle, QDate::currentDate(), spec, mark);
                                return PaySlips::build(lines, slipTitle, QDate::currentDate(), spec, mark);
                            }};
     const ReportView &first = slipsFirst ? slips : sheet;

@@ -13,6 +13,7 @@ struct PayrollInput {
     QDate from, to;        // dtp2, dtp3
     QList<SettleRow> rows; // the summary's rows in list order
     QString mark;          // which figures they are in a closed range ("已结账：…"); empty otherwise
+    bool netPay = false;   // the rows carry net pay: the sheets' net form
 };
 // "导出 / 打印" above the summary: shows the payroll sheet of the rows (and refills
 // temp_ffb with them where the file can be written).

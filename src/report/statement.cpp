@@ -78,8 +78,7 @@ QString titleText(const QDate &from, const QDate &to, const QString &caption) {
 }
 
 QStringList texts(const DetailRow &row) {
-    const QString amount = row.total && row.amount ? row.amount->fixed2() : moneyText(row.amount);
-    return {row.date, row.kind, moneyText(row.workNum), amount, row.note};
+    return row.texts();
 }
 
 QList<double> columnWidths(const QList<QStringList> &rows) {

@@ -1,5 +1,6 @@
 #include "settle/closingstore.h"
 
+#include "settle/netpaystore.h"
 #include "staff/jobtypenodes.h"
 
 #include "data/database.h"
@@ -51,7 +52,7 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
             throw DbError(QStringLiteral("结算日期的起始日期晚于结束日期，不能结账。"));
         // Another desk neither closes a period nor saves a day or a reward in
         // between the check, the sums and the record.
-        for (const char *table : {"closed_period", "salary", "JK"})
+        for (const char *table : {"closed_period", "salary", "JK", "advance", "deduction", "deduction_once"})
             m_db.lockTable(QString::fromLatin1(table));
         const QList<ClosedPeriods::Period> taken = overlapping(from, to);
         if (!taken.isEmpty())
@@ -64,11 +65,16 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                                  " values (?, ?, ?, ?)"),
                   {period.id, DateText::dayText(from), DateText::dayText(to), DateText::dayText(QDate::currentDate())});
         SettlementStore settle(m_db);
-        const SettleSummary summary = settle.summary(JobTypeNodes::All, from, to);
+        SettleSummary summary = settle.summary(JobTypeNodes::All, from, to);
         // A pay that cannot be worked out is not recorded as paid.
         const QString unreadable = unreadableNote(summary.rows);
         if (!unreadable.isEmpty())
             throw DbError(QStringLiteral("%1，不能结账。").arg(unreadable.section(QStringLiteral("，"), 0, 0)));
+        // The take-backs, deductions and remainders are recorded with the period:
+        // what this closing took is taken from no other.
+        NetPayStore net(m_db);
+        if (net.apply(summary.rows, from, to, period.id))
+            net.record(period.id, summary.rows);
         int xu = 0;
         for (const SettleRow &r : summary.rows)
             m_db.exec(QStringLiteral("insert into closed_pay (period_id, xu, id, workername, worknum, bsc, jl, kf,"
@@ -82,6 +88,7 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
 void ClosingStore::reopen(int periodId) {
     m_db.transaction([&] {
         m_db.exec(QStringLiteral("delete from closed_pay where period_id = ?"), {periodId});
+        NetPayStore(m_db).forget(periodId);
         m_db.exec(QStringLiteral("delete from closed_period where period_id = ?"), {periodId});
     });
 }

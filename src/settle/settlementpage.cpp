@@ -2,9 +2,11 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
+#include "payout/netpaydialogs.h"
+#include "payout/payoutdialog.h"
 #include "report/reports.h"
-#include "report/statement.h"
 #include "settle/closingstore.h"
+#include "settle/settlementmodels.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
 #include "widgets/columnfill.h"
@@ -28,30 +30,25 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-struct Column {
-    const char *title;
-    int width; // 0: the last column, which takes the rest of the list's width
-    Qt::Alignment align;
-};
+// A column's width: 0 for the last column, which takes the rest of the list's width.
+using Widths = std::initializer_list<int>;
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-// A read-only report list with grid lines, whole-row single selection, small icons
-// from il2 and striped rows.
-QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer_list<Column> columns) {
-    auto *list = new QTableWidget(parent);
+// A read-only report list over a model, with grid lines, whole-row single
+// selection, small icons from il2 and striped rows.
+QTableView *makeReportList(QWidget *parent, const char *name, QAbstractItemModel *model, Widths widths) {
+    auto *list = new QTableView(parent);
     list->setObjectName(QLatin1String(name));
-    list->setColumnCount(static_cast<int>(columns.size()));
+    list->setModel(model);
     list->setFrameShape(QFrame::NoFrame);
     list->setShowGrid(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -67,12 +64,9 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     list->horizontalHeader()->setHighlightSections(false);
     list->horizontalHeader()->setSectionsClickable(false);
     int c = 0;
-    for (const Column &col : columns) {
-        auto *head = new QTableWidgetItem(QString::fromUtf8(col.title));
-        head->setTextAlignment(col.align);
-        list->setHorizontalHeaderItem(c, head);
-        if (col.width > 0) {
-            list->setColumnWidth(c, col.width);
+    for (int width : widths) {
+        if (width > 0) {
+            list->setColumnWidth(c, width);
         } else {
             // The last column takes the rest of the width. It starts at the header's
             // smallest section: stretching never narrows a section below its own width,
@@ -86,25 +80,9 @@ QTableWidget *makeReportList(QWidget *parent, const char *name, std::initializer
     return list;
 }
 
-// Fills a list with rows of texts, each row's first cell with the person icon.
-void setRows(QTableWidget *list, const QList<QStringList> &rows) {
-    list->setRowCount(0);
-    list->setRowCount(static_cast<int>(rows.size()));
-    const QIcon person = Icons::il2(Icons::RowPerson);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            auto *item = new QTableWidgetItem(rows[r][c]);
-            item->setTextAlignment(Qt::Alignment(list->horizontalHeaderItem(c)->textAlignment()));
-            if (c == 0)
-                item->setIcon(person);
-            list->setItem(r, c, item);
-        }
-    }
-}
-
-QList<int> columnWidths(const QTableWidget *list) {
+QList<int> columnWidths(const QTableView *list) {
     QList<int> widths;
-    for (int c = 0; c < list->columnCount(); ++c)
+    for (int c = 0; c < list->model()->columnCount(); ++c)
         widths << list->columnWidth(c);
     return widths;
 }
@@ -115,17 +93,15 @@ QList<int> columnWidths(const QTableWidget *list) {
 // one that would need smaller type than this widens its column instead.
 constexpr double kSmallerFigure = 0.85;
 
-QList<int> widthsForTexts(const QTableWidget *list, QList<int> widths, std::initializer_list<int> columns) {
+QList<int> widthsForTexts(const QTableView *list, QList<int> widths, const QList<int> &columns) {
     const QFontMetrics fm(list->font());
     // The style's margin each side, the grid line and a pixel spare.
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    const QAbstractItemModel *model = list->model();
     for (int c : columns) {
         const int base = widths[c];
-        for (int r = 0; r < list->rowCount(); ++r) {
-            const QTableWidgetItem *item = list->item(r, c);
-            if (!item)
-                continue;
-            const QString text = item->text();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
             const int need = fm.horizontalAdvance(text);
             const bool figure = !text.isEmpty() && (text[0].isDigit() || text[0] == QLatin1Char('-'));
             if ((figure ? need * kSmallerFigure : need) + margin > base)
@@ -133,11 +109,6 @@ QList<int> widthsForTexts(const QTableWidget *list, QList<int> widths, std::init
         }
     }
     return widths;
-}
-
-QString cellText(const QTableWidget *list, int row, int column) {
-    const QTableWidgetItem *item = list->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QLabel *placedLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
@@ -231,10 +202,10 @@ SettlementPage::SettlementPage(AppContext &ctx, QWidget *parent) : QWidget(paren
     connect(m_tv2, &QTreeWidget::currentItemChanged, this, &SettlementPage::tv2Changing);
     connect(m_dtp2, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
     connect(m_dtp3, &QDateTimeEdit::dateTimeChanged, this, &SettlementPage::dateChanged);
-    connect(m_lv3, &QTableWidget::itemSelectionChanged, this, &SettlementPage::lv3Change);
+    connect(m_lv3->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SettlementPage::lv3Change);
     connect(m_btnPr1, &QPushButton::clicked, this, &SettlementPage::btnPr1Click);
     connect(m_btnPr2, &QPushButton::clicked, this, &SettlementPage::btnPr2Click);
-    bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return cellText(m_lv3, row, 1); });
+    bindListSearch(m_edtSearch3, m_btnSearch3, m_lv3, [this](int row) { return m_summary->row(row).name; });
     m_lv3->viewport()->installEventFilter(this);
     m_splitter->installEventFilter(this);
     buildSummaryMenu();
@@ -246,6 +217,22 @@ void SettlementPage::buildSummaryMenu() {
     m_actPaySlips = m_pmSummary->addAction(QStringLiteral("工资条(&P)..."));
     m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
     connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
+    m_pmSummary->addSeparator();
+    // From earned to paid: the selected employee's advances, deductions, take-back
+    // and account, then the workshop's settings, the checks and the bank file.
+    auto item = [this](QAction *&action, const char *name, const QString &caption, void (SettlementPage::*slot)()) {
+        action = m_pmSummary->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    item(m_actAdvance, "actAdvance", QStringLiteral("借支(&A)..."), &SettlementPage::advanceClick);
+    item(m_actDeduction, "actDeduction", QStringLiteral("代扣(&D)..."), &SettlementPage::deductionClick);
+    item(m_actRepay, "actRepay", QStringLiteral("借支扣回(&B)..."), &SettlementPage::repayClick);
+    item(m_actBank, "actBankAccount", QStringLiteral("代发账户(&K)..."), &SettlementPage::bankAccountClick);
+    m_pmSummary->addSeparator();
+    item(m_actChecks, "actPayChecks", QStringLiteral("发放前检查(&H)..."), &SettlementPage::payChecksClick);
+    item(m_actPayout, "actPayoutFile", QStringLiteral("代发文件(&F)..."), &SettlementPage::payoutClick);
+    item(m_actSettings, "actPaySettings", QStringLiteral("发放设置(&S)..."), &SettlementPage::paySettingsClick);
     m_pmSummary->addSeparator();
     m_actClose = m_pmSummary->addAction(QStringLiteral("结账(&C)..."));
     m_actClose->setObjectName(QStringLiteral("actCloseRange"));
@@ -265,7 +252,79 @@ void SettlementPage::summaryMenuPopup() {
         // A start after the end has no day to close.
         m_actClose->setEnabled(m_hasNode && !closed && m_dtp2->date() <= m_dtp3->date());
         m_actReopen->setEnabled(closed);
-        m_actPaySlips->setEnabled(!m_settlement.rows.isEmpty());
+        m_actPaySlips->setEnabled(m_summary->rowCount() > 0);
+        const int row = selectedRow();
+        const bool one = row >= 0 && row < m_summary->rowCount();
+        for (QAction *a : {m_actAdvance, m_actDeduction, m_actBank})
+            a->setEnabled(one);
+        // A take-back is chosen for a range still open, of a man who owes.
+        m_actRepay->setEnabled(one && !closed && m_summary->row(row).advanceBefore > Money());
+        m_actPayout->setEnabled(m_summary->rowCount() > 0);
+        m_actChecks->setEnabled(m_hasNode);
+    });
+}
+
+void SettlementPage::advanceClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    AdvanceDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::deductionClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    DeductionDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, m_dtp3->date(), window());
+    d.exec();
+    reloadKeepingRow(row);
+}
+
+void SettlementPage::repayClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    RepayDialog d(*m_ctx.db, m_summary->row(row), m_dtp2->date(), m_dtp3->date(), window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(row);
+}
+
+void SettlementPage::bankAccountClick() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_summary->rowCount())
+        return;
+    BankAccountDialog d(*m_ctx.db, m_summary->row(row).id, m_summary->row(row).name, window());
+    d.exec();
+}
+
+void SettlementPage::paySettingsClick() {
+    PaySettingsDialog d(*m_ctx.db, window());
+    if (d.exec() == QDialog::Accepted)
+        reloadKeepingRow(selectedRow());
+}
+
+void SettlementPage::payChecksClick() {
+    guarded(this, [this] {
+        const QStringList checks = m_summary->settlement().checks;
+        Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                               checks.isEmpty() ? QStringLiteral("发放前检查：没有需要查看的地方。")
+                                                : QStringLiteral("发放前检查（仅供查看，不影响发放和结账）：\n") +
+                                                      checks.join(QLatin1Char('\n')));
+    });
+}
+
+void SettlementPage::payoutClick() {
+    PayoutDialog d(*m_ctx.db, m_summary->settlement(), window());
+    d.exec();
+}
+
+void SettlementPage::reloadKeepingRow(int row) {
+    guarded(this, [&] {
+        actLoadGzGd();
+        if (row >= 0 && row < m_summary->rowCount())
+            m_lv3->selectRow(row);
     });
 }
 
@@ -281,6 +340,10 @@ void SettlementPage::closeRange() {
                            .arg(period, DateText::shortText(to));
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
+        // The checks before paying, over everyone closing records; they never block.
+        const QStringList checks = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to).checks;
+        if (!checks.isEmpty())
+            warning += QStringLiteral("发放前检查：\n") + checks.join(QLatin1Char('\n')) + QLatin1Char('\n');
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
             warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")
@@ -340,18 +403,12 @@ QWidget *SettlementPage::buildSummaryHalf() {
     m_lblHe1->setObjectName(QStringLiteral("lblHe1"));
     m_lblHe1->setGeometry(229, 15, 336, 16);
     pnl10->installEventFilter(this);
-    m_lv3 = makeReportList(half, "lv3",
-                           // Each as wide as its title and a month's figures need (33476.04 in
-                           // type a little smaller, row 99, a three-character name): the
-                           // detail on the right keeps the rest of the page. Larger figures
-                           // widen their column (fitColumnsToTexts).
-                           {{"序号", 40, kLeft},
-                            {"姓名", 44, kLeft},
-                            {"工作量", 60, kRight},
-                            {"基本工资", 60, kRight},
-                            {"奖励", 44, kRight},
-                            {"扣罚", 44, kRight},
-                            {"实发工资", 60, kRight}});
+    m_summary = new SettlementSummaryModel(this);
+    // 序号, 姓名, 工作量, 基本工资, 奖励, 扣罚, 实发工资: each as wide as its title and a
+    // month's figures need (33476.04 in type a little smaller, row 99, a three-character
+    // name): the detail on the right keeps the rest of the page. Larger figures widen
+    // their column (widthsForTexts).
+    m_lv3 = makeReportList(half, "lv3", m_summary, {40, 44, 60, 60, 44, 44, 60});
     // The arrow marks the employee whose detail shows on the right.
     qobject_cast<RowColorDelegate *>(m_lv3->itemDelegate())
         ->markSelectedRows(m_lv3, 0, Icons::il2(Icons::RowPerson), Icons::il2(Icons::RowArrow));
@@ -377,13 +434,12 @@ QWidget *SettlementPage::buildDetailHalf() {
     }
     m_btnPr2 = placedButton(pnl11, "btnPr2", kPrintCaption, QRect(122, 5, 124, 28));
     m_btnPr2->setEnabled(false);
-    m_lv4 = makeReportList(
-        half, "lv4",
-        // Just wide enough for 2012/12/30, a day's quantity and wage (1673.84) or a
-        // month's total (33476.04) and a two-character type, so that the description
-        // has room for a few words at the window's first size. A longer type
-        // (月固定工资) widens its column (fitColumnsToTexts).
-        {{"日期", 84, kLeft}, {"类型", 32, kLeft}, {"工作量", 44, kRight}, {"金额", 56, kRight}, {"说明", 0, kLeft}});
+    m_detailModel = new DetailListModel(this);
+    // 日期, 类型, 工作量, 金额 and 说明: just wide enough for 2012/12/30, a day's quantity
+    // and wage (1673.84) or a month's total (33476.04) and a two-character type, so that
+    // the description has room for a few words at the window's first size. A longer
+    // type (月固定工资) widens its column (widthsForTexts).
+    m_lv4 = makeReportList(half, "lv4", m_detailModel, {84, 32, 44, 56, 0});
     m_lv4->setAccessibleName(kDetailTitle);
     v->addWidget(m_lv4, 1);
     return half;
@@ -441,32 +497,36 @@ void SettlementPage::actLoadGzGd() {
     WaitCursor wait;
     QCoreApplication::processEvents();
     ProgressRun progress(m_ctx.progress);
-    m_settlement = {};
-    m_detail.clear();
-    m_lv3->setRowCount(0);
-    m_lv4->setRowCount(0);
+    // A failed read leaves both lists empty, as the old lists were cleared first.
+    m_summary->clear();
+    m_detailModel->clear();
+    showDetail(-1);
     // The bar moves once per pass: the sums are a few statements now, and a
     // repaint per employee would cost many times the computation itself.
-    m_settlement = SettlementStore(*m_ctx.db).settle(m_node, m_dtp2->date(), m_dtp3->date(), [&] { progress.step(); });
+    const Settlement settlement =
+        SettlementStore(*m_ctx.db).settle(m_node, m_dtp2->date(), m_dtp3->date(), [&] { progress.step(); });
     progress.step();
-    QList<QStringList> rows;
-    rows.reserve(m_settlement.rows.size());
-    for (int i = 0; i < m_settlement.rows.size(); ++i) {
-        const SettleRow &r = m_settlement.rows[i];
-        rows.append({QString::number(i + 1), r.name, moneyText(r.workNum), moneyText(r.basic), moneyText(r.rewards),
-                     moneyText(r.penalties), moneyText(r.pay)});
-    }
-    setRows(m_lv3, rows);
+    m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
-    const QList<int> widths = widthsForTexts(m_lv3, m_summaryColumns, {2, 3, 4, 5, 6});
+    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发.
+    QList<int> base = m_summaryColumns;
+    QList<int> figures{2, 3, 4, 5, 6};
+    if (settlement.netPay) {
+        base << 60 << 44 << 36 << 60;
+        figures << 7 << 8 << 9 << 10;
+    }
+    const QList<int> widths = widthsForTexts(m_lv3, base, figures);
     ColumnFill::setLeastWidths(m_lv3, widths);
     if (const int width = summaryHalfWidth(widths); width != m_summaryWidth) {
         m_summaryWidth = width;
         shareWiderWindow(true);
     }
+    // Once the page shows: it may be computed before it is switched to.
+    if (settlement.netPay)
+        QTimer::singleShot(0, this, [this] { makeRoomForSummary(); });
     progress.step();
-    m_lblHe1->setFullText(m_settlement.labelText());
+    m_lblHe1->setFullText(m_summary->settlement().labelText());
     placeTotal();
 }
 
@@ -498,12 +558,20 @@ void SettlementPage::placeTotal() {
 }
 
 QList<int> SettlementPage::workerIds() const {
-    return m_settlement.workerIds();
+    return m_summary->settlement().workerIds();
+}
+
+const QList<SettleRow> &SettlementPage::summaryRows() const {
+    return m_summary->settlement().rows;
+}
+
+const QList<DetailRow> &SettlementPage::detailRows() const {
+    return m_detailModel->rows();
 }
 
 int SettlementPage::selectedRow() const {
-    const QList<QTableWidgetSelectionRange> ranges = m_lv3->selectedRanges();
-    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+    const QModelIndexList rows = m_lv3->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void SettlementPage::lv3Change() {
@@ -511,25 +579,50 @@ void SettlementPage::lv3Change() {
 }
 
 void SettlementPage::actLoadGzMx() {
-    const int row = selectedRow();
-    if (row < 0 || row >= m_settlement.rows.size()) {
+    showDetail(selectedRow());
+}
+
+void SettlementPage::showDetail(int row) {
+    // No employee selected: the rows shown stay until the summary is computed again.
+    if (row < 0 || row >= m_summary->rowCount()) {
         m_lblMxName->setFullText(kDetailTitle);
         m_btnPr2->setEnabled(false);
         return;
     }
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
-    m_lblMxName->setFullText(m_settlement.rows[row].name + QStringLiteral("明细表"));
-    m_lv4->setRowCount(0);
-    m_detail.clear();
-    m_detail = SettlementStore(*m_ctx.db).detailOf(m_settlement, row);
-    QList<QStringList> texts;
-    for (const DetailRow &r : std::as_const(m_detail))
-        texts.append(Statement::texts(r));
-    setRows(m_lv4, texts);
+    m_lblMxName->setFullText(m_summary->row(row).name + QStringLiteral("明细表"));
+    m_detailModel->clear();
+    m_detailModel->setRows(SettlementStore(*m_ctx.db).detailOf(m_summary->settlement(), row),
+                           Icons::il2(Icons::RowPerson));
     const QList<int> widths = widthsForTexts(m_lv4, m_detailColumns, {1, 2, 3});
     for (int c = 0; c + 1 < widths.size(); ++c)
         m_lv4->setColumnWidth(c, widths[c]);
+}
+
+// The columns of net pay make the summary wider than the window's first size
+// leaves it beside a usable detail: 实发 would scroll out of sight. The window
+// grows, as far as the screen allows, so that both show; it never shrinks.
+void SettlementPage::makeRoomForSummary() {
+    QWidget *top = window();
+    const QList<int> sizes = m_splitter->sizes();
+    if (!top || !isVisible() || sizes.size() != 3 || top->isMaximized() || top->isFullScreen() || !top->screen())
+        return;
+    // The detail's date, type, quantity and amount and a few words of the note.
+    constexpr int kDetailRoom = 280;
+    const int need = m_summaryWidth + kDetailRoom - (sizes[1] + sizes[2]);
+    const QRect screen = top->screen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    const int grow = std::min(need, screen.width() - frame.width());
+    if (grow <= 0)
+        return;
+    QRect g = top->geometry();
+    g.setWidth(g.width() + grow);
+    // Past the screen's right edge it moves left, keeping its frame on the screen.
+    const int over = frame.right() + grow - screen.right();
+    if (over > 0)
+        g.moveLeft(std::max(g.left() - over, screen.left() + (g.left() - frame.left())));
+    top->setGeometry(g);
 }
 
 // A wide window (maximised): what the detail has beyond 400 pixels is shared
@@ -576,22 +669,24 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event) {
 
 void SettlementPage::btnPr1Click() {
     guarded(this, [this] {
-        Reports::showPayrollSheet(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
-                                                               m_settlement.mark.sheetText()});
+        const Settlement &s = m_summary->settlement();
+        Reports::showPayrollSheet(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 
 void SettlementPage::paySlipsClick() {
     guarded(this, [this] {
-        Reports::showPaySlips(m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), m_settlement.rows,
-                                                           m_settlement.mark.sheetText()});
+        const Settlement &s = m_summary->settlement();
+        Reports::showPaySlips(
+            m_ctx, Reports::PayrollInput{m_dtp2->date(), m_dtp3->date(), s.rows, s.mark.sheetText(), s.netPay});
     });
 }
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        Reports::showPersonalStatement(m_ctx,
-                                       Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
-                                                               m_detail, m_settlement.mark.statementText()});
+        Reports::showPersonalStatement(m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(),
+                                                                      m_lblMxName->text(), m_detailModel->rows(),
+                                                                      m_summary->settlement().mark.statementText()});
     });
 }

@@ -15,7 +15,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
+class SettlementSummaryModel;
+class DetailListModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolStrip;
@@ -35,8 +37,8 @@ public:
     // The employees of the summary, one per row of lv3 in row order.
     QList<int> workerIds() const;
     // What lv3 and lv4 show, as values: the rows the reports print.
-    const QList<SettleRow> &summaryRows() const { return m_settlement.rows; }
-    const QList<DetailRow> &detailRows() const { return m_detail; }
+    const QList<SettleRow> &summaryRows() const;
+    const QList<DetailRow> &detailRows() const;
     // The summary's context menu: closing and reopening the range.
     QMenu *summaryMenu() const { return m_pmSummary; }
 
@@ -46,6 +48,15 @@ public slots:
     // The payroll sheet's rows as pay slips.
     void paySlipsClick();
     void reopenRange();
+    // The selected employee's advances, deductions, take-back and bank account;
+    // the payout settings, the checks before paying and the bank file.
+    void advanceClick();
+    void deductionClick();
+    void repayClick();
+    void bankAccountClick();
+    void paySettingsClick();
+    void payChecksClick();
+    void payoutClick();
 
 private slots:
     void tv2Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -65,12 +76,17 @@ private:
     void actLoadGzGd();
     // actLoadGzMx: the detail of the employee selected in lv3.
     void actLoadGzMx();
+    // The detail of the summary's row (none: an empty detail).
+    void showDetail(int row);
     int selectedRow() const;
     void buildSummaryMenu();
     void shareWiderWindow(bool fitted = false);
+    void makeRoomForSummary();
     int summaryHalfWidth(const QList<int> &columns) const;
     void placeTotal();
     void summaryMenuPopup();
+    // The summary computed again, the same row selected.
+    void reloadKeepingRow(int row);
 
     AppContext &m_ctx;
     ToolStrip *m_pnl6 = nullptr;
@@ -83,22 +99,29 @@ private:
     QTreeWidget *m_tv2 = nullptr;
     ElidedLabel *m_lblHe1 = nullptr;
     QPushButton *m_btnPr1 = nullptr;
-    QTableWidget *m_lv3 = nullptr;
+    QTableView *m_lv3 = nullptr;
     ElidedLabel *m_lblMxName = nullptr;
     QPushButton *m_btnPr2 = nullptr;
-    QTableWidget *m_lv4 = nullptr;
+    QTableView *m_lv4 = nullptr;
     QMenu *m_pmSummary = nullptr;
     QAction *m_actPaySlips = nullptr;
     QAction *m_actClose = nullptr;
     QAction *m_actReopen = nullptr;
+    QAction *m_actAdvance = nullptr;
+    QAction *m_actDeduction = nullptr;
+    QAction *m_actRepay = nullptr;
+    QAction *m_actBank = nullptr;
+    QAction *m_actSettings = nullptr;
+    QAction *m_actChecks = nullptr;
+    QAction *m_actPayout = nullptr;
 
     // The settlement job-type node: the text of the node whose employees lv3 shows;
     // none until the tree is first built.
     QString m_node;
     bool m_hasNode = false;
     bool m_buildingTree = false;
-    Settlement m_settlement; // what lv3 and lblHe1 show
-    QList<DetailRow> m_detail;
+    SettlementSummaryModel *m_summary = nullptr;  // what lv3 and lblHe1 show
+    DetailListModel *m_detailModel = nullptr;     // what lv4 shows
     int m_currentRow = -1;                        // the current list item: the lv3 row under the last press
     int m_summaryWidth = 0;                       // the summary half at the window's first size, for the figures shown
     int m_firstSummaryWidth = 0;                  // the same for a month's figures

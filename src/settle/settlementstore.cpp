@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/datetext.h"
 #include "settle/closingstore.h"
+#include "settle/netpaystore.h"
 #include "staff/jobtypenodes.h"
 #include "staff/staffstore.h"
 
@@ -143,8 +144,45 @@ QList<DetailRow> detailTotals(const SettleRow &sums, const QString &payNote) {
     return out;
 }
 
+QList<DetailRow> netDetail(const SettleRow &r) {
+    QList<DetailRow> out;
+    auto line = [&out](const QString &date, const QString &kind, Money amount, const QString &note) {
+        DetailRow d;
+        d.date = date;
+        d.kind = kind;
+        d.amount = amount;
+        d.note = note;
+        d.total = true;
+        out << d;
+    };
+    for (const NetItem &i : r.items) {
+        switch (i.kind) {
+        case NetItem::Repay:
+            line(QStringLiteral("借支"), QStringLiteral("扣回"), i.amount,
+                 QStringLiteral("借支余额%1，扣回后余%2").arg(r.advanceBefore.fixed2(), r.advanceAfter().fixed2()));
+            break;
+        case NetItem::Deduction:
+            line(QStringLiteral("代扣"), i.item, i.amount, i.when);
+            break;
+        case NetItem::CarryIn:
+            line(QStringLiteral("尾数"), QStringLiteral("上期"), i.amount, QStringLiteral("上期发放取整的尾数"));
+            break;
+        case NetItem::Remainder:
+            line(QStringLiteral("尾数"), QStringLiteral("本期"), i.amount, QStringLiteral("发放取整，转下期"));
+            break;
+        }
+    }
+    line(QStringLiteral("合计"), QStringLiteral("实发"), r.net.value_or(Money()),
+         r.unreadableParts & SettleRow::Pay ? kUnreadable : QString());
+    return out;
+}
+
 QString moneyText(const std::optional<Money> &m) {
     return m ? m->general() : QString();
+}
+
+QStringList DetailRow::texts() const {
+    return {date, kind, moneyText(workNum), total && amount ? amount->fixed2() : moneyText(amount), note};
 }
 
 QString SettleSummary::totalText() const {
@@ -152,7 +190,17 @@ QString SettleSummary::totalText() const {
 }
 
 QString Settlement::totalText() const {
+    if (netPay)
+        return QStringLiteral("应发合计:%1  实发合计:%2").arg(total.fixed2(), netTotal.fixed2());
     return QStringLiteral("实发合计:") + total.fixed2();
+}
+
+Money SettleRow::damage() const {
+    Money sum;
+    for (const NetItem &i : items)
+        if (i.damage)
+            sum += i.amount;
+    return -sum;
 }
 
 QStringList Settlement::notes() const {
@@ -162,6 +210,8 @@ QStringList Settlement::notes() const {
         out << unreadable;
     if (const QString closed = mark.labelText().trimmed(); !closed.isEmpty())
         out << closed;
+    if (!checks.isEmpty())
+        out << QStringLiteral("发放前检查：%1项需要查看（右键菜单「发放前检查」）").arg(checks.size());
     // Rows of deleted employees are on no list; say so rather than pay short silently.
     if (gone.unreadable)
         out << QStringLiteral("另有已删除员工%1人的工资未列出（其中有超出范围的金额）").arg(gone.employees);
@@ -316,8 +366,15 @@ Settlement SettlementStore::settle(const QString &node, const QDate &from, const
         }
         if (node == JobTypeNodes::All && !period)
             out.gone = unlisted(from, to);
+        // What is paid beyond what is earned: as recorded for a closed period,
+        // else from the ledgers as they stand.
+        NetPayStore net(m_db);
+        out.netPay = period ? net.recorded(period->id, summary.rows, from, to) : net.apply(summary.rows, from, to);
         out.rows = summary.rows;
         out.total = summary.total;
+        for (const SettleRow &r : std::as_const(out.rows))
+            out.netTotal += r.net.value_or(Money());
+        out.checks = net.checks(out);
     });
     return out;
 }
@@ -326,14 +383,20 @@ QList<DetailRow> SettlementStore::detailOf(const Settlement &settlement, int row
     const SettleRow &listed = settlement.rows.at(row);
     SettleRow sums;
     QList<DetailRow> rows = detail(listed.id, settlement.from, settlement.to, &sums);
-    if (rows.isEmpty() && !settlement.mark.recorded())
+    if (rows.isEmpty() && !settlement.mark.recorded() && (!settlement.netPay || listed.items.isEmpty()))
         return rows;
-    rows += detailTotals(sums, settlement.mark.detailNote());
+    QList<DetailRow> totals = detailTotals(sums, settlement.mark.detailNote());
+    if (settlement.netPay) {
+        // What he earned, then each line between it and what he is handed.
+        totals[3].kind = QStringLiteral("应发");
+        totals += netDetail(listed);
+    }
+    rows += totals;
     if (settlement.mark.recorded()) {
         DetailRow paid;
         paid.date = QStringLiteral("已结账");
         paid.kind = QStringLiteral("实发");
-        paid.amount = listed.pay.value_or(Money());
+        paid.amount = (settlement.netPay ? listed.net : listed.pay).value_or(Money());
         // Short enough for the statement's page width.
         paid.note = sameMoney(sums, listed) ? QStringLiteral("结账时记下，与上列相同")
                                             : QStringLiteral("结账时记下，与上列数据不同");

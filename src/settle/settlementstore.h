@@ -2,6 +2,7 @@
 
 #include "data/money.h"
 #include "settle/closedmark.h"
+#include "settle/netpay.h"
 
 #include <QDate>
 #include <QList>
@@ -44,6 +45,21 @@ struct SettleRow {
     QString unreadableDay;   // the day text of the first such amount
     bool unreadable() const { return unreadableParts != 0; }
 
+    // From earned (pay, 应发) to paid, filled only where the settlement holds an
+    // advance, a deduction or a payout remainder (Settlement::netPay). Each is
+    // in cents and signed as it is added to the pay; none where it is 0.
+    std::optional<Money> repay;    // 借支扣回 (negative)
+    std::optional<Money> deducted; // 代扣 (negative)
+    std::optional<Money> carry;    // 尾数: the remainder carried in less the one carried on
+    std::optional<Money> net;      // 实发: pay + repay + deducted + carry
+    Money advanceBefore;           // 借支余额 before this take-back
+    Money carryIn;                 // 上期尾数
+    Money remainder;               // 本期尾数, carried to the next settlement
+    QList<NetItem> items;          // the take-back, each deduction, the remainders
+    Money advanceAfter() const { return advanceBefore + repay.value_or(Money()); }
+    // Everything between earned and paid, for the checks: the damage deductions.
+    Money damage() const;
+
     bool operator==(const SettleRow &) const = default;
 };
 
@@ -70,6 +86,8 @@ struct DetailRow {
     std::optional<Money> amount;  // none for a value the file holds as NULL or cannot hold
     QString note;
     bool total = false; // a row of the totals under the days and adjustments: amounts as "0.00"
+    // The five texts as the list and the statement show them.
+    QStringList texts() const;
     bool operator==(const DetailRow &) const = default;
 };
 
@@ -83,8 +101,13 @@ struct Settlement {
     Money total; // the sum of the amounts to pay
     ClosedMark mark;
     UnlistedWages gone; // of deleted employees: counted for all employees of a range not recorded
+    // The range holds an advance, a deduction or a payout remainder: the rows carry
+    // what is paid beyond what is earned, and the sheets show 应发 … 实发.
+    bool netPay = false;
+    Money netTotal;     // the sum of the rows' net
+    QStringList checks; // what to look at before paying (never blocking)
 
-    // "实发合计:" and the total with two decimals.
+    // "实发合计:" and the total with two decimals; "应发合计:… 实发合计:…" with net pay.
     QString totalText() const;
     // What the total needs said beside it, each note whole: amounts out of range,
     // the closed state, the wages of deleted employees.
@@ -97,6 +120,11 @@ struct Settlement {
 // The totals under an employee's detail, from his settlement row: 基本, 奖励, 扣罚
 // and 实发, the last with the note.
 QList<DetailRow> detailTotals(const SettleRow &sums, const QString &payNote = {});
+
+// The lines under the totals of an employee's detail when the settlement has net
+// pay: the take-back with his advance balance, each deduction, the remainders,
+// and 实发.
+QList<DetailRow> netDetail(const SettleRow &row);
 
 // Settlement over a date range (both ends included): which employees a job-type
 // node lists, their sums, and the personal detail of one of them.

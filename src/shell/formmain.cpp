@@ -12,10 +12,12 @@
 #include "staff/staffpage.h"
 #include "widgets/errorguard.h"
 #include "widgets/icons.h"
+#include "widgets/keyboardmenu.h"
 #include "widgets/prompter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -113,6 +115,8 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent) {
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        KeyboardMenu::install(app);
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Quillfen " QUILLFEN_VERSION));
     setWindowIcon(Icons::pictureIcon(QStringLiteral("app_icon"), QSize(64, 64)));

@@ -3,6 +3,7 @@
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datapaths.h"
+#include "data/datetext.h"
 #include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "maint/stagedfile.h"
@@ -43,6 +44,8 @@ QString restoreQuestion(Database &db, const QString &backup) {
 class ConversionProgress {
 public:
     explicit ConversionProgress(QProgressBar *bar) : m_bar(bar) {}
+    // The bar goes while the user is asked something; the next step shows it again.
+    void pause() { m_run.reset(); }
     Maintenance::ProgressStep step() {
         return [this] {
             if (!m_run) {
@@ -58,6 +61,102 @@ private:
     QProgressBar *m_bar;
     std::optional<ProgressRun> m_run;
 };
+
+QString countsInOneLine(const Maintenance::RowCounts &counts) {
+    QStringList parts;
+    for (const auto &c : counts)
+        parts << QStringLiteral("%1 %2 条").arg(c.first).arg(c.second);
+    return parts.join(QStringLiteral("、"));
+}
+
+// What a converted Jet file holds, for the user to check against the paper
+// before it becomes the data: its month totals, and the piece-rate rows whose
+// wage is not price x quantity, where a damaged number most often shows.
+Prompter::Review conversionReview(const JetImport::Summary &s, const QString &file, bool restoring) {
+    Prompter::Review r;
+    r.title = QStringLiteral("核对转换的数据");
+    QStringList text;
+    text << (restoring ? QStringLiteral("旧格式的备份文件 %1 已经读出并检查过，现在的数据还没有被替换。")
+                       : QStringLiteral("旧格式数据库文件 %1 已经读出并检查过，还没有替换任何文件。"))
+                .arg(FileSteps::shown(file))
+         << QStringLiteral("旧格式的文件没有校验：文件损坏时，个别金额可能读成另一个看似正常的数字。"
+                           "请把下面每个月的数字与您的工资表（纸面记录）核对。")
+         << QStringLiteral("读出的记录：%1。").arg(countsInOneLine(s.counts));
+    text << s.notes;
+    r.text = text.join(QLatin1Char('\n'));
+
+    Prompter::ReviewTable months;
+    months.caption =
+        QStringLiteral("每月合计（工资、奖励、扣罚按每人每月四舍五入到分后相加，与这个月的工资发放表相同）：");
+    months.name = QStringLiteral("每月合计");
+    months.headers = {QStringLiteral("月份"),     QStringLiteral("天数"),     QStringLiteral("人数"),
+                      QStringLiteral("工资合计"), QStringLiteral("奖励合计"), QStringLiteral("扣罚合计")};
+    months.figureColumns = {1, 2, 3, 4, 5};
+    months.totalRow = true;
+    int days = 0;
+    Money wages, rewards, penalties;
+    for (const JetImport::MonthFigures &m : s.months) {
+        months.rows << QStringList{QStringLiteral("%1年%2月").arg(m.month.year()).arg(m.month.month()),
+                                   QString::number(m.days),
+                                   QString::number(m.employees),
+                                   m.wages.fixed2(),
+                                   m.rewards.fixed2(),
+                                   m.penalties.fixed2()};
+        days += m.days;
+        wages += m.wages;
+        rewards += m.rewards;
+        penalties += m.penalties;
+    }
+    months.rows << QStringList{QStringLiteral("合计"), QString::number(days), QString(),
+                               wages.fixed2(),         rewards.fixed2(),      penalties.fixed2()};
+    r.tables << months;
+
+    if (!s.mismatches.isEmpty()) {
+        Prompter::ReviewTable odd;
+        odd.caption = QStringLiteral("以下 %1 行计件工资的今日工资不等于单价×工作量。文件损坏常常会这样改变一个数字，"
+                                     "请与纸面记录核对：")
+                          .arg(s.mismatches.size());
+        odd.name = QStringLiteral("今日工资不等于单价×工作量的行");
+        odd.headers = {QStringLiteral("员工"),    QStringLiteral("日期"),   QStringLiteral("计费方式"),
+                       QStringLiteral("单价"),    QStringLiteral("工作量"), QStringLiteral("单价×工作量"),
+                       QStringLiteral("今日工资")};
+        odd.figureColumns = {3, 4, 5, 6};
+        for (const JetImport::WageMismatch &m : s.mismatches)
+            odd.rows << QStringList{m.name.isEmpty() ? QStringLiteral("编号 %1（员工表中没有）").arg(m.id) : m.name,
+                                    DateText::shortText(m.day),
+                                    m.unt,
+                                    m.price.general(),
+                                    m.quantity.general(),
+                                    m.product ? m.product->general() : QStringLiteral("超出范围"),
+                                    m.wage ? m.wage->general() : QStringLiteral("（空）")};
+        r.tables << odd;
+    }
+    const QString no = restoring ? QStringLiteral("否：不恢复，现在的数据保持原样。")
+                                 : QStringLiteral("否：不转换，文件保持原样，下次启动时会再询问。");
+    if (s.mismatches.isEmpty()) {
+        r.question =
+            QStringLiteral("这些数字与纸面记录相符吗？\n是：%1\n%2")
+                .arg(restoring ? QStringLiteral("用读出的数据恢复") : QStringLiteral("转换，以后使用转换后的数据"), no);
+        r.defaultButton = QMessageBox::Yes;
+    } else {
+        // Named rows are the likeliest damage: going on is a choice, not the default.
+        r.question = QStringLiteral("这些数字与纸面记录相符吗？\n是：照读出的数据%1（上面所列的行照原样保留）\n%2")
+                         .arg(restoring ? QStringLiteral("恢复") : QStringLiteral("转换"), no);
+        r.defaultButton = QMessageBox::No;
+    }
+    return r;
+}
+
+// The review as the conversion calls it: the progress bar and the hourglass
+// make way for the question.
+Maintenance::ConversionReview reviewIn(QWidget *window, ConversionProgress &progress, const QString &file,
+                                       bool restoring) {
+    return [window, &progress, file, restoring](const JetImport::Summary &s) {
+        progress.pause();
+        const ScopedCursor arrow(Qt::ArrowCursor);
+        return Prompter::get().review(window, conversionReview(s, file, restoring)) == QMessageBox::Yes;
+    };
+}
 
 QString convertedText(const QString &lead, const Maintenance::RowCounts &counts, const QStringList &notes) {
     QString text = QStringLiteral("%1\n%2").arg(lead, JetImport::countLines(counts));
@@ -94,17 +193,22 @@ bool MaintenanceCommands::convertJetDatabase() {
     if (answer != QMessageBox::Yes)
         return false;
     m_window->show(); // the progress bar needs the window
-    Maintenance::RowCounts counts;
+    std::optional<Maintenance::RowCounts> counts;
     QStringList notes;
     bool done = false;
     {
         ConversionProgress progress(m_pb1);
         WaitCursor wait;
-        done = guarded(m_window, [&] { counts = JetImport::convertInPlace(db, progress.step(), &notes); });
+        done = guarded(m_window, [&] {
+            counts = JetImport::convertInPlace(db, progress.step(), &notes, reviewIn(m_window, progress, db, false));
+        });
     }
+    // Declined after the review: db.mdb is as it was, and the next start offers again.
+    if (done && !counts)
+        return false;
     if (done)
         Prompter::get().notice(m_window,
-                               convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), counts, notes) +
+                               convertedText(QStringLiteral("旧格式的数据库已转换，转换的记录："), *counts, notes) +
                                    QStringLiteral("\n原来的文件已改名保留为 %1。").arg(kept));
     return done;
 }
@@ -197,15 +301,18 @@ void MaintenanceCommands::restoreFromChosenFile() {
             // or the restored, never a part.
             WaitCursor wait;
             done = guarded(m_window, [&] {
-                restored = StoreCopy::restoreServer(m_db, name, DataPaths::dataDir(), progress.step());
+                restored = StoreCopy::restoreServer(m_db, name, DataPaths::dataDir(), progress.step(),
+                                                    reviewIn(m_window, progress, name, true));
             });
-            if (done)
+            if (done && !restored.declined)
                 m_hooks.reopen(); // the pages show the restored data
         } else {
-            done = runFileStep([&] { restored = Maintenance::restore(db, name, progress.step()); });
+            done = runFileStep([&] {
+                restored = Maintenance::restore(db, name, progress.step(), reviewIn(m_window, progress, name, true));
+            });
         }
     }
-    if (!done)
+    if (!done || restored.declined)
         return;
     if (restored.converted)
         Prompter::get().notice(m_window, convertedText(QStringLiteral("旧格式的备份已转换，转换的记录："),

@@ -1,5 +1,7 @@
 #include "staff/staffpage.h"
 
+#include "payout/netpaydialogs.h"
+
 #include "import/importdialog.h"
 #include "staff/searchstep.h"
 #include "staff/stafflistmodel.h"
@@ -151,18 +153,25 @@ void StaffPage::buildMenu() {
     m_popup->addSeparator()->setObjectName(QStringLiteral("N4"));
     QAction *N5 = item("N5", QStringLiteral("全选(&Z)"), 15);
     m_popup->addSeparator()->setObjectName(QStringLiteral("N6"));
-    m_N11 = item("N11", QStringLiteral("离职(&L)..."), -1);
-    m_N12 = item("N12", QStringLiteral("取消离职"), -1);
+    m_actMarkLeft = item("actMarkLeft", QStringLiteral("离职(&L)..."), -1);
+    m_actTakeBackLeft = item("actTakeBackLeft", QStringLiteral("取消离职"), -1);
+    m_popup->addSeparator();
+    m_actAdvance = item("actAdvance", QStringLiteral("借支(&B)..."), -1);
+    m_actDeduction = item("actDeduction", QStringLiteral("代扣(&K)..."), -1);
+    m_actBank = item("actBankAccount", QStringLiteral("代发账户(&Y)..."), -1);
     m_popup->addSeparator();
     QAction *importWorkers = item("actImportWorkers", QStringLiteral("导入员工(&I)..."), -1);
+    connect(m_actAdvance, &QAction::triggered, this, [this] { openForHighlighted(Ledger::Advances); });
+    connect(m_actDeduction, &QAction::triggered, this, [this] { openForHighlighted(Ledger::Deductions); });
+    connect(m_actBank, &QAction::triggered, this, [this] { openForHighlighted(Ledger::BankAccount); });
 
     connect(N1, &QAction::triggered, this, &StaffPage::btnAddWorkerClick);
     connect(m_N2, &QAction::triggered, this, &StaffPage::DelWorderExecute);
     connect(m_N3, &QAction::triggered, this, &StaffPage::editHighlighted);
     connect(m_N10, &QAction::triggered, this, &StaffPage::N10Click);
     connect(N5, &QAction::triggered, this, &StaffPage::N5Click);
-    connect(m_N11, &QAction::triggered, this, &StaffPage::N11Click);
-    connect(m_N12, &QAction::triggered, this, &StaffPage::N12Click);
+    connect(m_actMarkLeft, &QAction::triggered, this, &StaffPage::markLeft);
+    connect(m_actTakeBackLeft, &QAction::triggered, this, &StaffPage::takeBackLeft);
     connect(importWorkers, &QAction::triggered, this, &StaffPage::importWorkers);
     connect(m_popup, &QMenu::aboutToShow, this, &StaffPage::PopupMenu1Popup);
     connect(m_lvWorker, &QWidget::customContextMenuRequested, this,
@@ -276,8 +285,10 @@ void StaffPage::PopupMenu1Popup() {
     const bool any = m_lvWorker->selectionModel()->hasSelection();
     m_N2->setEnabled(any);
     m_N3->setEnabled(any);
-    m_N11->setEnabled(!selectedIds(false).isEmpty());
-    m_N12->setEnabled(!selectedIds(true).isEmpty());
+    m_actMarkLeft->setEnabled(!selectedIds(false).isEmpty());
+    m_actTakeBackLeft->setEnabled(!selectedIds(true).isEmpty());
+    for (QAction *a : {m_actAdvance, m_actDeduction, m_actBank})
+        a->setEnabled(any);
 }
 
 void StaffPage::importWorkers() {
@@ -291,6 +302,38 @@ void StaffPage::btnAddWorkerClick() {
 
 void StaffPage::lvWorkerDblClick() {
     editEmployee(m_current);
+}
+
+void StaffPage::openForHighlighted(Ledger ledger) {
+    const QModelIndex item = highlighted();
+    if (!item.isValid())
+        return;
+    const int id = itemId(item);
+    const QString name = item.data().toString();
+    if (ledger == Ledger::Advances) {
+        AdvanceDialog d(*m_ctx.db, id, name, QDate::currentDate(), window());
+        d.exec();
+    } else if (ledger == Ledger::Deductions) {
+        DeductionDialog d(*m_ctx.db, id, name, QDate::currentDate(), window());
+        d.exec();
+    } else {
+        BankAccountDialog d(*m_ctx.db, id, name, window());
+        d.exec();
+    }
+}
+
+QModelIndex StaffPage::highlighted() const {
+    // The employee the clerk sees highlighted, however he got there (a click,
+    // the arrow keys, the search); not the one last pressed with the mouse.
+    QModelIndex item = m_lvWorker->currentIndex();
+    if (!item.isValid() || isHeader(item) || !isSelected(item)) {
+        item = QModelIndex();
+        for (const QModelIndex &e : employees()) {
+            if (isSelected(e) && (!item.isValid() || e.row() < item.row()))
+                item = e;
+        }
+    }
+    return item;
 }
 
 void StaffPage::editHighlighted() {
@@ -420,7 +463,7 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     return true;
 }
 
-void StaffPage::N11Click() {
+void StaffPage::markLeft() {
     guarded(window(), [this] {
         const QList<int> ids = selectedIds(false);
         if (ids.isEmpty())
@@ -435,7 +478,7 @@ void StaffPage::N11Click() {
     });
 }
 
-void StaffPage::N12Click() {
+void StaffPage::takeBackLeft() {
     guarded(window(), [this] {
         const QList<int> ids = selectedIds(true);
         if (ids.isEmpty())

@@ -60,8 +60,8 @@ public slots:
     void N10Click();
     void N5Click();
     // Marks the selected employees as left on a date asked for; takes them back.
-    void N11Click();
-    void N12Click();
+    void markLeft();
+    void takeBackLeft();
     void btnSearchClick();
     // Employees from a spreadsheet, after its preview.
     void importWorkers();
@@ -76,6 +76,11 @@ private:
     void showHeaders();
     void fitHeaders();
     bool isSelected(const QModelIndex &item) const;
+    // The highlighted employee (the first selected one when the current item is not).
+    QModelIndex highlighted() const;
+    enum class Ledger { Advances, Deductions, BankAccount };
+    // 借支, 代扣 or 代发账户 of the highlighted employee.
+    void openForHighlighted(Ledger ledger);
     void PopupMenu1Popup();
     void selectEmployee(int id);
     void editEmployee(const QModelIndex &item);
@@ -98,8 +103,11 @@ private:
     QAction *m_N2 = nullptr;
     QAction *m_N3 = nullptr;
     QAction *m_N10 = nullptr;
-    QAction *m_N11 = nullptr;
-    QAction *m_N12 = nullptr;
+    QAction *m_actMarkLeft = nullptr;
+    QAction *m_actTakeBackLeft = nullptr;
+    QAction *m_actAdvance = nullptr;
+    QAction *m_actDeduction = nullptr;
+    QAction *m_actBank = nullptr;
     TFmWorker *m_fmWorker = nullptr;
     TFmSetClass *m_fmSetClass = nullptr;
 

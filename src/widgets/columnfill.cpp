@@ -17,7 +17,8 @@ public:
     }
 
     void setLeast(const QList<int> &widths) {
-        if (widths.size() != m_least.size() || widths == m_least)
+        // The list may have gained or lost columns (net pay): the widths are for the columns it has.
+        if (widths.size() != m_header->count() || widths == m_least)
             return;
         m_least = widths;
         for (int c = 0; c < m_least.size(); ++c)

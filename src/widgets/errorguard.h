@@ -14,11 +14,18 @@ bool guarded(QWidget *parent, const std::function<void()> &action);
 // guard shows nothing more and reports the failure.
 struct ActionAbandoned {};
 
-// The hourglass for the length of a scope, restored however the scope ends.
-class WaitCursor {
+// A cursor for the length of a scope, restored however the scope ends (the
+// arrow for a question asked in the middle of a long step, say).
+class ScopedCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
+    explicit ScopedCursor(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(QCursor(shape)); }
+    ~ScopedCursor() { QGuiApplication::restoreOverrideCursor(); }
+    ScopedCursor(const ScopedCursor &) = delete;
+    ScopedCursor &operator=(const ScopedCursor &) = delete;
+};
+
+// The hourglass for the length of a scope.
+class WaitCursor : public ScopedCursor {
+public:
+    WaitCursor() : ScopedCursor(Qt::WaitCursor) {}
 };

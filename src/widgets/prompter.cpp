@@ -1,6 +1,7 @@
 #include "widgets/prompter.h"
 
 #include "widgets/datefield.h"
+#include "widgets/reviewdialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -94,4 +95,21 @@ QDate WidgetPrompter::pickDate(QWidget *parent, const QString &title, const QStr
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     return dialog.exec() == QDialog::Accepted ? edit->date() : QDate();
+}
+
+QMessageBox::StandardButton WidgetPrompter::review(QWidget *parent, const Review &review) {
+    ReviewDialog dialog(review, parent);
+    dialog.exec();
+    return dialog.answer();
+}
+
+QString Prompter::Review::plainText() const {
+    QStringList lines{text};
+    for (const ReviewTable &t : tables) {
+        lines << t.caption << t.headers.join(QStringLiteral(" | "));
+        for (const QStringList &row : t.rows)
+            lines << row.join(QStringLiteral(" | "));
+    }
+    lines << question;
+    return lines.join(QLatin1Char('\n'));
 }

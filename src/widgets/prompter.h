@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -11,6 +13,30 @@ class QWidget;
 class Prompter {
 public:
     virtual ~Prompter() = default;
+
+    // A table of figures in a review: text cells under their headers.
+    struct ReviewTable {
+        QString caption; // the line above it
+        QString name;    // what a screen reader calls it
+        QStringList headers;
+        QList<QStringList> rows;
+        QList<int> figureColumns; // right-aligned
+        bool totalRow = false;    // the last row sums the others: shown bold
+    };
+    // A question over figures the user checks against their own before saying
+    // yes (what a converted file holds, say): the text, the tables, then the
+    // question beside the buttons. Esc answers escapeButton.
+    struct Review {
+        QString title;
+        QString text;
+        QList<ReviewTable> tables;
+        QString question;
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+        QMessageBox::StandardButton defaultButton = QMessageBox::No;
+        QMessageBox::StandardButton escapeButton = QMessageBox::No;
+        // All of it as lines of text, a table's cells joined by " | ".
+        QString plainText() const;
+    };
 
     // A question box: empty title unless one is given, question icon.
     virtual QMessageBox::StandardButton question(QWidget *parent, const QString &text,
@@ -30,6 +56,8 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
     // A date asked for with a calendar; an invalid date means cancelled.
     virtual QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) = 0;
+    // A review window (a dialog with the tables); returns the button chosen.
+    virtual QMessageBox::StandardButton review(QWidget *parent, const Review &review) = 0;
 
     static Prompter &get();
     // Takes no ownership; nullptr puts the real message boxes back.
@@ -48,6 +76,7 @@ public:
                          const QString &suggested = QString()) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
+    QMessageBox::StandardButton review(QWidget *parent, const Review &review) override;
 
     // What a box shows of a text: a long one is cut to its first lines, with the
     // whole text behind the box's details button.

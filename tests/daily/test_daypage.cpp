@@ -28,7 +28,9 @@ private slots:
         Window d;
         ScriptedPrompter &p = d.p;
         QVERIFY(d.active);
-        QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"));
+        // 张三 worked on the 20th and has nothing yet; 王五's piece-rate row pays nothing.
+        QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"
+                                                  "  提醒 2 处（单元格右上角的橙色标记，鼠标指向它可看原因）"));
         QAbstractItemModel *model = d.grid->model();
         const struct {
             const char *title;
@@ -484,7 +486,7 @@ private slots:
             QCOMPARE(dtp1->date(), QDate(2012, 5, 24));
             QVERIFY(d.page()->isUnsaved());
             QCOMPARE(d.rowTexts(1), QStringList({"2", "赵六", "", "", "8", ""}));
-            QCOMPARE(d.w.statusText(), QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。"));
+            QVERIFY(d.w.statusText().startsWith(QStringLiteral("进入日常工资录入界面，录入的是2012/5/24的工资。")));
             QCOMPARE(t.count(QStringLiteral("salary")), 3);
             return;
         }
@@ -622,8 +624,8 @@ private slots:
         QStringList items;
         for (QAction *a : pm1->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items,
-                 QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "全选(&Z)", "-", "导入工资记录(&I)..."}));
+        QCOMPARE(items, QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "复制上一工作日(&P)",
+                                     "向下填充(&D)", "撤销(&U)", "-", "全选(&Z)", "-", "导入工资记录(&I)..."}));
 
         d.clickCell(1, Wage);
         d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();

@@ -1,6 +1,10 @@
 #include "data/money.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 class TestMoney : public QObject {
@@ -54,6 +58,39 @@ private slots:
                                                       << "10000000000.00"
                                                       << "10,000,000,000.00";
     }
+    // Any stored double is the decimal of its shortest text, whichever way it is
+    // read: typed amounts with few decimals, long fractions, large and tiny values.
+    void anyDoubleIsItsShortestText() {
+        QRandomGenerator rng(20120524);
+        for (int i = 0; i < 200000; ++i) {
+            double v = 0;
+            switch (i % 4) {
+            case 0: // a typed amount: up to seven decimals
+                v = double(qint64(rng.bounded(2000000000)) - 1000000000) / std::pow(10.0, rng.bounded(8));
+                break;
+            case 1: // a product or quotient of such
+                v = double(rng.bounded(100000)) / 100.0 * (double(rng.bounded(100000)) / 1000.0);
+                break;
+            case 2: // any bits of a double in the money range
+                do {
+                    const quint64 bits = rng.generate64();
+                    std::memcpy(&v, &bits, sizeof v);
+                } while (!std::isfinite(v) || std::abs(v) > 9e12);
+                break;
+            default: // near the edges of millionths
+                v = (double(rng.bounded(1000000)) + 0.5 + (rng.generateDouble() - 0.5) * 1e-6) / 1e6;
+                break;
+            }
+            char buf[64];
+            const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+            const QString text = QString::fromLatin1(buf, int(end - buf));
+            const auto expected = Money::parse(text);
+            QVERIFY(expected);
+            if (Money::fromDouble(v).millionths() != expected->millionths())
+                QFAIL(qPrintable(text + QStringLiteral(" read as %1").arg(Money::fromDouble(v).millionths())));
+        }
+    }
+
     void fromStoredDouble() {
         QFETCH(double, stored);
         QFETCH(qint64, millionths);

@@ -259,8 +259,8 @@ class TestMonth : public QObject {
 
     // ---- settlement page
     SettlementPage *settle() const { return m_w->settlementPage(); }
-    QTableWidget *lv3() const { return find<QTableWidget>("lv3"); }
-    QTableWidget *lv4() const { return find<QTableWidget>("lv4"); }
+    QTableView *lv3() const { return find<QTableView>("lv3"); }
+    QTableView *lv4() const { return find<QTableView>("lv4"); }
     QString payTotal() const { return find<QLabel>("lblHe1")->text(); }
 
 private slots:
@@ -687,7 +687,7 @@ private slots:
 
         // Back to the backup, from the settlement page.
         click("SpeedButton3");
-        QCOMPARE(lv3()->rowCount(), 3);
+        QCOMPARE(lv3()->model()->rowCount(), 3);
         m_p->answerFile(backup);
         m_p->answer(QMessageBox::Yes);
         click("btnRe");

@@ -2,8 +2,11 @@
 // of the killed-step test and of tools/attack-maintenance.sh. With --once it
 // runs the step once and prints "ok" or the error message.
 //   maint_worker backup|compact|restore DB OTHER [--once]
+//   maint_worker restore-review DB OTHER --once: a Jet backup's review printed
+//     (lines "month", "mismatch"), then restored as if the user said yes
 //   maint_worker export-pdf|export-jpeg|export-xlsx|export-html - TARGET --once
 #include "data/dberror.h"
+#include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "report/render.h"
 #include "report/tableexport.h"
@@ -48,6 +51,20 @@ void run(const QString &step, const QString &db, const QString &other) {
         Maintenance::backup(db, other);
     else if (step == QLatin1String("compact"))
         Maintenance::compact(db);
+    else if (step == QLatin1String("restore-review"))
+        Maintenance::restore(db, other, {}, [](const JetImport::Summary &s) {
+            // What the review window shows, a line each, for the attack script to compare.
+            for (const JetImport::MonthFigures &m : s.months)
+                std::printf("month\t%s\t%d\t%d\t%s\t%s\t%s\n", qPrintable(m.month.toString(QStringLiteral("yyyy-MM"))),
+                            m.days, m.employees, qPrintable(m.wages.fixed2()), qPrintable(m.rewards.fixed2()),
+                            qPrintable(m.penalties.fixed2()));
+            for (const JetImport::WageMismatch &m : s.mismatches)
+                std::printf("mismatch\t%lld\t%d\t%s\t%s\t%s\t%s\n", m.row, m.id,
+                            qPrintable(m.day.toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(m.price.general()),
+                            qPrintable(m.quantity.general()),
+                            qPrintable(m.wage ? m.wage->general() : QStringLiteral("NULL")));
+            return true;
+        });
     else
         Maintenance::restore(db, other);
 }

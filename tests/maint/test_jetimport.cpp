@@ -78,6 +78,8 @@ QByteArray damaged(const QString &how) {
             qToLittleEndian(std::numeric_limits<double>::quiet_NaN(), b.data() + at);
         else if (how.endsWith(QLatin1String("infinite")))
             qToLittleEndian(std::numeric_limits<double>::infinity(), b.data() + at);
+        else if (how.endsWith(QLatin1String("tiny"))) // a stored 0 with a bit flipped reads so
+            qToLittleEndian(3.2379e-319, b.data() + at);
         else // a bit in the middle of the digits
             b[at + 2] = char(b[at + 2] ^ 0x10);
     } else if (how == QLatin1String("salary row count lowered")) {
@@ -151,6 +153,39 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 5);
     }
 
+    // What the review shows: per month its days, employees and the sums as the
+    // month's payroll sheet gives them (each employee rounded to cents), and
+    // the piece-rate rows whose wage is not price x quantity.
+    void summaryOfAConvertedFile() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("new.mdb"));
+        QStringList notes;
+        JetImport::convert(jetFixture("review.mdb"), out, {}, &notes);
+        QCOMPARE(notes.size(), 1); // employee 9 is not in worker
+        const JetImport::Summary s = JetImport::summarize(out);
+        QStringList months;
+        for (const JetImport::MonthFigures &m : s.months)
+            months << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(m.month.toString(QStringLiteral("yyyy-MM-dd")))
+                          .arg(m.days)
+                          .arg(m.employees)
+                          .arg(m.wages.fixed2(), m.rewards.fixed2(), m.penalties.fixed2());
+        // January: 王五's two 1.005 are 2.01 (2.02 row by row), his two 0.004 rewards 0.01.
+        QCOMPARE(months, (QStringList{"2023-01-01 4 3 420.39 100.01 -20.50", "2023-02-01 2 3 33.50 0.00 -5.00",
+                                      "2023-03-01 0 0 0.00 50.00 0.00"}));
+        QStringList odd;
+        for (const JetImport::WageMismatch &m : s.mismatches)
+            odd << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(m.row)
+                       .arg(m.id)
+                       .arg(m.name, m.day.toString(QStringLiteral("yyyy-MM-dd")), m.unt, m.price.general(),
+                            m.quantity.general(), m.product ? m.product->general() : QStringLiteral("-"),
+                            m.wage ? m.wage->general() : QStringLiteral("NULL"));
+        // Not named: the fixed wage, 25.75 × 8.5 = 218.875 paid as 218.88, the exact products.
+        QCOMPARE(odd, (QStringList{"3 1 张三 2023-01-04 件 2.5 8 20 29.5", "8 2 李四 2023-02-01 件 4 5 20 NULL",
+                                   "9 9  2023-02-02 件 1.5 2 3 3.5"}));
+    }
+
     void startUpConversionKeepsTheOriginalUntouched() {
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("db.mdb"));
@@ -207,6 +242,9 @@ private slots:
         QTest::newRow("wage not a number")
             << damaged("wage not a number") << QStringList{"salary 第 72 行的列 salary_day"};
         QTest::newRow("reward infinite") << damaged("reward infinite") << QStringList{"JK 第 2 行的列 money"};
+        // Subnormal numbers have few digits and looked like short decimals.
+        QTest::newRow("wage tiny") << damaged("wage tiny")
+                                   << QStringList{"salary 第 72 行的列 salary_day", "3.2379e-319"};
     }
     void refusedFilesLeaveEverythingAsItWas() {
         QFETCH(QByteArray, file);

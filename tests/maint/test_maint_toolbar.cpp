@@ -5,16 +5,24 @@
 #include "maint/maintenance.h"
 #include "scriptedprompter.h"
 #include "shell/formmain.h"
+#include "shell/translations.h"
 #include "tempdb.h"
 #include "testfiles.h"
+#include "widgets/reviewdialog.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <sys/stat.h>
@@ -54,6 +62,23 @@ void damage(const QString &file, const QString &how) {
     }
     breakDayIndex(file);
 }
+
+// The scripted boxes, but the review as a person meets it: the real window,
+// driven by the keys of `keys` once it is shown.
+class RealReviews : public ScriptedPrompter {
+public:
+    std::function<void(ReviewDialog *)> keys;
+    QMessageBox::StandardButton review(QWidget *parent, const Review &r) override {
+        reviews.append(r);
+        QTimer::singleShot(0, [this] {
+            auto *d = qobject_cast<ReviewDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            keys(d);
+        });
+        WidgetPrompter real;
+        return real.review(parent, r);
+    }
+};
 
 QString staffStatus(int n) {
     return QStringLiteral("进入员工管理界面，共有员工%1人。").arg(n);
@@ -265,17 +290,26 @@ private slots:
         QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("week.gzbk")});
         QCOMPARE(w.statusText(), staffStatus(3));
     }
+    // The offer, then what was read for the user to check against the paper:
+    // nothing replaces db.mdb until they say the figures are theirs.
     void startUpOffersToConvertAJetFile_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("Yes") << "sample.mdb" << int(QMessageBox::Yes) << "converted";
-        QTest::newRow("No") << "sample.mdb" << int(QMessageBox::No) << "declined";
-        QTest::newRow("Yes, column missing") << "no-day.mdb" << int(QMessageBox::Yes) << "refused";
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("Yes, figures confirmed") << "sample.mdb" << QList<int>{yes, yes} << "converted";
+        QTest::newRow("No") << "sample.mdb" << QList<int>{no} << "declined";
+        QTest::newRow("Yes, figures not confirmed") << "sample.mdb" << QList<int>{yes, no} << "declined";
+        QTest::newRow("Yes, review closed by Esc")
+            << "sample.mdb" << QList<int>{yes, int(QMessageBox::Cancel)} << "declined";
+        QTest::newRow("Yes, column missing") << "no-day.mdb" << QList<int>{yes} << "refused";
+        QTest::newRow("wages not price × quantity, converted anyway")
+            << "review.mdb" << QList<int>{yes, yes} << "converted";
+        QTest::newRow("wages not price × quantity, stopped") << "review.mdb" << QList<int>{yes, no} << "declined";
     }
     void startUpOffersToConvertAJetFile() {
         QFETCH(QString, file);
-        QFETCH(int, answer);
+        QFETCH(QList<int>, answers);
         QFETCH(QString, outcome);
         if (!JetImport::available())
             QSKIP("built without libmdb");
@@ -284,36 +318,166 @@ private slots:
         const QByteArray jet = fileBytes(jetFixture(file.toLatin1().constData()));
         writeFile(t.file(), jet);
         ScriptedPrompter p;
-        p.answer(QMessageBox::StandardButton(answer));
+        for (int a : answers)
+            p.answer(QMessageBox::StandardButton(a));
         TFormMain w;
+        QCOMPARE(p.pending(), 0);
         QVERIFY(!p.shown.isEmpty());
         QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
         QVERIFY2(p.shown[0].text.contains(QStringLiteral("db.mdb.jet")), qPrintable(p.shown[0].text));
         QCOMPARE(p.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
         const QStringList notices = p.texts(QStringLiteral("notice"));
         const QStringList errors = p.texts(QStringLiteral("error"));
+        if (answers.size() > 1) {
+            QCOMPARE(p.reviews.size(), 1);
+            const Prompter::Review &r = p.reviews[0];
+            QCOMPARE(p.shown[1].kind, QStringLiteral("review"));
+            QCOMPARE(r.buttons, QMessageBox::Yes | QMessageBox::No);
+            QVERIFY2(r.text.contains(QDir::toNativeSeparators(t.file())), qPrintable(r.text));
+            QVERIFY2(r.text.contains(QStringLiteral("还没有替换任何文件")), qPrintable(r.text));
+            QCOMPARE(r.tables[0].headers, (QStringList{"月份", "天数", "人数", "工资合计", "奖励合计", "扣罚合计"}));
+            if (file == QLatin1String("sample.mdb")) {
+                QVERIFY2(r.text.contains(QStringLiteral("salary 120 条")), qPrintable(r.text));
+                QCOMPARE(r.tables.size(), 1);
+                QCOMPARE(r.tables[0].rows, (QList<QStringList>{{"2023年1月", "31", "4", "1482.50", "0.00", "0.00"},
+                                                               {"2023年2月", "28", "4", "1270.50", "500.00", "-123.45"},
+                                                               {"2023年3月", "31", "4", "1417.00", "0.40", "0.00"},
+                                                               {"2023年4月", "30", "4", "1384.00", "0.00", "0.00"},
+                                                               {"合计", "120", "", "5554.00", "500.40", "-123.45"}}));
+                QCOMPARE(r.defaultButton, QMessageBox::Yes);
+            } else {
+                QVERIFY2(r.text.contains(QStringLiteral("员工表中没有的员工（编号 9）")), qPrintable(r.text));
+                QCOMPARE(r.tables.size(), 2);
+                QCOMPARE(r.tables[0].rows.last(), (QStringList{"合计", "6", "", "453.89", "150.01", "-25.50"}));
+                QVERIFY2(r.tables[1].caption.startsWith(QStringLiteral("以下 3 行计件工资的今日工资不等于单价×工作量")),
+                         qPrintable(r.tables[1].caption));
+                QCOMPARE(r.tables[1].rows,
+                         (QList<QStringList>{{"张三", "2023/1/4", "件", "2.5", "8", "20", "29.5"},
+                                             {"李四", "2023/2/1", "件", "4", "5", "20", "（空）"},
+                                             {"编号 9（员工表中没有）", "2023/2/2", "件", "1.5", "2", "3", "3.5"}}));
+                // Named rows are the likeliest damage: Enter does not convert them.
+                QCOMPARE(r.defaultButton, QMessageBox::No);
+            }
+            QVERIFY2(r.question.contains(QStringLiteral("是：")) && r.question.contains(QStringLiteral("否：不转换")),
+                     qPrintable(r.question));
+        }
         if (outcome == QLatin1String("converted")) {
             QCOMPARE(errors, QStringList());
             QCOMPARE(notices.size(), 1);
-            QVERIFY2(notices[0].contains(QStringLiteral("worker：4 条\nsalary：120 条\nJK：3 条")),
-                     qPrintable(notices[0]));
+            if (file == QLatin1String("sample.mdb")) {
+                QVERIFY2(notices[0].contains(QStringLiteral("worker：4 条\nsalary：120 条\nJK：3 条")),
+                         qPrintable(notices[0]));
+                QCOMPARE(w.statusText(), staffStatus(4));
+            }
             QVERIFY(w.database().isOpen());
-            QCOMPARE(w.statusText(), staffStatus(4));
             QCOMPARE(fileBytes(JetImport::keptName(t.file())), jet);
             QCOMPARE(Database::inspect(t.file()), Database::FileKind::Sqlite);
             QVERIFY(!w.progressBar()->isVisible());
+            QCOMPARE(filesIn(t.dir()), (QStringList{"db.mdb", "db.mdb.jet"}));
+            if (file == QLatin1String("review.mdb")) // named rows stay as they were read
+                QCOMPARE(
+                    w.database().scalar(QStringLiteral("select salary_day from salary where rowid = 3")).toDouble(),
+                    29.5);
             return;
         }
         if (outcome == QLatin1String("declined")) {
-            QCOMPARE(p.shown.size(), 1);
+            QCOMPARE(p.shown.size(), answers.size());
+            QCOMPARE(notices, QStringList());
+            QCOMPARE(errors, QStringList());
         } else {
             QCOMPARE(notices, QStringList());
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors[0].contains(QStringLiteral("数据表 salary 缺少列 day")), qPrintable(errors[0]));
         }
         QVERIFY(!w.database().isOpen());
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(fileBytes(t.file()), jet);
         QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    // The review window by keyboard alone: the focus on the default button
+    // (否 when rows are named), Tab into the tables, which scroll by keys and
+    // let Enter through to the default button, mnemonics and Esc.
+    void reviewWindowByKeyboard_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("Enter, no rows named") << "sample.mdb"
+                                              << "Enter" << true;
+        QTest::newRow("Enter, rows named") << "review.mdb"
+                                           << "Enter" << false;
+        QTest::newRow("Alt+Y, rows named") << "review.mdb"
+                                           << "Alt+Y" << true;
+        QTest::newRow("Esc") << "sample.mdb"
+                             << "Esc" << false;
+        QTest::newRow("Tab, PageDown, Enter in the table") << "review.mdb"
+                                                           << "table" << false;
+    }
+    void reviewWindowByKeyboard() {
+        QFETCH(QString, file);
+        QFETCH(QString, keys);
+        QFETCH(bool, converted);
+        if (!JetImport::available())
+            QSKIP("built without libmdb");
+        const bool chinese = Translations::install();
+        TempDb t;
+        t.closeDb();
+        const QByteArray jet = fileBytes(jetFixture(file.toLatin1().constData()));
+        writeFile(t.file(), jet);
+        RealReviews p;
+        p.answer(QMessageBox::Yes);
+        bool driven = false;
+        p.keys = [&](ReviewDialog *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QCOMPARE(d->windowTitle(), QStringLiteral("核对转换的数据"));
+            const bool named = file == QLatin1String("review.mdb");
+            QCOMPARE(d->tables().size(), named ? 2 : 1);
+            auto *box = d->findChild<QDialogButtonBox *>();
+            QPushButton *yes = box->button(QDialogButtonBox::Yes);
+            QPushButton *no = box->button(QDialogButtonBox::No);
+            QPushButton *first = named ? no : yes;
+            QCOMPARE(d->focusWidget(), first);
+            QVERIFY(first->isDefault());
+            if (chinese)
+                QCOMPARE(yes->text(), QStringLiteral("是(&Y)"));
+            // Every table shows whole in width; the month table shows every month.
+            for (QTableWidget *table : d->tables())
+                QVERIFY2(table->horizontalScrollBar()->maximum() == 0, qPrintable(table->accessibleName()));
+            QCOMPARE(d->tables()[0]->accessibleName(), QStringLiteral("每月合计"));
+            if (keys == QLatin1String("Enter")) {
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            } else if (keys == QLatin1String("Alt+Y")) {
+                QTest::keyClick(d->focusWidget(), Qt::Key_Y, Qt::AltModifier);
+            } else if (keys == QLatin1String("Esc")) {
+                QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+            } else {
+                // Tab goes round the buttons and the tables, never into a table's cells.
+                QTableWidget *months = d->tables()[0];
+                for (int i = 0; i < 6 && d->focusWidget() != months; ++i)
+                    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                QCOMPARE(d->focusWidget(), months);
+                QTest::keyClick(months, Qt::Key_PageDown);
+                QVERIFY(months->currentRow() > 0);
+                QTest::keyClick(months, Qt::Key_Tab);
+                QVERIFY(d->focusWidget() != months);
+                QTest::keyClick(d->focusWidget(), Qt::Key_Backtab);
+                QCOMPARE(d->focusWidget(), months);
+                QTest::keyClick(months, Qt::Key_Return);
+            }
+            driven = true;
+        };
+        TFormMain w;
+        QVERIFY(driven);
+        QCOMPARE(p.reviews.size(), 1);
+        QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(Database::inspect(t.file()), converted ? Database::FileKind::Sqlite : Database::FileKind::Jet);
+        if (converted) {
+            QCOMPARE(fileBytes(JetImport::keptName(t.file())), jet);
+        } else {
+            QCOMPARE(fileBytes(t.file()), jet);
+            QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+        }
     }
 
     // A damaged db.mdb is said to be damaged and left byte for byte as it was;
@@ -411,13 +575,21 @@ private slots:
         QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
     }
 
+    // A Jet backup is converted and shown for checking before it replaces the data.
+    void restoreOfAJetBackupFromTheToolBar_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("figures confirmed") << true;
+        QTest::newRow("figures not confirmed") << false;
+    }
     void restoreOfAJetBackupFromTheToolBar() {
+        QFETCH(bool, confirmed);
         if (!JetImport::available())
             QSKIP("built without libmdb");
         TempDb t;
         fillSample(t);
         const QStringList before = dumpTables(t.db());
         t.closeDb();
+        const QByteArray bytes = fileBytes(t.file());
         QTemporaryDir out;
         const QString backup = out.filePath(QStringLiteral("2012.gzbk"));
         QVERIFY(QFile::copy(jetFixture("awkward.mdb"), backup));
@@ -428,14 +600,32 @@ private slots:
         QSignalSpy moved(w.progressBar(), &QProgressBar::valueChanged);
         p.answerFile(backup);
         p.answer(QMessageBox::Yes);
+        p.answer(confirmed ? QMessageBox::Yes : QMessageBox::No);
         click(w, "btnRe");
+        QCOMPARE(p.pending(), 0);
+        QCOMPARE(p.reviews.size(), 1);
+        const Prompter::Review &r = p.reviews[0];
+        QVERIFY2(r.text.contains(QStringLiteral("现在的数据还没有被替换")) &&
+                     r.text.contains(QDir::toNativeSeparators(backup)),
+                 qPrintable(r.text));
+        QVERIFY2(r.question.contains(QStringLiteral("否：不恢复")), qPrintable(r.question));
+        // 1700年3月, 1899年12月, 2012年5月, 9999年12月 (a reward) and the total
+        QCOMPARE(r.tables[0].rows.size(), 5);
         const QStringList notices = p.texts(QStringLiteral("notice"));
+        QVERIFY(moved.count() > 0);
+        QVERIFY(!w.progressBar()->isVisible());
+        QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+        if (!confirmed) {
+            QCOMPARE(notices, QStringList());
+            QCOMPARE(fileBytes(t.file()), bytes);
+            QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+            QCOMPARE(w.statusText(), staffStatus(3));
+            return;
+        }
         QCOMPARE(notices.size(), 2);
         QVERIFY2(notices[0].startsWith(QStringLiteral("旧格式的备份已转换")), qPrintable(notices[0]));
         QVERIFY2(notices[0].contains(QStringLiteral("salary：5 条")), qPrintable(notices[0]));
         QVERIFY2(notices[1].startsWith(QStringLiteral("恢复完成\n")), qPrintable(notices[1]));
-        QVERIFY(moved.count() > 0);
-        QVERIFY(!w.progressBar()->isVisible());
         QCOMPARE(w.statusText(), staffStatus(5));
         const QStringList kept = QDir(t.dir()).entryList({QStringLiteral("db.mdb.before-restore-*")});
         QCOMPARE(kept.size(), 1);

@@ -141,6 +141,21 @@ private slots:
                                                        << "缺少数据表 worker_leave";
         QTest::newRow("columns of a later table reordered") << "closed_period reordered"
                                                             << "数据表 closed_period 的第 2 列应为 day_from";
+        // Damage the engine's own checks pass; the backup's fingerprint does not.
+        QTest::newRow("a wage changed") << "wage changed"
+                                        << "其中的数据与备份时不一样";
+        // C5 BC A0 for E5 BC A0 (张, in a column without an index): SQLite reads both as the same character.
+        QTest::newRow("a text's bytes changed, read as the same text") << "text bytes"
+                                                                       << "其中的数据与备份时不一样";
+        // What a flipped low bit of a text's kind in a row's header does.
+        QTest::newRow("a text become a blob of the same bytes") << "text as blob"
+                                                                << "其中的数据与备份时不一样";
+        QTest::newRow("fingerprint table renamed") << "check renamed"
+                                                   << "其中的数据与备份时不一样";
+        // A backup of a version without fingerprints: the bytes still tell.
+        QTest::newRow("no fingerprint, a text's bytes changed")
+            << "no check, text bytes"
+            << "数据表 worker 第 1 行的列 name_worker 的文字不是有效的 UTF-8 编码";
     }
     void restoreRefusesWhatIsNoBackup() {
         QFETCH(QString, damage);
@@ -196,10 +211,36 @@ private slots:
                 other.exec(QStringLiteral("create table closed_period (period_id INTEGER, day_to TEXT,"
                                           " day_from TEXT, closed_on TEXT)"));
             }
+        } else if (damage == QLatin1String("wage changed") || damage == QLatin1String("check renamed") ||
+                   damage == QLatin1String("no check, text bytes") || damage == QLatin1String("text as blob")) {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(backup);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            if (damage == QLatin1String("wage changed"))
+                QVERIFY(q.exec(QStringLiteral("update salary set salary_day = 3184 where salary_day = 3000")));
+            else if (damage == QLatin1String("text as blob"))
+                QVERIFY(
+                    q.exec(QStringLiteral("update worker set name_worker = cast(name_worker as blob) where id = 1")));
+            else if (damage == QLatin1String("check renamed"))
+                QVERIFY(q.exec(QStringLiteral("alter table quillfen_backup_check rename to quillfen_backup_checj")));
+            else
+                QVERIFY(q.exec(QStringLiteral("drop table quillfen_backup_check")));
+            q.finish();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
         } else if (damage == QLatin1String("missing"))
             QFile::remove(backup);
         else
             writeFile(backup, bytes);
+        if (damage.endsWith(QLatin1String("text bytes"))) {
+            bytes = fileBytes(backup);
+            const qsizetype at = bytes.indexOf(QStringLiteral("张").toUtf8());
+            QVERIFY(at > 0);
+            bytes[at] = char(0xc5);
+            writeFile(backup, bytes);
+        }
 
         const QByteArray current = fileBytes(t.file());
         const QString error = errorOf([&] { Maintenance::restore(t.file(), backup); });
@@ -208,6 +249,43 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("保持原样")), qPrintable(error));
         QCOMPARE(fileBytes(t.file()), current);
         QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+    }
+
+    // A backup whose fingerprint an earlier version wrote restores as before;
+    // changed bytes in it are still refused.
+    void backupOfAnEarlierVersion_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("as written") << false;
+        QTest::newRow("a text's bytes changed") << true;
+    }
+    void backupOfAnEarlierVersion() {
+        QFETCH(bool, damaged);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("v1.gzbk"));
+        QByteArray bytes = fileBytes(QStringLiteral(QF_TEST_DATA_DIR "/backups/fingerprint-v1.gzbk"));
+        if (damaged)
+            bytes[bytes.indexOf(QStringLiteral("资").toUtf8())] = char(0xc8);
+        writeFile(backup, bytes);
+        const QByteArray current = fileBytes(t.file());
+        const QString error = errorOf([&] { Maintenance::restore(t.file(), backup); });
+        if (damaged) {
+            QVERIFY2(error.contains(QStringLiteral("的列 unt 的文字不是有效的 UTF-8 编码")), qPrintable(error));
+            QCOMPARE(fileBytes(t.file()), current);
+            QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
+            return;
+        }
+        QCOMPARE(error, QString());
+        QStringList rows = dumpFile(t.file());
+        QVERIFY2(rows.contains(QStringLiteral("int:20240301 | int:1 | text:'计件工资' | real:1.5 | real:12 | real:18 | "
+                                              "text:'2024-03-01'")),
+                 qPrintable(rows.join(QLatin1Char('\n'))));
+        Database db(t.file());
+        db.open();
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'quillfen_backup_check'")),
+                 QVariant(0));
     }
 
     void compactionShrinksAndKeepsEveryRow_data() {

@@ -2,8 +2,10 @@
 #include "data/fonts.h"
 #include "maint/jetimport.h"
 #include "maint/storecopy.h"
+#include "payout/bankstore.h"
 #include "scriptedprompter.h"
 #include "settle/closingstore.h"
+#include "settle/netpaystore.h"
 #include "shell/formmain.h"
 #include "tempdb.h"
 #include "testfiles.h"
@@ -32,8 +34,13 @@ QStringList contents(Database &db) {
         {QStringLiteral("closed_period"), QStringLiteral("period_id, day_from, day_to, closed_on")},
         {QStringLiteral("closed_pay"), QStringLiteral("period_id, xu, id, workername, worknum, bsc, jl, kf, \"real\"")},
     };
+    // The tables from earned to paid, every column.
+    QList<QPair<QString, QString>> all = tables;
+    for (const Database::TableSpec &spec : Database::schemaTables())
+        if (spec.sinceVersion == Database::netPayStep)
+            all.append({spec.name, spec.columns.join(QStringLiteral(", "))});
     QStringList out;
-    for (const auto &[table, columns] : tables) {
+    for (const auto &[table, columns] : all) {
         const bool ordered = Database::tableNames().contains(table);
         QSqlQuery q = db.exec(QStringLiteral("select %1 from %2 order by %3")
                                   .arg(columns, table, ordered ? QStringLiteral("rowid") : QStringLiteral("1, 2")));
@@ -66,6 +73,21 @@ void fillAll(TempDb &t) {
     t.addSalary(2, QStringLiteral("2012-04-01"), QStringLiteral("件"), 0.045, 1111, 49.995);
     t.db().exec(QStringLiteral("insert into worker_leave (id, left_day) values (?, ?)"),
                 {4, QStringLiteral("2012-05-31")});
+    // An advance, a standing deduction and a bank account: April's closing
+    // records the take-back and the month taken.
+    NetPayStore net(t.db());
+    Advance a;
+    a.workerId = 1;
+    a.day = QDate(2012, 4, 2);
+    a.amount = Money::fromMillionths(500 * Money::kScale);
+    a.method = QStringLiteral("现金");
+    net.addAdvance(a);
+    StandingDeduction rent;
+    rent.item = QStringLiteral("住宿费");
+    rent.monthly = Money::fromMillionths(Money::kScale / 2);
+    rent.monthFrom = QStringLiteral("2012-04");
+    net.saveStanding(2, {rent});
+    BankStore(t.db()).setAccount({1, QStringLiteral("农行"), QStringLiteral("0123456789012345678"), QString()});
     ClosingStore(t.db()).close(QDate(2012, 4, 1), QDate(2012, 4, 30));
 }
 
@@ -163,14 +185,35 @@ private slots:
         TempDb t;
         fillAll(t);
         QTemporaryDir keep;
-        const Maintenance::Restored r = StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path());
+        // Shown what was read and declined: nothing changes, nothing is kept.
+        const QStringList now = contents(t.db());
+        QList<JetImport::Summary> seen;
+        const auto review = [&seen](bool answer) {
+            return [&seen, answer](const JetImport::Summary &s) {
+                seen << s;
+                return answer;
+            };
+        };
+        QVERIFY(StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path(), {}, review(false)).declined);
+        QCOMPARE(contents(t.db()), now);
+        QCOMPARE(filesIn(keep.path()), QStringList());
+        const Maintenance::Restored r =
+            StoreCopy::restoreServer(t.db(), jetFixture("awkward.mdb"), keep.path(), {}, review(true));
+        QVERIFY(!r.declined);
         QVERIFY(r.converted);
         QVERIFY2(JetImport::countLines(*r.converted).contains(QStringLiteral("salary：5 条")),
                  qPrintable(JetImport::countLines(*r.converted)));
         QTemporaryDir desk;
         const QString file = desk.filePath(QStringLiteral("db.mdb"));
-        Maintenance::restore(file, jetFixture("awkward.mdb"));
+        Maintenance::restore(file, jetFixture("awkward.mdb"), {}, review(true));
         QCOMPARE(contents(t.db()), contentsOf(file));
+        // The same figures for the user to check, whichever the store.
+        QCOMPARE(seen.size(), 3);
+        for (const JetImport::Summary &s : seen) {
+            QCOMPARE(s.counts, seen[0].counts);
+            QCOMPARE(s.months.size(), 4);
+            QCOMPARE(s.months[2].wages, seen[0].months[2].wages);
+        }
         QCOMPARE(filesIn(keep.path()), QStringList{QFileInfo(r.kept).fileName()});
     }
 

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -93,22 +94,22 @@ struct PaydayUi {
     }
     QStringList settlementRows() const {
         QStringList out;
-        auto *lv3 = w->settlementPage()->findChild<QTableWidget *>(QStringLiteral("lv3"));
-        for (int r = 0; r < lv3->rowCount(); ++r) {
+        auto *lv3 = w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv3"));
+        for (int r = 0; r < lv3->model()->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < lv3->columnCount(); ++c)
-                cells << lv3->item(r, c)->text();
+            for (int c = 0; c < lv3->model()->columnCount(); ++c)
+                cells << cellText(lv3, r, c);
             out << cells.join(QLatin1Char('|'));
         }
         return out;
     }
     // Clicks an employee of the summary; his detail fills lv4.
     void selectSettled(int row) const {
-        auto *lv3 = w->settlementPage()->findChild<QTableWidget *>(QStringLiteral("lv3"));
-        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualItemRect(lv3->item(row, 1)).center());
+        auto *lv3 = w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv3"));
+        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualRect(lv3->model()->index(row, 1)).center());
     }
     QStringList detailRows() const {
-        return tableRowTexts(w->settlementPage()->findChild<QTableWidget *>(QStringLiteral("lv4")));
+        return tableRowTexts(w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv4")));
     }
     // The summary's context menu, as the clerk uses it over the range shown.
     void summaryAction(const char *action) const {

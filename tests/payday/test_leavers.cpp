@@ -65,7 +65,7 @@ private slots:
 
         ui.selectStaff({QStringLiteral("李四")});
         ui.prompter.answerDate(QDate(2026, 11, 15));
-        ui.menu("N11");
+        ui.menu("actMarkLeft");
         QCOMPARE(ui.prompter.unexpected, 0);
         QCOMPARE(ui.rows(QStringLiteral("select w.id, coalesce(l.left_day, '') from worker w"
                                         " left join worker_leave l on l.id = w.id order by w.rowid")),
@@ -100,7 +100,7 @@ private slots:
 
         // Taken back: in his group again and on every sheet.
         ui.selectStaff({QStringLiteral("李四")});
-        ui.menu("N12");
+        ui.menu("actTakeBackLeft");
         QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "李四", "王五"}));
         QVERIFY(ui.daySheetNames(QDate(2026, 12, 1)).contains(QStringLiteral("李四")));
         QCOMPARE(ui.prompter.unexpected, 0);
@@ -109,7 +109,7 @@ private slots:
     void cancellingTheDateChangesNothing() {
         PaydayUi ui;
         ui.selectStaff({QStringLiteral("李四")});
-        ui.menu("N11"); // no date given: the picker was cancelled
+        ui.menu("actMarkLeft"); // no date given: the picker was cancelled
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker_leave")), QStringList{"0"});
         QCOMPARE(ui.shownStaff(), (QStringList{"[未分类]", "张三", "李四", "王五"}));
     }

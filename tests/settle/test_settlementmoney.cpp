@@ -14,7 +14,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -207,7 +207,7 @@ private slots:
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
 
         QStringList shown;
-        for (const QString &r : tableRowTexts(page->findChild<QTableWidget *>(QStringLiteral("lv3"))))
+        for (const QString &r : tableRowTexts(page->findChild<QTableView *>(QStringLiteral("lv3"))))
             shown << r.section(QLatin1Char('|'), 1);
         QCOMPARE(shown, list);
         QTEST(page->findChild<QLabel *>(QStringLiteral("lblHe1"))->text(), "label");
@@ -272,10 +272,10 @@ private slots:
         SettlementPage *page = w.settlementPage();
         page->dtp2()->setDate(QDate(2012, 5, 1));
         page->dtp3()->setDate(QDate(2012, 5, 31));
-        auto *lv3 = page->findChild<QTableWidget *>(QStringLiteral("lv3"));
+        auto *lv3 = page->findChild<QTableView *>(QStringLiteral("lv3"));
         QCOMPARE(tableRowTexts(lv3).value(0), QStringLiteral("1|甲|3333|149.99|10.01|-0.34|159.66"));
-        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualItemRect(lv3->item(0, 1)).center());
-        QCOMPARE(tableRowTexts(page->findChild<QTableWidget *>(QStringLiteral("lv4"))),
+        QTest::mouseClick(lv3->viewport(), Qt::LeftButton, {}, lv3->visualRect(lv3->model()->index(0, 1)).center());
+        QCOMPARE(tableRowTexts(page->findChild<QTableView *>(QStringLiteral("lv4"))),
                  (QStringList{"2012/5/2|计件|1111|49.995|", "2012/5/3|计件|1111|49.995|", "2012/5/4|计件|1111|49.995|",
                               "2012/5/10|奖励||10.005|", "2012/5/11|扣罚||-0.335|", "合计|基本||149.99|",
                               "合计|奖励||10.01|", "合计|扣罚||-0.34|", "合计|实发||159.66|"}));

@@ -18,7 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -27,10 +27,10 @@
 
 namespace {
 
-QStringList column(const QTableWidget *list, int c) {
+QStringList column(const QTableView *list, int c) {
     QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->item(r, c)->text();
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        out << cellText(list, r, c);
     return out;
 }
 
@@ -39,12 +39,13 @@ bool sameIcon(const QIcon &a, const QIcon &b, QSize size) {
 }
 
 // The row icons of lv3 as indexes into il2.
-QList<int> rowIcons(const QTableWidget *list) {
+QList<int> rowIcons(const QTableView *list) {
     QList<int> out;
-    for (int r = 0; r < list->rowCount(); ++r) {
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
         int found = -1;
         for (int i = 0; i < 3 && found < 0; ++i) {
-            if (sameIcon(list->item(r, 0)->icon(), Icons::il2(i), QSize(16, 20)))
+            if (sameIcon(list->model()->index(r, 0).data(Qt::DecorationRole).value<QIcon>(), Icons::il2(i),
+                         QSize(16, 20)))
                 found = i;
         }
         out << found;
@@ -62,7 +63,7 @@ struct Window {
     std::unique_ptr<TFormMain> w;
     SettlementPage *page = nullptr;
     QTreeWidget *tv2 = nullptr;
-    QTableWidget *lv3 = nullptr, *lv4 = nullptr;
+    QTableView *lv3 = nullptr, *lv4 = nullptr;
     QLabel *lblHe1 = nullptr, *lblMxName = nullptr;
     QPushButton *btnPr2 = nullptr;
 
@@ -74,8 +75,8 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         page = w->settlementPage();
         tv2 = page->findChild<QTreeWidget *>(QStringLiteral("tv2"));
-        lv3 = page->findChild<QTableWidget *>(QStringLiteral("lv3"));
-        lv4 = page->findChild<QTableWidget *>(QStringLiteral("lv4"));
+        lv3 = page->findChild<QTableView *>(QStringLiteral("lv3"));
+        lv4 = page->findChild<QTableView *>(QStringLiteral("lv4"));
         lblHe1 = page->findChild<QLabel *>(QStringLiteral("lblHe1"));
         lblMxName = page->findChild<QLabel *>(QStringLiteral("lblMxName"));
         btnPr2 = page->findChild<QPushButton *>(QStringLiteral("btnPr2"));
@@ -124,7 +125,7 @@ private slots:
         Window f(false);
         // Before the tree exists a date change computes nothing.
         Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
-        QCOMPARE(f.lv3->rowCount(), 0);
+        QCOMPARE(f.lv3->model()->rowCount(), 0);
         QCOMPARE(f.lblHe1->text(), QStringLiteral("合计:"));
         f.page->dtp3()->setDate(QDate(2012, 5, 31));
 
@@ -153,13 +154,13 @@ private slots:
 
         const char *titles3[] = {"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "实发工资"};
         for (int c = 0; c < 7; ++c) {
-            QCOMPARE(f.lv3->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles3[c]));
-            const Qt::Alignment align(f.lv3->item(0, c)->textAlignment());
+            QCOMPARE(f.lv3->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles3[c]));
+            const Qt::Alignment align(f.lv3->model()->index(0, c).data(Qt::TextAlignmentRole).toInt());
             QCOMPARE(bool(align & Qt::AlignRight), c >= 2);
         }
         const char *titles4[] = {"日期", "类型", "工作量", "金额", "说明"};
         for (int c = 0; c < 5; ++c)
-            QCOMPARE(f.lv4->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles4[c]));
+            QCOMPARE(f.lv4->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles4[c]));
         QCOMPARE(f.tv2->width(), 96);
         // The summary half is as wide as its columns and the scroll bar; the detail has the rest.
         QCOMPARE(f.lv3->width(), 366);
@@ -192,12 +193,12 @@ private slots:
         page->dtp2()->setDate(QDate(2012, 5, 1));
         page->dtp3()->setDate(QDate(2012, 5, 31));
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        auto *lv3 = page->findChild<QTableWidget *>(QStringLiteral("lv3"));
-        auto *lv4 = page->findChild<QTableWidget *>(QStringLiteral("lv4"));
-        QCOMPARE(lv3->rowCount(), 40);
-        QCOMPARE(lv3->item(39, 6)->text(), QStringLiteral("33476.04"));
+        auto *lv3 = page->findChild<QTableView *>(QStringLiteral("lv3"));
+        auto *lv4 = page->findChild<QTableView *>(QStringLiteral("lv4"));
+        QCOMPARE(lv3->model()->rowCount(), 40);
+        QCOMPARE(cellText(lv3, 39, 6), QStringLiteral("33476.04"));
         lv3->selectRow(6);
-        QCOMPARE(lv4->rowCount(), 27); // 21 days, 2 adjustments, 4 totals
+        QCOMPARE(lv4->model()->rowCount(), 27); // 21 days, 2 adjustments, 4 totals
         QTest::qWait(20);
         if (!qEnvironmentVariableIsEmpty("QF_SHOTS"))
             w.grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-fit.png"));
@@ -208,17 +209,17 @@ private slots:
         // the picture two pixels from the edge, the style's margin to the text, the
         // grid line at the right. A figure fits whole, or in type at most a little smaller.
         const int margin = lv3->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv3) + 1;
-        auto textRoom = [margin](const QTableWidget *list, int c) {
+        auto textRoom = [margin](const QTableView *list, int c) {
             return list->columnWidth(c) - 1 - 2 * margin - (c == 0 ? 2 + 16 + 1 - margin : 0);
         };
-        auto fits = [&](const QTableWidget *list, int c, const QString &text) {
+        auto fits = [&](const QTableView *list, int c, const QString &text) {
             return QFontMetrics(list->font()).horizontalAdvance(text) * 0.85 <= textRoom(list, c);
         };
-        for (int c = 0; c < lv3->columnCount(); ++c) {
+        for (int c = 0; c < lv3->model()->columnCount(); ++c) {
             QVERIFY2(lv3->columnViewportPosition(c) + lv3->columnWidth(c) <= lv3->viewport()->width(),
                      qPrintable(QString::number(c)));
-            for (int r = 0; r < lv3->rowCount(); ++r)
-                QVERIFY2(c == 1 || fits(lv3, c, lv3->item(r, c)->text()), qPrintable(lv3->item(r, c)->text()));
+            for (int r = 0; r < lv3->model()->rowCount(); ++r)
+                QVERIFY2(c == 1 || fits(lv3, c, cellText(lv3, r, c)), qPrintable(cellText(lv3, r, c)));
         }
         QVERIFY(fits(lv3, 0, QStringLiteral("99")));
         QVERIFY(fits(lv3, 1, QStringLiteral("欧阳娜")));
@@ -229,8 +230,8 @@ private slots:
         QVERIFY(lv4->verticalScrollBar()->isVisible());
         for (int c : {0, 1, 2, 3}) {
             QVERIFY(lv4->columnViewportPosition(c) + lv4->columnWidth(c) <= lv4->viewport()->width());
-            for (int r = 0; r < lv4->rowCount(); ++r) {
-                const QString text = lv4->item(r, c)->text();
+            for (int r = 0; r < lv4->model()->rowCount(); ++r) {
+                const QString text = cellText(lv4, r, c);
                 QVERIFY2(fits(lv4, c, text), qPrintable(text));
             }
         }
@@ -241,14 +242,14 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!lv4->horizontalScrollBar()->isVisible());
         QCOMPARE(lv4->columnViewportPosition(4) + lv4->columnWidth(4), lv4->viewport()->width());
-        QCOMPARE(lv4->item(21, 4)->text(), QStringLiteral("全勤奖励，另有加班"));
+        QCOMPARE(cellText(lv4, 21, 4), QStringLiteral("全勤奖励，另有加班"));
         QVERIFY(QFontMetrics(lv4->font()).horizontalAdvance(QStringLiteral("全勤奖励")) <= textRoom(lv4, 4));
         // Titles whole in the headers of both lists.
-        for (const QTableWidget *list : {lv3, lv4})
-            for (int c = 0; c < list->columnCount(); ++c) {
+        for (const QTableView *list : {lv3, lv4})
+            for (int c = 0; c < list->model()->columnCount(); ++c) {
                 const QHeaderView *head = list->horizontalHeader();
                 const int room = head->sectionSize(c) - 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin);
-                const QString title = list->horizontalHeaderItem(c)->text();
+                const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
                 QVERIFY2(QFontMetrics(head->font()).horizontalAdvance(title) <= room, qPrintable(title));
             }
     }
@@ -347,23 +348,23 @@ private slots:
 
         // The empty area below the rows drops the selection; the rows shown stay.
         QTest::mouseClick(f.lv3->viewport(), Qt::LeftButton, {}, QPoint(20, f.lv3->viewport()->height() - 5));
-        QVERIFY(f.lv3->selectedItems().isEmpty());
+        QVERIFY(!f.lv3->selectionModel()->hasSelection());
         QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!f.btnPr2->isEnabled());
-        QCOMPARE(f.lv4->rowCount(), 6);
+        QCOMPARE(f.lv4->model()->rowCount(), 6);
         QCOMPARE(rowIcons(f.lv3), (QList<int>{0, 0, 0, 0, 0, 0}));
 
         // Nothing in the range: an empty detail, still printable.
         f.clickRow(5);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("孙八明细表"));
-        QCOMPARE(f.lv4->rowCount(), 0);
+        QCOMPARE(f.lv4->model()->rowCount(), 0);
         QVERIFY(f.btnPr2->isEnabled());
 
         // A recomputation empties both lists' selection and the detail.
         f.clickRow(0);
         Window::stepDate(f.page->dtp3(), QDateTimeEdit::DaySection, Qt::Key_Down);
-        QVERIFY(f.lv3->selectedItems().isEmpty());
-        QCOMPARE(f.lv4->rowCount(), 0);
+        QVERIFY(!f.lv3->selectionModel()->hasSelection());
+        QCOMPARE(f.lv4->model()->rowCount(), 0);
         QCOMPARE(f.lblMxName->text(), QStringLiteral("个人明细表"));
         QVERIFY(!f.btnPr2->isEnabled());
     }
@@ -393,10 +394,10 @@ private slots:
             f.w->grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-large.png"));
         const int margin = f.lv3->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.lv3) + 1;
         const QFontMetrics fm(f.lv3->font());
-        for (int c = 2; c < f.lv3->columnCount(); ++c) {
+        for (int c = 2; c < f.lv3->model()->columnCount(); ++c) {
             QVERIFY(f.lv3->columnViewportPosition(c) + f.lv3->columnWidth(c) <= f.lv3->viewport()->width());
-            for (int r = 0; r < f.lv3->rowCount(); ++r) {
-                const QString text = f.lv3->item(r, c)->text();
+            for (int r = 0; r < f.lv3->model()->rowCount(); ++r) {
+                const QString text = cellText(f.lv3, r, c);
                 QVERIFY2(fm.horizontalAdvance(text) + 2 * margin < f.lv3->columnWidth(c), qPrintable(text));
             }
         }
@@ -437,8 +438,8 @@ private slots:
         Window f;
         QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
         f.clickRow(1);
-        QVERIFY(f.lv4->rowCount() > 0);
-        for (QTableWidget *list : {f.lv3, f.lv4}) {
+        QVERIFY(f.lv4->model()->rowCount() > 0);
+        for (QTableView *list : {f.lv3, f.lv4}) {
             for (const auto &[key, mods] :
                  {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
                 list->setFocus();
@@ -452,7 +453,7 @@ private slots:
         f.lv3->setFocus();
         QTest::keyClick(f.lv3, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), f.lv3);
-        QCOMPARE(f.lv3->currentRow(), 2);
+        QCOMPARE(f.lv3->currentIndex().row(), 2);
     }
 
     void searchSelectsByName() {

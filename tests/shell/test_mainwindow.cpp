@@ -242,7 +242,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        auto *lv3 = w.findChild<QTableWidget *>(QStringLiteral("lv3"));
+        auto *lv3 = w.findChild<QTableView *>(QStringLiteral("lv3"));
         const int summaryBefore = lv3->width();
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
         auto *lv2 = w.findChild<QTreeView *>(QStringLiteral("lv2"));
@@ -270,7 +270,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(lv3->width() > summaryBefore + 200);
         int summarySum = 0;
-        for (int c = 0; c < lv3->columnCount(); ++c)
+        for (int c = 0; c < lv3->model()->columnCount(); ++c)
             summarySum += lv3->columnWidth(c);
         QVERIFY(lv3->viewport()->width() - summarySum < 30);
         // Back to the first size, the columns are as they were there.
@@ -298,6 +298,48 @@ private slots:
             auto *img18 = w.findChild<QLabel *>(QStringLiteral("img18"));
             QCOMPARE(img18->y(), panel->height() - 130);
         }
+    }
+
+    // Shift+F10 opens a list's context menu from the keyboard, as the menu key does.
+    void shiftF10OpensTheContextMenu_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("staff list") << "SpeedButton1"
+                                    << "lvWorker"
+                                    << "PopupMenu1";
+        QTest::newRow("day grid") << "SpeedButton2"
+                                  << "lv2"
+                                  << "pm1";
+        QTest::newRow("settlement summary") << "SpeedButton3"
+                                            << "lv3"
+                                            << "pmSummary";
+    }
+    void shiftF10OpensTheContextMenu() {
+        QFETCH(QString, page);
+        QFETCH(QString, list);
+        QFETCH(QString, menu);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("甲"));
+        t.closeDb();
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.findChild<QToolButton *>(page), Qt::LeftButton);
+        auto *view = w.findChild<QAbstractItemView *>(list);
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QString opened;
+        QTimer::singleShot(50, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName();
+                popup->close();
+            }
+        });
+        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(opened, menu);
     }
 
     void pageButtonsSwitchPages() {

@@ -1,6 +1,8 @@
-// The rows of the staff list, the job-type dialog's list and the reward list,
-// without a window: order, headers, numbering and what each row carries.
+// The rows of the staff list, the job-type dialog's list, the reward list and the
+// settlement's two lists, without a window: order, headers, numbering and what
+// each row carries.
 #include "adjust/rewardlistmodel.h"
+#include "settle/settlementmodels.h"
 #include "staff/jobtypelistmodel.h"
 #include "staff/stafflistmodel.h"
 
@@ -127,6 +129,49 @@ private slots:
         QVERIFY(m.index(0, RewardListModel::ColName).data(Qt::DecorationRole).isNull());
         QVERIFY(!m.index(0, RewardListModel::ColKind).data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(!m.setData(m.index(0, RewardListModel::ColName), picture(), Qt::DecorationRole));
+    }
+
+    void settlementListTexts() {
+        SettlementSummaryModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Settlement s;
+        s.rows = {{3, QStringLiteral("张三"), Money::fromText(u"15.5"), Money::fromText(u"31"), std::nullopt,
+                   Money::fromText(u"-0.5"), Money::fromText(u"30.5"), 0, QString()},
+                  {9, QStringLiteral("孙八"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0,
+                   QString()}};
+        s.total = Money::fromText(u"30.5");
+        m.setSettlement(s, picture());
+        QStringList cells;
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c)
+                cells << m.index(r, c).data().toString();
+        QCOMPARE(cells, (QStringList{"1", "张三", "15.5", "31", "", "-0.5", "30.5", "2", "孙八", "", "", "", "", ""}));
+        QCOMPARE(m.headerData(SettlementSummaryModel::ColPay, Qt::Horizontal).toString(), QStringLiteral("实发工资"));
+        QCOMPARE(m.index(1, SettlementSummaryModel::ColPay).data(SettlementSummaryModel::WorkerIdRole).toInt(), 9);
+        // Names and numbers on the left, figures on the right.
+        for (int c = 0; c < m.columnCount(); ++c)
+            QCOMPARE(bool(m.index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight),
+                     c >= SettlementSummaryModel::ColWorkNum);
+        QCOMPARE(m.settlement().labelText(), QStringLiteral("实发合计:30.50"));
+        QVERIFY(m.index(0, SettlementSummaryModel::ColName).data(Qt::DecorationRole).isNull());
+        QVERIFY(m.setData(m.index(0, SettlementSummaryModel::ColNumber), QIcon(), Qt::DecorationRole));
+        QVERIFY(m.index(0, SettlementSummaryModel::ColNumber).data(Qt::DecorationRole).value<QIcon>().isNull());
+        m.clear();
+        QCOMPARE(m.rowCount(), 0);
+
+        DetailListModel d;
+        QAbstractItemModelTester detailTester(&d, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        DetailRow day{QStringLiteral("2012/5/2"), QStringLiteral("计件"), Money::fromText(u"3"), Money::fromText(u"6"),
+                      QString()};
+        DetailRow total{QStringLiteral("基本"), QString(), std::nullopt, Money::fromText(u"6"), QString(), true};
+        d.setRows({day, total}, picture());
+        QStringList detail;
+        for (int r = 0; r < d.rowCount(); ++r)
+            for (int c = 0; c < d.columnCount(); ++c)
+                detail << d.index(r, c).data().toString();
+        // Totals in cents, the days in the general form.
+        QCOMPARE(detail, (QStringList{"2012/5/2", "计件", "3", "6", "", "基本", "", "", "6.00", ""}));
+        QCOMPARE(d.rows().size(), 2);
     }
 };
 

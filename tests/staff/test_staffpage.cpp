@@ -78,7 +78,8 @@ private slots:
         for (QAction *a : menu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, (QStringList{"新增(&A)", "删除(&D)", "修改(&E)", "-", "分组", "-", "全选(&Z)", "-",
-                                        "离职(&L)...", "取消离职", "-", "导入员工(&I)..."}));
+                                        "离职(&L)...", "取消离职", "-", "借支(&B)...", "代扣(&K)...", "代发账户(&Y)...",
+                                        "-", "导入员工(&I)..."}));
         auto *N10 = menu->findChild<QAction *>(QStringLiteral("N10"));
         QVERIFY(N10->isCheckable() && N10->isChecked());
         QCOMPARE(menu->findChild<QAction *>(QStringLiteral("N1"))->icon().pixmap(16).toImage(),

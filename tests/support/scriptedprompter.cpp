@@ -71,3 +71,14 @@ QDate ScriptedPrompter::pickDate(QWidget *, const QString &title, const QString 
     }
     return m_answers.dequeue().toDate();
 }
+
+QMessageBox::StandardButton ScriptedPrompter::review(QWidget *, const Review &review) {
+    shown.append({QStringLiteral("review"), review.plainText(), review.title, review.buttons, review.defaultButton});
+    reviews.append(review);
+    if (m_answers.isEmpty() || m_answers.head().typeId() != QMetaType::Int) {
+        ++unexpected;
+        qWarning() << "unanswered review:" << review.text;
+        return review.escapeButton;
+    }
+    return static_cast<QMessageBox::StandardButton>(m_answers.dequeue().toInt());
+}

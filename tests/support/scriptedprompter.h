@@ -49,6 +49,10 @@ public:
     QStringList suggestedNames;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
+    // Answered from the queue like a question; shown as kind "review" with its plain text.
+    QMessageBox::StandardButton review(QWidget *parent, const Review &review) override;
+    // The reviews shown, whole, in order.
+    QList<Review> reviews;
 
 private:
     QQueue<QVariant> m_answers;

@@ -61,6 +61,10 @@ public:
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
     QString openFileName(QWidget *, const QString &, const QString &) override { return QString(); }
     QDate pickDate(QWidget *, const QString &, const QString &, const QDate &) override { return QDate(); }
+    QMessageBox::StandardButton review(QWidget *, const Review &review) override {
+        say(QStringLiteral("  review answered: %1").arg(review.text));
+        return review.escapeButton;
+    }
     int errors = 0;
 };
 

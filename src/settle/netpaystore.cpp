@@ -1,0 +1,484 @@
+#include "settle/netpaystore.h"
+
+#include "data/closedperiods.h"
+#include "data/database.h"
+#include "data/datetext.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+Money moneyOf(const QVariant &v) {
+    return Money::fromVariant(v).value_or(Money());
+}
+
+std::optional<Money> unlessZero(Money m) {
+    return m.isZero() ? std::nullopt : std::optional<Money>(m);
+}
+
+const QString kUnit = QStringLiteral("round_unit");
+const QString kMode = QStringLiteral("round_mode");
+const QString kMinimum = QStringLiteral("min_wage");
+
+// A new id one above the highest of the table's id column, read inside the
+// writing transaction with the table locked against other desks.
+int nextId(Database &db, const QString &table, const QString &column) {
+    db.lockTable(table);
+    // Table and column names come from the program's own code.
+    return db.scalar(QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(column, table)).toInt();
+}
+
+// Per employee: the advances up to a day, and what the other closed periods took
+// back and carried.
+struct Ledger {
+    Money advanced, repaid, carried; // repaid: the take-backs as recorded (negative)
+};
+
+QHash<int, Ledger> ledgers(Database &db, const QDate &asOf, int ownPeriod) {
+    QHash<int, Ledger> out;
+    QSqlQuery a =
+        db.exec(QStringLiteral("select id, amount from advance where adv_day <= ?"), {DateText::dayText(asOf)});
+    while (a.next())
+        out[a.value(0).toInt()].advanced += moneyOf(a.value(1));
+    QSqlQuery c = db.exec(QStringLiteral("select id, repay, carry_in, remainder from closed_net where period_id <> ?"),
+                          {ownPeriod});
+    while (c.next()) {
+        Ledger &l = out[c.value(0).toInt()];
+        l.repaid += moneyOf(c.value(1));
+        l.carried += moneyOf(c.value(3)) - moneyOf(c.value(2));
+    }
+    return out;
+}
+
+// Removes the row with this id unless its day lies in a closed period.
+void removeDated(Database &db, const QString &table, const QString &idColumn, const QString &dayColumn, int id) {
+    db.transaction([&] {
+        db.lockTable(table);
+        // Table and column names come from the program's own code.
+        const QVariant day =
+            db.scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(dayColumn, table, idColumn), {id});
+        if (day.isValid())
+            ClosedPeriods::ensureOpen(db, day.toString());
+        db.exec(QStringLiteral("delete from %1 where %2 = ?").arg(table, idColumn), {id});
+    });
+}
+
+// The one-off deductions dated in the range, per employee, in date order.
+QHash<int, QList<NetItem>> oneOffItems(Database &db, const QDate &from, const QDate &to) {
+    QHash<int, QList<NetItem>> out;
+    QSqlQuery o = db.exec(QStringLiteral("select id, item, amount, ded_day, damage from deduction_once"
+                                         " where ded_day >= ? and ded_day <= ? order by ded_day, ded_id"),
+                          {DateText::dayText(from), DateText::dayText(to)});
+    while (o.next()) {
+        NetItem item;
+        item.kind = NetItem::Deduction;
+        item.item = o.value(1).toString();
+        const QDate day = DateText::fromDayText(o.value(3).toString());
+        item.when = day.isValid() ? DateText::shortText(day) : o.value(3).toString();
+        item.amount = -moneyOf(o.value(2)).cents();
+        item.damage = o.value(4).toInt() != 0;
+        out[o.value(0).toInt()] << item;
+    }
+    return out;
+}
+
+Money owed(const Ledger &l) {
+    const Money left = (l.advanced + l.repaid).cents();
+    return left > Money() ? left : Money();
+}
+
+} // namespace
+
+NetPay::Settings NetPayStore::settings() {
+    NetPay::Settings s;
+    QSqlQuery q = m_db.exec(QStringLiteral("select name, value from pay_setting"));
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString value = q.value(1).toString();
+        if (name == kUnit)
+            s.unit = value == QLatin1String("jiao")   ? NetPay::RoundUnit::Jiao
+                     : value == QLatin1String("yuan") ? NetPay::RoundUnit::Yuan
+                                                      : NetPay::RoundUnit::None;
+        else if (name == kMode)
+            s.mode = value == QLatin1String("up") ? NetPay::RoundMode::Up : NetPay::RoundMode::HalfUp;
+        else if (name == kMinimum)
+            s.minimumWage = Money::parse(value);
+    }
+    if (s.minimumWage && *s.minimumWage <= Money())
+        s.minimumWage.reset();
+    return s;
+}
+
+void NetPayStore::setSettings(const NetPay::Settings &s) {
+    m_db.transaction([&] {
+        m_db.lockTable(QStringLiteral("pay_setting"));
+        m_db.exec(QStringLiteral("delete from pay_setting"));
+        const QString unit = s.unit == NetPay::RoundUnit::Jiao   ? QStringLiteral("jiao")
+                             : s.unit == NetPay::RoundUnit::Yuan ? QStringLiteral("yuan")
+                                                                 : QStringLiteral("none");
+        m_db.exec(QStringLiteral("insert into pay_setting (name, value) values (?, ?)"), {kUnit, unit});
+        m_db.exec(QStringLiteral("insert into pay_setting (name, value) values (?, ?)"),
+                  {kMode, s.mode == NetPay::RoundMode::Up ? QStringLiteral("up") : QStringLiteral("half_up")});
+        if (s.minimumWage)
+            m_db.exec(QStringLiteral("insert into pay_setting (name, value) values (?, ?)"),
+                      {kMinimum, s.minimumWage->general()});
+    });
+}
+
+QList<Advance> NetPayStore::advances(int workerId) {
+    QList<Advance> out;
+    QSqlQuery q = m_db.exec(QStringLiteral("select adv_id, id, adv_day, amount, method, note from advance"
+                                           " where id = ? order by adv_day, adv_id"),
+                            {workerId});
+    while (q.next())
+        out << Advance{q.value(0).toInt(),  q.value(1).toInt(),    DateText::fromDayText(q.value(2).toString()),
+                       moneyOf(q.value(3)), q.value(4).toString(), q.value(5).toString()};
+    return out;
+}
+
+int NetPayStore::addAdvance(const Advance &a) {
+    if (!a.day.isValid() || a.amount <= Money())
+        throw DbError(QStringLiteral("借支的日期或金额不对：金额应大于 0。"));
+    int id = 0;
+    m_db.transaction([&] {
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(a.day));
+        id = nextId(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"));
+        m_db.exec(QStringLiteral("insert into advance (adv_id, id, adv_day, amount, method, note)"
+                                 " values (?, ?, ?, ?, ?, ?)"),
+                  {id, a.workerId, DateText::dayText(a.day), a.amount.cents().toDouble(), a.method,
+                   a.note.isNull() ? QStringLiteral("") : a.note});
+    });
+    return id;
+}
+
+void NetPayStore::removeAdvance(int advId) {
+    removeDated(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId);
+}
+
+Money NetPayStore::balance(int workerId, const QDate &asOf) {
+    Money out;
+    m_db.readSnapshot([&] { out = owed(ledgers(m_db, asOf, 0).value(workerId)); });
+    return out;
+}
+
+QList<StandingDeduction> NetPayStore::standing(int workerId) {
+    QList<StandingDeduction> out;
+    QSqlQuery q = m_db.exec(QStringLiteral("select ded_id, id, item, monthly, month_from, month_to, damage"
+                                           " from deduction where id = ? order by ded_id"),
+                            {workerId});
+    while (q.next())
+        out << StandingDeduction{q.value(0).toInt(),     q.value(1).toInt(),    q.value(2).toString(),
+                                 moneyOf(q.value(3)),    q.value(4).toString(), q.value(5).toString(),
+                                 q.value(6).toInt() != 0};
+    return out;
+}
+
+void NetPayStore::saveStanding(int workerId, const QList<StandingDeduction> &items) {
+    for (const StandingDeduction &d : items) {
+        if (d.item.trimmed().isEmpty())
+            throw DbError(QStringLiteral("代扣项目的名称不能为空。"));
+        if (d.monthly <= Money())
+            throw DbError(QStringLiteral("代扣项目「%1」的每月金额应大于 0。").arg(d.item));
+        if (d.monthFrom.isEmpty() || (!d.monthTo.isEmpty() && d.monthTo < d.monthFrom))
+            throw DbError(QStringLiteral("代扣项目「%1」的起止月份不对。").arg(d.item));
+    }
+    m_db.transaction([&] {
+        const int first = nextId(m_db, QStringLiteral("deduction"), QStringLiteral("ded_id"));
+        m_db.exec(QStringLiteral("delete from deduction where id = ?"), {workerId});
+        int next = first;
+        for (const StandingDeduction &d : items) {
+            const int id = d.dedId > 0 ? d.dedId : next++;
+            m_db.exec(QStringLiteral("insert into deduction (ded_id, id, item, monthly, month_from, month_to, damage)"
+                                     " values (?, ?, ?, ?, ?, ?, ?)"),
+                      {id, workerId, d.item.trimmed(), d.monthly.cents().toDouble(), d.monthFrom,
+                       d.monthTo.isNull() ? QStringLiteral("") : d.monthTo, d.damage ? 1 : 0});
+        }
+    });
+}
+
+QList<OneOffDeduction> NetPayStore::oneOffs(int workerId) {
+    QList<OneOffDeduction> out;
+    QSqlQuery q = m_db.exec(QStringLiteral("select ded_id, id, item, amount, ded_day, damage from deduction_once"
+                                           " where id = ? order by ded_day, ded_id"),
+                            {workerId});
+    while (q.next())
+        out << OneOffDeduction{q.value(0).toInt(),
+                               q.value(1).toInt(),
+                               q.value(2).toString(),
+                               moneyOf(q.value(3)),
+                               DateText::fromDayText(q.value(4).toString()),
+                               q.value(5).toInt() != 0};
+    return out;
+}
+
+int NetPayStore::addOneOff(const OneOffDeduction &d) {
+    if (d.item.trimmed().isEmpty())
+        throw DbError(QStringLiteral("代扣项目的名称不能为空。"));
+    if (!d.day.isValid() || d.amount <= Money())
+        throw DbError(QStringLiteral("代扣项目「%1」的日期或金额不对：金额应大于 0。").arg(d.item));
+    int id = 0;
+    m_db.transaction([&] {
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(d.day));
+        id = nextId(m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"));
+        m_db.exec(QStringLiteral("insert into deduction_once (ded_id, id, item, amount, ded_day, damage)"
+                                 " values (?, ?, ?, ?, ?, ?)"),
+                  {id, d.workerId, d.item.trimmed(), d.amount.cents().toDouble(), DateText::dayText(d.day),
+                   d.damage ? 1 : 0});
+    });
+    return id;
+}
+
+void NetPayStore::removeOneOff(int dedId) {
+    removeDated(m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId);
+}
+
+std::optional<Money> NetPayStore::repayPlan(int workerId, const QDate &from, const QDate &to) {
+    const QVariant v = m_db.scalar(QStringLiteral("select amount from repay_plan where id = ? and day_from = ?"
+                                                  " and day_to = ?"),
+                                   {workerId, DateText::dayText(from), DateText::dayText(to)});
+    return v.isValid() ? Money::fromVariant(v) : std::nullopt;
+}
+
+void NetPayStore::setRepayPlan(int workerId, const QDate &from, const QDate &to, const std::optional<Money> &amount) {
+    if (amount && *amount < Money())
+        throw DbError(QStringLiteral("借支扣回的金额不能小于 0。"));
+    m_db.transaction([&] {
+        m_db.lockTable(QStringLiteral("repay_plan"));
+        const QVariantList key{workerId, DateText::dayText(from), DateText::dayText(to)};
+        m_db.exec(QStringLiteral("delete from repay_plan where id = ? and day_from = ? and day_to = ?"), key);
+        if (amount)
+            m_db.exec(QStringLiteral("insert into repay_plan (id, day_from, day_to, amount) values (?, ?, ?, ?)"),
+                      key + QVariantList{amount->cents().toDouble()});
+    });
+}
+
+bool NetPayStore::apply(QList<SettleRow> &rows, const QDate &from, const QDate &to, int ownPeriod) {
+    if (rows.isEmpty() || !from.isValid() || !to.isValid() || from > to)
+        return false;
+    bool any = false;
+    m_db.readSnapshot([&] {
+        const NetPay::Settings settings = this->settings();
+        const QHash<int, Ledger> ledger = ledgers(m_db, to, ownPeriod);
+        const QStringList months = NetPay::monthsTouched(from, to);
+        // The months each standing deduction has already given to another closed period.
+        QSet<QString> taken;
+        QSqlQuery t =
+            m_db.exec(QStringLiteral("select ded_id, month from deduction_taken where period_id <> ?"), {ownPeriod});
+        while (t.next())
+            taken.insert(t.value(0).toString() + QLatin1Char('/') + t.value(1).toString());
+        QHash<int, QString> leftDay;
+        QSqlQuery l = m_db.exec(QStringLiteral("select id, max(left_day) from worker_leave group by id"));
+        while (l.next())
+            leftDay.insert(l.value(0).toInt(), l.value(1).toString());
+        QHash<int, QList<NetItem>> deductions;
+        QSqlQuery d = m_db.exec(QStringLiteral("select ded_id, id, item, monthly, month_from, month_to, damage"
+                                               " from deduction where month_from <= ? order by ded_id"),
+                                {months.last()});
+        while (d.next()) {
+            const int worker = d.value(1).toInt();
+            const QString first = d.value(4).toString();
+            const QString last = d.value(5).toString();
+            // A leaver owes nothing for the months after the one he left in.
+            const QString leftMonth = leftDay.value(worker).left(7);
+            for (const QString &m : months) {
+                if (m < first || (!last.isEmpty() && m > last) || (!leftMonth.isEmpty() && m > leftMonth) ||
+                    taken.contains(d.value(0).toString() + QLatin1Char('/') + m))
+                    continue;
+                NetItem item;
+                item.kind = NetItem::Deduction;
+                item.item = d.value(2).toString();
+                item.when = NetPay::monthName(m);
+                item.amount = -moneyOf(d.value(3)).cents();
+                item.damage = d.value(6).toInt() != 0;
+                item.dedId = d.value(0).toInt();
+                item.month = m;
+                deductions[worker] << item;
+            }
+        }
+        const QHash<int, QList<NetItem>> once = oneOffItems(m_db, from, to);
+        for (auto it = once.cbegin(); it != once.cend(); ++it)
+            deductions[it.key()] << it.value();
+        QHash<int, Money> plans;
+        QSqlQuery p = m_db.exec(QStringLiteral("select id, amount from repay_plan where day_from = ? and day_to = ?"),
+                                {DateText::dayText(from), DateText::dayText(to)});
+        while (p.next())
+            plans.insert(p.value(0).toInt(), moneyOf(p.value(1)).cents());
+
+        QList<SettleRow> out = rows;
+        for (SettleRow &r : out) {
+            if (r.unreadableParts & SettleRow::Pay)
+                continue;
+            const Ledger led = ledger.value(r.id);
+            const QList<NetItem> items = deductions.value(r.id);
+            Money deducted;
+            for (const NetItem &i : items)
+                deducted += i.amount;
+            const Money earned = r.pay.value_or(Money());
+            const Money before = owed(led);
+            // He keeps at least nothing: the take-back proposed is what is left of his
+            // earnings after the deductions, up to what he owes.
+            const Money left = earned + deducted > Money() ? earned + deducted : Money();
+            Money take = plans.contains(r.id) ? plans.value(r.id) : std::min(before, left);
+            take = std::min(take, before);
+            const Money carryIn = led.carried.cents();
+            const Money due = earned - take + deducted + carryIn;
+            const Money paid = NetPay::roundPayout(due, settings);
+            const Money remainder = due - paid;
+            any = any || !before.isZero() || !items.isEmpty() || !carryIn.isZero() || !remainder.isZero();
+            r.advanceBefore = before;
+            r.carryIn = carryIn;
+            r.remainder = remainder;
+            r.repay = unlessZero(-take);
+            r.deducted = unlessZero(deducted);
+            r.carry = unlessZero(carryIn - remainder);
+            r.net = unlessZero(paid);
+            r.items.clear();
+            if (!before.isZero())
+                r.items << NetItem::of(NetItem::Repay, QStringLiteral("借支扣回"), -take);
+            r.items << items;
+            if (!carryIn.isZero())
+                r.items << NetItem::of(NetItem::CarryIn, QStringLiteral("上期尾数"), carryIn);
+            if (!remainder.isZero())
+                r.items << NetItem::of(NetItem::Remainder, QStringLiteral("本期尾数"), -remainder);
+        }
+        if (any)
+            rows = out;
+    });
+    return any;
+}
+
+bool NetPayStore::recorded(int periodId, QList<SettleRow> &rows, const QDate &from, const QDate &to) {
+    bool any = false;
+    m_db.readSnapshot([&] {
+        struct Net {
+            Money earned, repay, deducted, carryIn, remainder, net;
+        };
+        QHash<int, Net> nets;
+        QSqlQuery q = m_db.exec(QStringLiteral("select id, earned, repay, deducted, carry_in, remainder, net"
+                                               " from closed_net where period_id = ?"),
+                                {periodId});
+        while (q.next())
+            nets.insert(q.value(0).toInt(), Net{moneyOf(q.value(1)), moneyOf(q.value(2)), moneyOf(q.value(3)),
+                                                moneyOf(q.value(4)), moneyOf(q.value(5)), moneyOf(q.value(6))});
+        if (nets.isEmpty())
+            return;
+        any = true;
+        QHash<int, QList<NetItem>> deductions;
+        QSqlQuery t = m_db.exec(QStringLiteral("select id, ded_id, month, item, amount from deduction_taken"
+                                               " where period_id = ? order by month, ded_id"),
+                                {periodId});
+        while (t.next()) {
+            NetItem item;
+            item.item = t.value(3).toString();
+            item.month = t.value(2).toString();
+            item.when = NetPay::monthName(item.month);
+            item.dedId = t.value(1).toInt();
+            item.amount = moneyOf(t.value(4));
+            deductions[t.value(0).toInt()] << item;
+        }
+        QSet<int> damaging;
+        QSqlQuery dm = m_db.exec(QStringLiteral("select ded_id from deduction where damage <> 0"));
+        while (dm.next())
+            damaging.insert(dm.value(0).toInt());
+        for (auto it = deductions.begin(); it != deductions.end(); ++it)
+            for (NetItem &i : it.value())
+                i.damage = damaging.contains(i.dedId);
+        const QHash<int, QList<NetItem>> once = oneOffItems(m_db, from, to);
+        for (auto it = once.cbegin(); it != once.cend(); ++it)
+            deductions[it.key()] << it.value();
+        const QHash<int, Ledger> ledger = ledgers(m_db, to, periodId);
+        for (SettleRow &r : rows) {
+            if (!nets.contains(r.id)) {
+                r.net = r.pay;
+                continue;
+            }
+            const Net n = nets.value(r.id);
+            r.advanceBefore = owed(ledger.value(r.id));
+            r.repay = unlessZero(n.repay);
+            r.deducted = unlessZero(n.deducted);
+            r.carryIn = n.carryIn;
+            r.remainder = n.remainder;
+            r.carry = unlessZero(n.carryIn - n.remainder);
+            r.net = unlessZero(n.net);
+            r.items.clear();
+            if (!r.advanceBefore.isZero() || !n.repay.isZero())
+                r.items << NetItem::of(NetItem::Repay, QStringLiteral("借支扣回"), n.repay);
+            r.items << deductions.value(r.id);
+            if (!n.carryIn.isZero())
+                r.items << NetItem::of(NetItem::CarryIn, QStringLiteral("上期尾数"), n.carryIn);
+            if (!n.remainder.isZero())
+                r.items << NetItem::of(NetItem::Remainder, QStringLiteral("本期尾数"), -n.remainder);
+        }
+    });
+    return any;
+}
+
+void NetPayStore::record(int periodId, const QList<SettleRow> &rows) {
+    QList<QVariantList> nets, taken;
+    for (const SettleRow &r : rows) {
+        nets.append({periodId, r.id, r.pay.value_or(Money()).toDouble(), r.repay.value_or(Money()).toDouble(),
+                     r.deducted.value_or(Money()).toDouble(), r.carryIn.toDouble(), r.remainder.toDouble(),
+                     r.net.value_or(Money()).toDouble()});
+        for (const NetItem &i : r.items)
+            if (i.kind == NetItem::Deduction && !i.month.isEmpty())
+                taken.append({periodId, r.id, i.dedId, i.month, i.item, i.amount.toDouble()});
+    }
+    m_db.insertRows(QStringLiteral("closed_net"),
+                    {QStringLiteral("period_id"), QStringLiteral("id"), QStringLiteral("earned"),
+                     QStringLiteral("repay"), QStringLiteral("deducted"), QStringLiteral("carry_in"),
+                     QStringLiteral("remainder"), QStringLiteral("net")},
+                    nets);
+    m_db.insertRows(QStringLiteral("deduction_taken"),
+                    {QStringLiteral("period_id"), QStringLiteral("id"), QStringLiteral("ded_id"),
+                     QStringLiteral("month"), QStringLiteral("item"), QStringLiteral("amount")},
+                    taken);
+}
+
+void NetPayStore::forget(int periodId) {
+    m_db.exec(QStringLiteral("delete from closed_net where period_id = ?"), {periodId});
+    m_db.exec(QStringLiteral("delete from deduction_taken where period_id = ?"), {periodId});
+}
+
+QStringList NetPayStore::checks(const Settlement &s) {
+    const NetPay::Settings settings = this->settings();
+    QStringList out;
+    if (!s.netPay && !settings.minimumWage)
+        return out;
+    // Whole calendar months: the minimum wage is a month's.
+    const bool wholeMonths =
+        s.from.isValid() && s.to.isValid() && s.from <= s.to && s.from.day() == 1 && s.to.day() == s.to.daysInMonth();
+    const int monthCount = wholeMonths ? int(NetPay::monthsTouched(s.from, s.to).size()) : 0;
+    QHash<int, QString> leftDay;
+    if (settings.minimumWage && wholeMonths) {
+        QSqlQuery l = m_db.exec(QStringLiteral("select id, max(left_day) from worker_leave group by id"));
+        while (l.next())
+            leftDay.insert(l.value(0).toInt(), l.value(1).toString());
+    }
+    for (const SettleRow &r : s.rows) {
+        if (r.unreadableParts & SettleRow::Pay)
+            continue;
+        const Money earned = r.pay.value_or(Money());
+        const Money net = s.netPay ? r.net.value_or(Money()) : earned;
+        const bool anything = r.basic || r.rewards || r.penalties || !r.items.isEmpty();
+        if (s.netPay && anything && net <= Money())
+            out << QStringLiteral("%1：实发 %2 元，不大于 0").arg(r.name, net.fixed2());
+        const Money damage = r.damage();
+        if (damage > Money() && Money::fromMillionths(damage.millionths() * 100) >
+                                    Money::fromMillionths(earned.millionths() * NetPay::kDamagePercent))
+            out << QStringLiteral("%1：赔偿损失扣款 %2 元，超过应发工资 %3 元的 %4%")
+                       .arg(r.name, damage.fixed2(), earned.fixed2())
+                       .arg(NetPay::kDamagePercent);
+        // A full month: a whole-month range he worked in and did not leave during.
+        if (settings.minimumWage && wholeMonths && r.basic &&
+            (leftDay.value(r.id).isEmpty() || leftDay.value(r.id) >= DateText::dayText(s.to))) {
+            const Money least = Money::fromMillionths(settings.minimumWage->millionths() * monthCount);
+            if (earned < least)
+                out << QStringLiteral("%1：应发 %2 元，低于最低工资 %3 元%4")
+                           .arg(r.name, earned.fixed2(), least.fixed2(),
+                                monthCount > 1 ? QStringLiteral("（%1个月）").arg(monthCount) : QString());
+        }
+    }
+    return out;
+}

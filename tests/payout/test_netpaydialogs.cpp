@@ -1,0 +1,187 @@
+// Pay day as a clerk goes through it: an advance entered from the staff page,
+// the settlement's new columns, a take-back typed by hand with the question
+// before a net pay below 0, the checks before closing, the payout rounding and
+// the bank file, each through the dialogs as a person uses them.
+
+#include "../payday/paydayui.h"
+#include "payout/bankstore.h"
+#include "payout/netpaydialogs.h"
+#include "payout/payoutdialog.h"
+#include "settle/netpaystore.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+// Runs fn on the dialog the next modal exec() shows, then lets the test go on.
+template <typename Dialog> void onModal(const std::function<void(Dialog *)> &fn) {
+    QTimer::singleShot(0, [fn] {
+        auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        QVERIFY2(d, "no dialog");
+        fn(d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+void typeInto(QWidget *edit, const QString &text) {
+    auto *e = qobject_cast<QLineEdit *>(edit);
+    e->setFocus();
+    e->selectAll();
+    // Chinese comes from an input method, not from key clicks.
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(e, text);
+    else
+        e->insert(text);
+}
+
+template <typename T = QWidget> T *child(QWidget *d, const char *name) {
+    T *w = d->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
+void click(QWidget *d, const char *name) {
+    QTest::mouseClick(child<QAbstractButton>(d, name), Qt::LeftButton);
+}
+
+QStringList headers(const PaydayUi &ui) {
+    auto *lv3 = ui.w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv3"));
+    QStringList out;
+    for (int c = 0; c < lv3->model()->columnCount(); ++c)
+        out << lv3->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+} // namespace
+
+class TestNetPayDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    // No advance, no deduction: the summary has its seven columns as before.
+    void aWorkshopWithoutItKeepsItsColumns() {
+        PaydayUi ui;
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(headers(ui), (QStringList{"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "实发工资"}));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00"));
+    }
+
+    void anAdvanceFromTheStaffPageToThePayout() {
+        PaydayUi ui;
+        // 借支 500 for 张三, typed into the dialog the staff list's menu opens.
+        ui.selectStaff({QStringLiteral("张三")});
+        onModal<AdvanceDialog>([](AdvanceDialog *d) {
+            child<QDateTimeEdit>(d, "dtpAdvance")->setDate(QDate(2026, 11, 5));
+            typeInto(child(d, "edtAdvance"), QStringLiteral("500"));
+            click(d, "btnAddAdvance");
+            QCOMPARE(tableRowTexts(child<QTableWidget>(d, "lstAdvance")), QStringList{"2026/11/5|500.00|现金|"});
+            QCOMPARE(child<QLabel>(d, "lblAdvanceBalance")->text(),
+                     QStringLiteral("借支余额（已结账扣回后）：500.00 元"));
+            click(d, "btnClose");
+        });
+        ui.menu("actAdvance");
+        QCOMPARE(ui.rows(QStringLiteral("select id, adv_day, amount, method from advance")),
+                 QStringList{"1|2026-11-05|500|现金"});
+
+        // The summary shows what comes off: he earned 100, all of it goes back.
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(headers(ui), (QStringList{"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "应发工资", "借支扣回",
+                                           "代扣", "尾数", "实发"}));
+        QCOMPARE(ui.settlementRows(),
+                 (QStringList{"1|张三|100|100|||100|-100|||", "2|李四|170|170|10||180||||180", "3|王五|||||||||"}));
+        QVERIFY(ui.totalLabel().startsWith(QStringLiteral("应发合计:280.00  实发合计:180.00")));
+        ui.selectSettled(0);
+        QVERIFY(ui.detailRows().contains(QStringLiteral("借支|扣回||-100.00|借支余额500.00，扣回后余400.00")));
+
+        // The clerk takes back 150: 50 more than he earned, so he is asked first.
+        ui.prompter.answer(QMessageBox::No);
+        onModal<RepayDialog>([](RepayDialog *d) {
+            typeInto(child(d, "edtRepay"), QStringLiteral("150"));
+            click(d, "btnOk");
+            QVERIFY(d->isVisible()); // "No": the dialog stays
+        });
+        ui.summaryAction("actRepay");
+        QVERIFY2(ui.prompter.lastText().contains(QStringLiteral("实发工资为 -50.00 元，小于 0")),
+                 qPrintable(ui.prompter.lastText()));
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.selectSettled(0);
+        onModal<RepayDialog>([](RepayDialog *d) {
+            typeInto(child(d, "edtRepay"), QStringLiteral("150"));
+            click(d, "btnOk");
+        });
+        ui.summaryAction("actRepay");
+        QCOMPARE(ui.settlementRows().first(), QStringLiteral("1|张三|100|100|||100|-150|||-50"));
+
+        // Closing names the checks in its question and goes on when told to.
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.summaryAction("actCloseRange");
+        QVERIFY2(ui.prompter.lastText().contains(QStringLiteral("发放前检查：\n张三：实发 -50.00 元，不大于 0")),
+                 qPrintable(ui.prompter.lastText()));
+        QCOMPARE(NetPayStore(ui.db()).balance(1, QDate(2026, 12, 31)), *Money::parse(u"350"));
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
+    }
+
+    void roundingChosenInTheSettings() {
+        PaydayUi ui;
+        OneOffDeduction water;
+        water.workerId = 2;
+        water.item = QStringLiteral("水电费");
+        water.amount = *Money::parse(u"12.34");
+        water.day = QDate(2026, 11, 20);
+        NetPayStore(ui.db()).addOneOff(water);
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        onModal<PaySettingsDialog>([](PaySettingsDialog *d) {
+            child<QComboBox>(d, "cbbRoundUnit")->setCurrentIndex(2);
+            typeInto(child(d, "edtMinWage"), QStringLiteral("2000"));
+            click(d, "btnOk");
+        });
+        ui.summaryAction("actPaySettings");
+        QCOMPARE(NetPayStore(ui.db()).settings().unit, NetPay::RoundUnit::Yuan);
+        // 180 - 12.34 = 167.66 pays 168; -0.34 goes on.
+        QCOMPARE(ui.settlementRows().at(1), QStringLiteral("2|李四|170|170|10||180||-12.34|0.34|168"));
+        QVERIFY(ui.totalLabel().contains(QStringLiteral("发放前检查：2项")));
+    }
+
+    void theBankFileFromTheSettlement() {
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("李四")});
+        onModal<BankAccountDialog>([](BankAccountDialog *d) {
+            typeInto(child(d, "edtBank"), QStringLiteral("农行"));
+            typeInto(child(d, "edtAccount"), QStringLiteral("0123456789012345678"));
+            click(d, "btnOk");
+        });
+        ui.menu("actBankAccount");
+        QCOMPARE(ui.rows(QStringLiteral("select id, bank, account, account_name from worker_bank")),
+                 QStringList{"2|农行|0123456789012345678|李四"});
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("代发.csv"));
+        ui.prompter.answer(QMessageBox::Yes); // 张三 has no account: paid in cash
+        ui.prompter.answerFile(file);
+        onModal<PayoutDialog>([](PayoutDialog *d) {
+            QVERIFY(d->checkText().contains(QStringLiteral("没有银行账号，不在文件中（请发现金）：\n    张三 100.00")));
+            QVERIFY(d->checkText().endsWith(
+                QStringLiteral("文件合计 180.00 元（1人），现金 100.00 元，工资表实发合计 280.00 元：相符")));
+            click(d, "btnPayoutCsv");
+        });
+        ui.summaryAction("actPayoutFile");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll().mid(3)),
+                 QStringLiteral("户名,账号,金额,备注\r\n李四,0123456789012345678,180.00,2026年11月工资\r\n"));
+        QCOMPARE(BankStore(ui.db()).lastPaidAccounts().value(2), QStringLiteral("0123456789012345678"));
+        QCOMPARE(ui.prompter.unexpected, 0);
+    }
+};
+
+QTEST_MAIN(TestNetPayDialogs)
+#include "test_netpaydialogs.moc"

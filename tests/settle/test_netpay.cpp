@@ -1,0 +1,375 @@
+// From earned to paid: advances taken back once, standing deductions once per
+// month, payout rounding whose remainder keeps the year exact, the checks
+// before paying; and a workshop that uses none of it settles as before.
+
+#include "data/closedperiods.h"
+#include "data/database.h"
+#include "settle/closingstore.h"
+#include "settle/netpaystore.h"
+#include "settle/settlementstore.h"
+#include "settlefixture.h"
+#include "staff/jobtypenodes.h"
+#include "support/tempdb.h"
+
+#include <QtTest>
+
+namespace {
+
+QDate day(const char *iso) {
+    return QDate::fromString(QLatin1String(iso), Qt::ISODate);
+}
+
+Money m(const char *text) {
+    return *Money::parse(QString::fromUtf8(text));
+}
+
+QString t(const std::optional<Money> &v) {
+    return v ? v->fixed2() : QStringLiteral("-");
+}
+
+// "name|应发|借支扣回|代扣|尾数|实发|借支余额 before>after"
+QStringList netTexts(const Settlement &s) {
+    QStringList out;
+    for (const SettleRow &r : s.rows)
+        out << QStringList{r.name,
+                           t(r.pay),
+                           t(r.repay),
+                           t(r.deducted),
+                           t(r.carry),
+                           t(r.net),
+                           r.advanceBefore.fixed2() + QLatin1Char('>') + r.advanceAfter().fixed2()}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+Settlement settle(TempDb &db, const QDate &from, const QDate &to) {
+    return SettlementStore(db.db()).settle(JobTypeNodes::All, from, to);
+}
+
+QStringList deductionItems(const SettleRow &r) {
+    QStringList out;
+    for (const NetItem &i : r.items)
+        if (i.kind == NetItem::Deduction)
+            out << i.item + QLatin1Char(' ') + i.when + QLatin1Char(' ') + i.amount.fixed2();
+    return out;
+}
+
+// 1 张三 earns 320 in November 2026 and 400 in December; 2 李四 earns 1000 in each.
+void fillTwoMonths(TempDb &t) {
+    t.addWorker(1, QStringLiteral("张三"));
+    t.addWorker(2, QStringLiteral("李四"));
+    t.addSalary(1, QStringLiteral("2026-11-02"), QStringLiteral("件"), 1, 320, 320);
+    t.addSalary(1, QStringLiteral("2026-12-02"), QStringLiteral("件"), 1, 400, 400);
+    t.addSalary(2, QStringLiteral("2026-11-03"), QStringLiteral("月固定工资"), 0, 0, 1000);
+    t.addSalary(2, QStringLiteral("2026-12-03"), QStringLiteral("月固定工资"), 0, 0, 1000);
+}
+
+Advance advance(int worker, const char *dayText, const char *amount) {
+    Advance a;
+    a.workerId = worker;
+    a.day = day(dayText);
+    a.amount = m(amount);
+    a.method = QStringLiteral("现金");
+    return a;
+}
+
+} // namespace
+
+class TestNetPay : public QObject {
+    Q_OBJECT
+private slots:
+    void roundPayout_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("paid");
+        const int none = int(NetPay::RoundUnit::None), jiao = int(NetPay::RoundUnit::Jiao),
+                  yuan = int(NetPay::RoundUnit::Yuan);
+        const int halfUp = int(NetPay::RoundMode::HalfUp), up = int(NetPay::RoundMode::Up);
+        QTest::newRow("none") << none << halfUp << "1234.47"
+                              << "1234.47";
+        QTest::newRow("元 half up, down") << yuan << halfUp << "1234.47"
+                                          << "1234.00";
+        QTest::newRow("元 half up, the half") << yuan << halfUp << "1234.50"
+                                              << "1235.00";
+        QTest::newRow("元 up") << yuan << up << "1234.01"
+                               << "1235.00";
+        QTest::newRow("元 up, whole") << yuan << up << "1234.00"
+                                      << "1234.00";
+        QTest::newRow("角 half up") << jiao << halfUp << "12.35"
+                                    << "12.40";
+        QTest::newRow("角 half up, down") << jiao << halfUp << "12.34"
+                                          << "12.30";
+        QTest::newRow("角 up") << jiao << up << "12.31"
+                               << "12.40";
+        QTest::newRow("nothing due is not rounded") << yuan << up << "-3.20"
+                                                    << "-3.20";
+    }
+    void roundPayout() {
+        QFETCH(int, unit);
+        QFETCH(int, mode);
+        QFETCH(QString, due);
+        QFETCH(QString, paid);
+        NetPay::Settings s;
+        s.unit = NetPay::RoundUnit(unit);
+        s.mode = NetPay::RoundMode(mode);
+        QCOMPARE(NetPay::roundPayout(*Money::parse(due), s).fixed2(), paid);
+    }
+
+    // The settled fixture without any of it: the rows and total exactly as before.
+    void aWorkshopWithoutItSettlesAsBefore() {
+        TempDb db;
+        fillSettleFixture(db);
+        const Settlement s = settle(db, day("2012-05-01"), day("2012-05-31"));
+        QVERIFY(!s.netPay);
+        QCOMPARE(s.labelText(), QStringLiteral("实发合计:91.50"));
+        QVERIFY(s.checks.isEmpty());
+        for (const SettleRow &r : s.rows) {
+            QVERIFY(!r.net && !r.repay && !r.deducted && !r.carry && r.items.isEmpty());
+        }
+        QCOMPARE(SettlementStore(db.db()).summary(JobTypeNodes::All, day("2012-05-01"), day("2012-05-31")).rows,
+                 s.rows);
+    }
+
+    // 500 lent to a man earning 320: 320 comes back, 180 is carried; closing,
+    // reopening and closing again takes it once; December takes the rest.
+    void anAdvanceIsTakenBackOnce() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.addAdvance(advance(1, "2026-11-10", "500"));
+        const QStringList november{"张三|320.00|-320.00|-|-|-|500.00>180.00", "李四|1000.00|-|-|-|1000.00|0.00>0.00"};
+        Settlement s = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QVERIFY(s.netPay);
+        QCOMPARE(netTexts(s), november);
+        QCOMPARE(s.labelText().section(QStringLiteral("  "), 0, 1),
+                 QStringLiteral("应发合计:1320.00  实发合计:1000.00"));
+        // Nothing is taken before the period is closed.
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("500"));
+
+        ClosingStore closing(db.db());
+        const int first = closing.close(day("2026-11-01"), day("2026-11-30")).id;
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("180"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))), november);
+        closing.reopen(first);
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("500"));
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("180"));
+        QCOMPARE(db.count(QStringLiteral("closed_net")), 2);
+
+        const Settlement december = settle(db, day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(netTexts(december).first(), QStringLiteral("张三|400.00|-180.00|-|-|220.00|180.00>0.00"));
+        // An advance within a closed period can neither be added nor removed.
+        QVERIFY_THROWS_EXCEPTION(DbError, net.addAdvance(advance(1, "2026-11-20", "50")));
+        QVERIFY_THROWS_EXCEPTION(DbError, net.removeAdvance(net.advances(1).first().advId));
+    }
+
+    // December closed first, November later: what December took back is not
+    // taken again.
+    void aSkippedPeriodNeverTakesTwice() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.addAdvance(advance(1, "2026-11-10", "500"));
+        ClosingStore closing(db.db());
+        closing.close(day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("100"));
+        const Settlement november = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(november).first(), QStringLiteral("张三|320.00|-100.00|-|-|220.00|100.00>0.00"));
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), Money());
+    }
+
+    // The clerk's own take-back for the range; never more than he owes.
+    void theClerkChoosesTheTakeBack_data() {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("less than proposed") << "100"
+                                            << "张三|320.00|-100.00|-|-|220.00|500.00>400.00";
+        QTest::newRow("nothing this month") << "0"
+                                            << "张三|320.00|-|-|-|320.00|500.00>500.00";
+        QTest::newRow("more than he earns: net below zero") << "400"
+                                                            << "张三|320.00|-400.00|-|-|-80.00|500.00>100.00";
+        QTest::newRow("more than he owes") << "900"
+                                           << "张三|320.00|-500.00|-|-|-180.00|500.00>0.00";
+    }
+    void theClerkChoosesTheTakeBack() {
+        QFETCH(QString, plan);
+        QFETCH(QString, row);
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.addAdvance(advance(1, "2026-11-10", "500"));
+        net.setRepayPlan(1, day("2026-11-01"), day("2026-11-30"), Money::parse(plan));
+        const Settlement s = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(s).first(), row);
+        // Another range keeps the proposal.
+        net.setRepayPlan(1, day("2026-11-01"), day("2026-11-30"), std::nullopt);
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(),
+                 QStringLiteral("张三|320.00|-320.00|-|-|-|500.00>180.00"));
+    }
+
+    // 住宿费 200 a month from November: a two-month range takes it twice, once per
+    // month; a month a closed period took is not taken again; a part of a month
+    // takes that month's; one-off items count on their day.
+    void standingDeductionsOncePerMonth_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("closeNovemberFirst");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("two months") << day("2026-11-01") << day("2026-12-31") << false
+                                    << QStringList{"住宿费 2026年11月 -200.00", "住宿费 2026年12月 -200.00",
+                                                   "工具损坏 2026/12/5 -30.00"}
+                                    << "李四|2000.00|-|-430.00|-|1570.00|0.00>0.00";
+        QTest::newRow("November closed before") << day("2026-11-01") << day("2026-12-31") << true
+                                                << QStringList{"住宿费 2026年12月 -200.00", "工具损坏 2026/12/5 -30.00"}
+                                                << "李四|2000.00|-|-230.00|-|1770.00|0.00>0.00";
+        QTest::newRow("part of a month") << day("2026-11-10") << day("2026-11-20") << false
+                                         << QStringList{"住宿费 2026年11月 -200.00"}
+                                         << "李四|-|-|-200.00|-|-200.00|0.00>0.00";
+        QTest::newRow("before it starts")
+            << day("2026-10-01") << day("2026-10-31") << false << QStringList{} << "李四|-|-|-|-|-|0.00>0.00";
+    }
+    void standingDeductionsOncePerMonth() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, closeNovemberFirst);
+        QFETCH(QStringList, items);
+        QFETCH(QString, row);
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        StandingDeduction rent;
+        rent.item = QStringLiteral("住宿费");
+        rent.monthly = m("200");
+        rent.monthFrom = QStringLiteral("2026-11");
+        net.saveStanding(2, {rent});
+        OneOffDeduction tool;
+        tool.workerId = 2;
+        tool.item = QStringLiteral("工具损坏");
+        tool.amount = m("30");
+        tool.day = day("2026-12-05");
+        tool.damage = true;
+        net.addOneOff(tool);
+        if (closeNovemberFirst)
+            ClosingStore(db.db()).close(day("2026-11-01"), day("2026-11-30"));
+        const Settlement s = settle(db, from, to);
+        QCOMPARE(deductionItems(s.rows.at(1)), items);
+        if (items.isEmpty()) {
+            QVERIFY(!s.netPay);
+            return;
+        }
+        QCOMPARE(netTexts(s).at(1), row);
+    }
+
+    // Closing takes each month once: recorded with the period, given back by 反结账.
+    void closingRecordsTheMonthsTaken() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        StandingDeduction rent;
+        rent.item = QStringLiteral("住宿费");
+        rent.monthly = m("200");
+        rent.monthFrom = QStringLiteral("2026-11");
+        rent.monthTo = QStringLiteral("2026-12");
+        net.saveStanding(2, {rent});
+        ClosingStore closing(db.db());
+        const int id = closing.close(day("2026-11-01"), day("2026-12-31")).id;
+        QCOMPARE(db.count(QStringLiteral("deduction_taken")), 2);
+        // The closed range shows what it recorded, whatever the item says now.
+        rent.dedId = net.standing(2).first().dedId;
+        rent.monthly = m("250");
+        net.saveStanding(2, {rent});
+        const Settlement recorded = settle(db, day("2026-11-01"), day("2026-12-31"));
+        QCOMPARE(deductionItems(recorded.rows.at(1)),
+                 (QStringList{"住宿费 2026年11月 -200.00", "住宿费 2026年12月 -200.00"}));
+        QCOMPARE(netTexts(recorded).at(1), QStringLiteral("李四|2000.00|-|-400.00|-|1600.00|0.00>0.00"));
+        closing.reopen(id);
+        QCOMPARE(db.count(QStringLiteral("deduction_taken")), 0);
+        QCOMPARE(db.count(QStringLiteral("closed_net")), 0);
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-12-31"))).at(1),
+                 QStringLiteral("李四|2000.00|-|-500.00|-|1500.00|0.00>0.00"));
+    }
+
+    // Rounding to 元: 1234.47 pays 1234 and carries 0.47 into the next month; over
+    // a year of closed months what was paid and what is still carried add up to
+    // what was earned, to the cent.
+    void roundingCarriesTheRemainder() {
+        TempDb db;
+        db.addWorker(1, QStringLiteral("张三"));
+        const char *wages[] = {"1234.47", "1000.10", "999.99",  "1500.50", "1200.01", "888.88",
+                               "1000.49", "1111.11", "1234.56", "999.50",  "1000.00", "1333.33"};
+        for (int i = 0; i < 12; ++i)
+            db.addSalary(1, QDate(2026, i + 1, 5).toString(Qt::ISODate), QStringLiteral("件"), 1, 1,
+                         m(wages[i]).toDouble());
+        NetPayStore net(db.db());
+        NetPay::Settings s;
+        s.unit = NetPay::RoundUnit::Yuan;
+        net.setSettings(s);
+        QCOMPARE(net.settings(), s);
+        ClosingStore closing(db.db());
+        Money earned, paid;
+        for (int i = 0; i < 12; ++i) {
+            const QDate from(2026, i + 1, 1);
+            const QDate to(2026, i + 1, from.daysInMonth());
+            const Settlement month = settle(db, from, to);
+            QVERIFY(month.netPay);
+            const SettleRow &r = month.rows.first();
+            if (i == 0) {
+                QCOMPARE(netTexts(month).first(), QStringLiteral("张三|1234.47|-|-|-0.47|1234.00|0.00>0.00"));
+                QCOMPARE(r.remainder, m("0.47"));
+            }
+            if (i == 1) {
+                // 1000.10 + 0.47 = 1000.57 pays 1001, -0.43 goes on.
+                QCOMPARE(r.carryIn, m("0.47"));
+                QCOMPARE(netTexts(month).first(), QStringLiteral("张三|1000.10|-|-|0.90|1001.00|0.00>0.00"));
+            }
+            // Every payout whole yuan, every row the sum of its printed parts.
+            QCOMPARE(r.net->millionths() % Money::kScale, 0);
+            QCOMPARE(*r.net, *r.pay + r.carry.value_or(Money()));
+            closing.close(from, to);
+            earned += *r.pay;
+            paid += *r.net;
+        }
+        const Settlement next = settle(db, QDate(2027, 1, 1), QDate(2027, 1, 31));
+        QCOMPARE((paid + next.rows.first().carryIn).fixed2(), earned.fixed2());
+        // The year as one range, read from the records, gives the same sums.
+        Money recordedPaid;
+        for (int i = 0; i < 12; ++i) {
+            const QDate from(2026, i + 1, 1);
+            recordedPaid += settle(db, from, QDate(2026, i + 1, from.daysInMonth())).netTotal;
+        }
+        QCOMPARE(recordedPaid, paid);
+    }
+
+    // The checks before paying: shown, never blocking (closing goes on).
+    void checksBeforePaying() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        NetPay::Settings s;
+        s.minimumWage = m("1900");
+        net.setSettings(s);
+        OneOffDeduction broken;
+        broken.workerId = 2;
+        broken.item = QStringLiteral("损坏赔偿");
+        broken.amount = m("250");
+        broken.day = day("2026-11-20");
+        broken.damage = true;
+        net.addOneOff(broken);
+        net.addAdvance(advance(1, "2026-11-10", "500"));
+        const Settlement november = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(november.checks,
+                 (QStringList{"张三：实发 0.00 元，不大于 0", "张三：应发 320.00 元，低于最低工资 1900.00 元",
+                              "李四：赔偿损失扣款 250.00 元，超过应发工资 1000.00 元的 20%",
+                              "李四：应发 1000.00 元，低于最低工资 1900.00 元"}));
+        QVERIFY(november.labelText().contains(QStringLiteral("发放前检查：4项")));
+        // Not a whole month: no minimum wage to compare with.
+        QCOMPARE(settle(db, day("2026-11-01"), day("2026-11-20")).checks.size(), 2);
+        ClosingStore(db.db()).close(day("2026-11-01"), day("2026-11-30"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetPay)
+#include "test_netpay.moc"
