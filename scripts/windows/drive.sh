@@ -5,8 +5,9 @@
 # save's own question answered), the settlement page, the payroll sheet's
 # preview and its export to PDF through Windows's file dialog.
 #   drive.sh 'C:\Program Files\Quillfen' DATA_DIR_ON_HOST OUT_DIR
-# The places clicked are those of the window's fixed layout (client
-# coordinates); every step waits for the window it needs.
+# The places clicked are client coordinates of the windows as they are laid
+# out under make windows-test (Wine, the shipped font); every step waits for
+# the window it needs.
 set -euo pipefail
 winprog=$1
 data=$2
@@ -112,8 +113,10 @@ click "$main" 410 115
 preview=$(window "工资发放表")
 sleep 3
 shot preview
-# 导出 ▸ PDF 文件…, the last entry of its menu.
-click "$preview" 205 11
+# 导出 ▸ PDF 文件…, the last entry of its menu. The tool bar's places depend on
+# the font (here the shipped one alone): a changed tool bar needs them measured
+# again on the pictures this script leaves.
+click "$preview" 173 11
 xdotool key Up Return
 dialog=$(window "导出为 PDF")
 sleep 1

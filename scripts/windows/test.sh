@@ -64,6 +64,8 @@ for t in pdftotext pdfinfo unzip; do
 done
 export WINEPREFIX=$CACHE/wine-tests
 WINEPREFIXES=$WINEPREFIX
+# A server left running in this prefix (an earlier run, a persistent one) ends first.
+$WINESERVER -k 2>/dev/null || true
 [ -d "$WINEPREFIX/drive_c" ] || $WINE wineboot -i >/dev/null 2>&1 </dev/null
 $WINESERVER -w
 # One Wine server for the whole run, its services started here: started by the

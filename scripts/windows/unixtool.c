@@ -8,46 +8,52 @@
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 #include <windows.h>
 
-int main(int argc, char **argv) {
-    char self[MAX_PATH], dir[MAX_PATH], tmp[MAX_PATH], done[MAX_PATH + 8], cmd[32768];
-    GetModuleFileNameA(NULL, self, MAX_PATH);
-    strcpy(dir, self);
-    char *base = strrchr(dir, '\\');
-    *base++ = 0;
-    char tool[MAX_PATH];
-    strcpy(tool, base);
-    tool[strlen(tool) - 4] = 0; /* ".exe" */
-    char tmpdir[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmpdir);
-    GetTempFileNameA(tmpdir, "qft", 0, tmp);
-    snprintf(done, sizeof done, "%s.done", tmp);
-    int n = snprintf(cmd, sizeof cmd, "\"%s\\%s-unix.exe\"", dir, tool);
-    for (int i = 1; i < argc; ++i)
-        n += snprintf(cmd + n, sizeof cmd - n, " \"%s\"", argv[i]);
-    SetEnvironmentVariableA("QF_UNIX_TOOL_OUT", tmp);
-    SetEnvironmentVariableA("QF_UNIX_TOOL_DONE", done);
-    STARTUPINFOA si = {sizeof si};
+/* The rest of this program's own command line, as Windows gave it (quotes and
+ * all, in UTF-16: a file name may be Chinese). */
+static const wchar_t *arguments(void) {
+    const wchar_t *p = GetCommandLineW();
+    int quoted = 0;
+    for (; *p && (quoted || (*p != L' ' && *p != L'\t')); ++p)
+        if (*p == L'"')
+            quoted = !quoted;
+    return p;
+}
+
+int main(void) {
+    wchar_t self[MAX_PATH], tmp[MAX_PATH], done[MAX_PATH + 8], tmpdir[MAX_PATH];
+    static wchar_t cmd[32768];
+    GetModuleFileNameW(NULL, self, MAX_PATH);
+    wchar_t *dot = wcsrchr(self, L'.');
+    *dot = 0; /* ".exe" */
+    GetTempPathW(MAX_PATH, tmpdir);
+    GetTempFileNameW(tmpdir, L"qft", 0, tmp);
+    swprintf(done, MAX_PATH + 8, L"%ls.done", tmp);
+    swprintf(cmd, 32768, L"\"%ls-unix.exe\"%ls", self, arguments());
+    SetEnvironmentVariableW(L"QF_UNIX_TOOL_OUT", tmp);
+    SetEnvironmentVariableW(L"QF_UNIX_TOOL_DONE", done);
+    STARTUPINFOW si = {sizeof si};
     PROCESS_INFORMATION pi;
-    if (!CreateProcessA(NULL, cmd, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-        fprintf(stderr, "%s: cannot start %s\n", tool, cmd);
+    if (!CreateProcessW(NULL, cmd, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        fwprintf(stderr, L"cannot start %ls\n", cmd);
         return 127;
     }
-    for (int waited = 0; GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; waited += 20) {
+    for (int waited = 0; GetFileAttributesW(done) == INVALID_FILE_ATTRIBUTES; waited += 20) {
         if (waited > 120000)
             return 124;
         Sleep(20);
     }
     int rc = 0;
-    FILE *d = fopen(done, "r");
+    FILE *d = _wfopen(done, L"r");
     if (d) {
         if (fscanf(d, "%d", &rc) != 1)
             rc = 1;
         fclose(d);
     }
     _setmode(_fileno(stdout), _O_BINARY);
-    FILE *f = fopen(tmp, "rb");
+    FILE *f = _wfopen(tmp, L"rb");
     if (f) {
         char buf[65536];
         size_t got;
@@ -56,7 +62,7 @@ int main(int argc, char **argv) {
         fclose(f);
     }
     fflush(stdout);
-    DeleteFileA(tmp);
-    DeleteFileA(done);
+    DeleteFileW(tmp);
+    DeleteFileW(done);
     return rc;
 }
