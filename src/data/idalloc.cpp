@@ -30,6 +30,7 @@ int nextWorkerId(Database &db) {
     return lowestGap(readIds(db, QStringLiteral("select id from worker where id >= 1"
                                                 " union select id from salary where id >= 1"
                                                 " union select id from JK where id >= 1"
+                                                " union select id from work_line where id >= 1"
                                                 " order by 1")));
 }
 
