@@ -80,8 +80,22 @@ sleep 1
 }
 say "a second program on the same folder asked, was answered 是 and ended: $out/second-program.png"
 
-# The day page: the first row's quantity, then 保存; the program asks whether
-# to compute the piece-rate wage (是) and says 保存完成.
+# 帮助: the manual beside the program, in its own window; Alt+F4 closes it.
+click "$main" 37 26
+help=$(window "Quillfen帮助及视频")
+sleep 2
+shot help
+xdotool key alt+F4
+sleep 1
+[ -z "$(xdotool search --onlyvisible --name '^Quillfen帮助及视频$' 2>/dev/null)" ] || {
+  say "the help window did not close"
+  exit 1
+}
+say "the manual in its window: $out/help.png"
+
+# The day page: the first row's quantity typed, Enter, then 保存. Where a
+# piece-rate wage differs from price × quantity the program asks whether to
+# compute it (是, y); then it says 保存完成 (Enter).
 click "$main" 70 177
 sleep 2
 click "$main" 600 128
@@ -98,12 +112,16 @@ shot day-saved
 xdotool key Return
 sleep 1
 today=$(date +%F)
-saved=$(sqlite3 "$data/db.mdb" "select worknum || ' ' || salary_day from salary where id = 1 and day = '$today'")
-say "day saved in db.mdb: employee 1 on $today: quantity and wage '$saved'"
-[ -n "$saved" ] || {
-  say "the day was not saved"
-  exit 1
-}
+saved=$(sqlite3 "$data/db.mdb" "select ifnull(unt, '') || ' ' || ifnull(salary_unt, '') || ' x ' || ifnull(worknum, '') || ' = ' || ifnull(salary_day, '')
+                                from salary where id = 1 and day = '$today'")
+say "day saved in db.mdb: employee 1 on $today: '$saved'"
+case "$saved" in
+  *" x 10.0 = "*) ;;
+  *)
+    say "the day was not saved as typed"
+    exit 1
+    ;;
+esac
 
 # The settlement page and the payroll sheet's preview.
 click "$main" 70 251
