@@ -20,8 +20,12 @@
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <thread>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 QAtomicInt connectionCounter;
@@ -82,7 +86,11 @@ private:
                 if (e.deadline <= now) {
                     // The statement's thread is inside libpq on this socket; the
                     // shut socket ends its wait with an error at once.
+#ifdef Q_OS_WIN
+                    ::shutdown(SOCKET(e.fd), SD_BOTH);
+#else
                     ::shutdown(e.fd, SHUT_RDWR);
+#endif
                     e.fired = true;
                 } else {
                     next = std::min(next, e.deadline);

@@ -359,6 +359,13 @@ public:
         }
     }
     QString vacuumInto(const QString &target) { return ::vacuumInto(m_conn.db(), target); }
+    // Windows renames no file over one that is open: the hold ends just before
+    // the rename there. (One program per data folder keeps our own out.)
+    void releaseForRename() {
+#ifdef Q_OS_WIN
+        m_conn.close();
+#endif
+    }
 
 private:
     QString m_file;
@@ -533,6 +540,8 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
                                       result.kept.isEmpty()
                                           ? QString()
                                           : QStringLiteral("恢复前的数据保留在 %1").arg(shown(result.kept))));
+        if (hold)
+            hold->releaseForRename();
         staged.commit();
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
@@ -579,6 +588,7 @@ void compact(const QString &dbFileGiven) {
         throw DbError(QStringLiteral("压缩数据库失败：%1\n%2").arg(failure, unchanged));
     }
     try {
+        hold.releaseForRename();
         FileSteps::publish(temp, dbFile);
     } catch (const DbError &e) {
         QFile::remove(temp);
