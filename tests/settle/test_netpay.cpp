@@ -180,6 +180,40 @@ private slots:
         QCOMPARE(net.balance(1, day("2026-12-31")), Money());
     }
 
+    // November took back November's advance, December December's. November,
+    // reopened to correct it, takes its own advance back again, as it did when it
+    // was paid: December's take-back was of another advance. Taking nothing would
+    // show him paid 200 more than he was and dock it from him again next time.
+    void aReopenedMonthTakesItsOwnAdvanceAgain() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.addAdvance(advance(1, "2026-11-10", "200"));
+        net.addAdvance(advance(1, "2026-12-10", "300"));
+        ClosingStore closing(db.db());
+        const int november = closing.close(day("2026-11-01"), day("2026-11-30")).id;
+        const QString paid = QStringLiteral("张三|320.00|-200.00|-|-|120.00|200.00>0.00");
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        closing.close(day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(),
+                 QStringLiteral("张三|400.00|-300.00|-|-|100.00|300.00>0.00"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), Money());
+
+        closing.reopen(november);
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("200"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        QCOMPARE(net.balance(1, day("2026-12-31")), Money());
+        // Both months reopened and November alone closed again: the same.
+        const auto periods = ClosedPeriods::all(db.db());
+        for (const ClosedPeriods::Period &p : periods)
+            closing.reopen(p.id);
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("300"));
+    }
+
     // The clerk's own take-back for the range; never more than he owes.
     void theClerkChoosesTheTakeBack_data() {
         QTest::addColumn<QString>("plan");
