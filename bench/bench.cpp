@@ -60,6 +60,8 @@ int main(int argc, char *argv[]) {
     const auto rewards = intOption("rewards", "50000");
     const auto seed = intOption("seed", "1");
     const auto runs = intOption("runs", "7");
+    // Work lines per employee and day (every day, every employee present); 0: none.
+    const auto lines = intOption("lines", "0");
     // The same operations on a PostgreSQL server: the workshop is generated into
     // db.mdb and copied into the (empty) server database first.
     const QCommandLineOption server{
@@ -79,6 +81,8 @@ int main(int argc, char *argv[]) {
     spec.rewards = parser.value(rewards).toInt();
     spec.seed = parser.value(seed).toUInt();
     spec.lastDay = QDate(2026, 6, 30);
+    spec.linesPerDay = parser.value(lines).toInt();
+    spec.linesForAll = true;
     const int n = std::max(1, parser.value(runs).toInt());
 
     WorkshopSize size;
@@ -88,10 +92,11 @@ int main(int argc, char *argv[]) {
         QElapsedTimer t;
         t.start();
         size = generateWorkshop(db, spec);
-        std::printf("# data: %d employees, %d salary rows, %d JK rows, %s..%s, %.1f MB, generated in %.1f s\n",
-                    size.employees, size.salaryRows, size.jkRows, qPrintable(size.firstDay.toString(Qt::ISODate)),
-                    qPrintable(size.lastDay.toString(Qt::ISODate)), QFileInfo(file).size() / 1048576.0,
-                    t.elapsed() / 1000.0);
+        std::printf("# data: %d employees, %d salary rows, %d JK rows, %d work lines, %s..%s, %.1f MB,"
+                    " generated in %.1f s\n",
+                    size.employees, size.salaryRows, size.jkRows, size.lineRows,
+                    qPrintable(size.firstDay.toString(Qt::ISODate)), qPrintable(size.lastDay.toString(Qt::ISODate)),
+                    QFileInfo(file).size() / 1048576.0, t.elapsed() / 1000.0);
     }
 
     QString location = file;

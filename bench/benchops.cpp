@@ -248,6 +248,7 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                    [db, payroll, all, monthStart, last] {
                        *payroll = SettlementStore(*db).summary(all, monthStart, last).rows;
                    }});
+    addLineOps(ops, ctx, db);
     addImportOps(ops, ctx, db);
     addMaintenanceOps(ops, ctx, db);
     return ops;

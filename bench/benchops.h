@@ -30,3 +30,5 @@ std::vector<BenchOp> benchOps(BenchContext &ctx);
 void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);
 // pinyin search and import; in benchimport.cpp.
 void addImportOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);
+// the work lines' save, opening and output report; in benchlines.cpp.
+void addLineOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db);

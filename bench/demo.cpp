@@ -1,5 +1,6 @@
 // quillfen-demo DIR: writes a small demo workshop into DIR/db.mdb (about 40
-// employees, 5 job types, the last two months entered).
+// employees, 5 job types, the last two months entered, the last month of them
+// by work lines from a price table of 3 styles × 5 processes).
 #include "data/database.h"
 #include "generator.h"
 #include "payout/bankstore.h"
@@ -95,10 +96,16 @@ int main(int argc, char *argv[]) {
         spec.rewards = 60;
         spec.deleted = 2;
         spec.seed = 7;
+        // A garment workshop's price table, and the last month entered by work lines.
+        spec.linesPerDay = 3;
+        spec.lineDays = 26;
+        spec.styles = 3;
+        spec.processes = 5;
         const WorkshopSize size = generateWorkshop(db, spec);
         addPayday(db, size);
-        std::printf("demo workshop: %d employees, %d wage rows, %d rewards and penalties in %s\n", size.employees,
-                    size.salaryRows, size.jkRows, qPrintable(file));
+        std::printf("demo workshop: %d employees, %d wage rows, %d rewards and penalties, %d price items,"
+                    " %d work lines in %s\n",
+                    size.employees, size.salaryRows, size.jkRows, size.priceItems, size.lineRows, qPrintable(file));
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/datetext.h"
+#include "worklines/worklines.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,9 @@ struct Unit {
 };
 const Unit kUnits[] = {{"件", 0.8, 2.5, 100, 220}, {"米", 0.4, 1.2, 200, 450}, {"小时", 18, 28, 8, 11},
                        {"个", 0.3, 0.9, 250, 600}, {"箱", 3, 6, 35, 70},       {"打", 2, 4, 50, 110}};
+const char *const kStyles[] = {"T恤", "衬衫", "裤子", "外套", "裙子", "卫衣", "马甲", "夹克", "童装", "工装"};
+const char *const kProcesses[] = {"裁片", "上领", "上袖", "锁边", "钉扣", "绣花",
+                                  "整烫", "包装", "车缝", "打枣", "上腰", "质检"};
 const char *const kRewardTexts[] = {"全勤奖", "加班补贴", "质量奖", "节日慰问", "超产奖"};
 const char *const kPenaltyTexts[] = {"迟到", "返工", "损坏工具", "早退", "违反安全规定"};
 
@@ -99,16 +103,66 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
             people << p;
         }
 
+        // The price table: each style's processes at prices of a few jiao.
+        struct Item {
+            int id;
+            WorkLines::Rate rate;
+        };
+        QList<Item> items;
+        if (spec.linesPerDay > 0) {
+            QSqlQuery it(db.handle());
+            it.prepare(QStringLiteral("insert into price_item (item_id, code, product, process, unit, retired,"
+                                      " provisional) values (?, ?, ?, ?, ?, 0, 0)"));
+            QSqlQuery rate(db.handle());
+            rate.prepare(QStringLiteral("insert into price_rate (item_id, from_day, price) values (?, '', ?)"));
+            const int styles = std::min<int>(spec.styles, int(std::size(kStyles)));
+            const int processes = std::min<int>(spec.processes, int(std::size(kProcesses)));
+            for (int st = 0; st < styles; ++st)
+                for (int pr = 0; pr < processes; ++pr) {
+                    const int id = int(items.size()) + 1;
+                    const Money price = Money::fromMillionths(std::int64_t(5 + pick(60)) * 10'000);
+                    run(it, {id, QStringLiteral("%1%2").arg(QChar(u'A' + st)).arg(pr + 1),
+                             QString::fromUtf8(kStyles[st]) + QString::number(8801 + st),
+                             QString::fromUtf8(kProcesses[pr]), QStringLiteral("件")});
+                    run(rate, {id, price.toDouble()});
+                    items << Item{id, {QString(), price}};
+                }
+            size.priceItems = int(items.size());
+        }
+        const int firstLineDay = spec.linesPerDay <= 0 ? int(days.size())
+                                 : spec.lineDays < 0   ? 0
+                                                       : std::max(0, int(days.size()) - spec.lineDays);
+        QSqlQuery line(db.handle());
+        line.prepare(
+            QStringLiteral("insert into work_line (id, day, seq, item_id, quantity, price, amount, note, team_id)"
+                           " values (?, ?, ?, ?, ?, ?, ?, '', NULL)"));
+
         QSqlQuery s(db.handle());
         s.prepare(QStringLiteral("insert into salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
                                  " values (?, ?, ?, ?, ?, ?, ?)"));
-        for (const QDate &d : days) {
+        for (int dayIndex = 0; dayIndex < days.size(); ++dayIndex) {
+            const QDate &d = days[dayIndex];
             const QString dayText = DateText::dayText(d);
             const int key = DateText::dayKey(d);
             for (const Person &p : people) {
                 if (pick(10) == 0) // a day off now and then
                     continue;
-                if (p.fixed) {
+                if (dayIndex >= firstLineDay && !items.isEmpty() && (!p.fixed || spec.linesForAll)) {
+                    // A day of work lines: several operations, the day row their sum.
+                    QList<WorkLines::Line> lines;
+                    for (int k = 0; k < spec.linesPerDay; ++k) {
+                        const Item &item = items.at(pick(int(items.size())));
+                        const Money qty = Money::fromMillionths(std::int64_t(10 + pick(70)) * 1'000'000);
+                        lines << WorkLines::Line{
+                            item.id, qty, item.rate.price, WorkLines::amountOf(item.rate.price, qty), QString(), 0};
+                        run(line, {p.id, dayText, k + 1, item.id, qty.toDouble(), item.rate.price.toDouble(),
+                                   lines.last().amount.toDouble()});
+                        ++size.lineRows;
+                    }
+                    const WorkLines::DaySum sum = WorkLines::daySum(lines);
+                    run(s, {key, p.id, WorkLines::LinesMethod, sum.price.toDouble(), sum.quantity.toDouble(),
+                            sum.wage.toDouble(), dayText});
+                } else if (p.fixed) {
                     run(s, {key, p.id, p.unit, 0.0, 0.0, cents(p.monthly / 26.0), dayText});
                 } else {
                     // Hours in halves, other units whole.

@@ -16,12 +16,20 @@ struct WorkshopSpec {
     int deleted = -1;    // deleted employees with orphaned rows; -1: about 2 %
     unsigned seed = 1;
     QDate lastDay = QDate::currentDate();
+    // Piece work by work lines: a price table of styles × processes, and on the
+    // last lineDays working days (-1: all) each employee present has this many
+    // lines, his day row their sum. 0: no price table, no lines.
+    int linesPerDay = 0;
+    int lineDays = -1;
+    int styles = 10, processes = 8;
+    bool linesForAll = false; // fixed-wage employees too (the benchmark's full load)
 };
 
 struct WorkshopSize {
     int employees = 0;
     int salaryRows = 0;
     int jkRows = 0;
+    int lineRows = 0, priceItems = 0;
     QDate firstDay, lastDay;
 };
 

@@ -14,6 +14,7 @@ pkgs=(
   sqlite3 libsqlite3-dev python3 dpkg-dev file desktop-file-utils unzip ccache clang-format
   libqt6sql6-psql postgresql libpq-dev
   libzip-dev libicu-dev
+  qt6-charts-dev libqt6charts6 libqt6opengl6-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

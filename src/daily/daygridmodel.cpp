@@ -121,7 +121,8 @@ QList<int> DayGridModel::sheetIndexes(const QList<int> &rows) const {
 
 void DayGridModel::rowsChanged(const QList<int> &rows) {
     for (int r : rows)
-        emit dataChanged(index(r, ColUnt), index(r, ColWage), {Qt::DisplayRole});
+        if (r >= 0)
+            emit dataChanged(index(r, ColUnt), index(r, ColWage), {Qt::DisplayRole});
 }
 
 int DayGridModel::rowCount(const QModelIndex &parent) const {

@@ -49,6 +49,14 @@ public:
     int hiddenWarnings() const;
     static int columnOf(DayWarning::Cell cell);
 
+    // Employee `index` of the sheet changed outside the grid (his work lines).
+    void employeeChanged(int index) { rowsChanged({int(m_rows.indexOf(index))}); }
+    // Several employees changed (a team work's members).
+    void allChanged() {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0, ColUnt), index(int(m_rows.size()) - 1, ColWage), {Qt::DisplayRole});
+    }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -18,6 +18,10 @@
 #include "widgets/prompter.h"
 #include "widgets/stripedlist.h"
 #include "widgets/toolstrip.h"
+#include "worklines/pricestore.h"
+#include "worklines/pricetabledialog.h"
+#include "worklines/teamworkdialog.h"
+#include "worklines/worklinepanel.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -242,10 +246,30 @@ void DayPage::buildBody() {
         keys << a->shortcut();
     m_editors->passKeys(keys);
 
+    // A worker's work lines open under the grid, only when asked for.
+    m_lines = new WorkLinePanel(m_sheet, m_spl1);
+    m_lines->hide();
+    connect(m_lines, &WorkLinePanel::linesChanged, this, [this](int index) {
+        if (index < 0)
+            m_model->allChanged();
+        else
+            m_model->employeeChanged(index);
+        showDayState();
+    });
+    connect(m_lines, &WorkLinePanel::done, this, [this] {
+        m_lines->hide();
+        m_lv2->setFocus();
+        // On to the next worker, as Enter in the grid goes.
+        const QModelIndex at = m_lv2->currentIndex();
+        if (at.isValid() && at.row() + 1 < m_model->rowCount())
+            m_lv2->setCurrentIndex(m_model->index(at.row() + 1, at.column()));
+    });
     m_adjust = new AdjustPanel(m_ctx, m_spl1);
     m_spl1->setStretchFactor(0, 1);
     m_spl1->setStretchFactor(1, 0);
-    m_spl1->setSizes({400, 88 + 34});
+    m_spl1->setStretchFactor(2, 0);
+    // The grid, the lines (hidden until opened), the rewards.
+    m_spl1->setSizes({400, 0, 88 + 34});
 
     m_lblDayHeji = new QLabel(QStringLiteral("当天合计："));
     m_lblDayHeji->setObjectName(QStringLiteral("lblDayHeji"));
@@ -297,6 +321,80 @@ void DayPage::buildMenu() {
     add("N7", QStringLiteral("全选(&Z)"), &DayPage::N7Click);
     m_pm1->addSeparator();
     add("actImportDays", QStringLiteral("导入工资记录(&I)..."), &DayPage::importDays);
+    m_pm1->addSeparator();
+    add("actLines", QStringLiteral("计件明细(&M)"), &DayPage::openLines, QKeySequence(Qt::Key_F3));
+    add("actTeamWork", QStringLiteral("集体计件(&T)..."), &DayPage::openTeamWork, QKeySequence(Qt::CTRL | Qt::Key_T));
+    add("actPriceTable", QStringLiteral("工价表(&G)..."), &DayPage::openPriceTable);
+}
+
+void DayPage::openTeamWork() {
+    guarded(m_ctx.mainWindow, [this] {
+        commitEditors();
+        if (m_closed) {
+            m_sheet.ensureOpen();
+            return;
+        }
+        QList<TeamWorkDialog::Member> members;
+        for (int row : selectedRows()) {
+            const int i = m_model->sheetIndex(row);
+            members << TeamWorkDialog::Member{m_sheet.rows[i].WorkerId, m_sheet.rows[i].WorkerName};
+        }
+        if (members.size() < 2) {
+            Prompter::get().validation(
+                m_ctx.mainWindow,
+                QStringLiteral("请先在表格中选中参加集体计件的员工（至少两人，按住 Ctrl 或 Shift 选）。"));
+            return;
+        }
+        const QList<WorkLines::PriceItem> items = PriceStore(*m_ctx.db).items();
+        TeamWorkDialog d(items, members, m_sheet.dayText(), m_ctx.mainWindow);
+        if (d.exec() != QDialog::Accepted)
+            return;
+        m_sheet.addTeam(d.team(), d.shares());
+        m_model->allChanged();
+        showDayState();
+        m_lines->refresh();
+    });
+}
+
+void DayPage::openLines() {
+    guarded(m_ctx.mainWindow, [this] {
+        commitEditors();
+        const QModelIndex at = m_lv2->currentIndex();
+        const int index = at.isValid() ? m_model->sheetIndex(at.row()) : -1;
+        if (index < 0)
+            return;
+        if (!m_priceItemsRead) {
+            m_lines->setItems(PriceStore(*m_ctx.db).items());
+            m_priceItemsRead = true;
+        }
+        if (m_lines->isHidden()) {
+            const int total = m_spl1->height();
+            const QList<int> was = m_spl1->sizes();
+            m_lines->show();
+            m_spl1->setSizes({std::max(120, total - 230 - was.value(2)), 230, was.value(2)});
+        }
+        m_lines->openFor(index, m_closed);
+    });
+}
+
+void DayPage::openPriceTable() {
+    commitEditors();
+    PriceTableDialog d(*m_ctx.db, m_ctx.mainWindow);
+    d.exec();
+    // Final prices rewrote stored lines: a day without unsaved changes shows them.
+    if (d.linesChanged() && !m_sheet.isUnsaved())
+        guarded(m_ctx.mainWindow, [this] {
+            actLoadDayArrExecute();
+            fillGrid(m_tv1->currentItem() ? m_tv1->currentItem()->text(0) : JobTypeNodes::All);
+            ReShowDayHeji();
+        });
+    // The lines choose from the table as it is now.
+    guarded(m_ctx.mainWindow, [this] {
+        m_lines->setItems(PriceStore(*m_ctx.db).items());
+        m_priceItemsRead = true;
+        if (!m_lines->isHidden())
+            m_lines->openFor(m_lines->employee(), m_closed);
+    });
 }
 
 QTreeView *DayPage::grid() const {
@@ -312,6 +410,8 @@ void DayPage::enterPage() {
 }
 
 void DayPage::actLoadDayArrExecute() {
+    m_lines->hide();
+    m_priceItemsRead = false;
     m_sheet.load(m_dtp1->dateTime());
     m_replacedReason.clear();
     // The marks of the day before go with it.
@@ -624,6 +724,9 @@ void DayPage::ReShowDayHeji() {
 
 void DayPage::showDayState() {
     ReShowDayHeji();
+    // An undo or a copy may have changed the lines shown.
+    if (!m_lines->isHidden())
+        m_lines->refresh();
     m_model->setWarnings(dayWarnings(m_sheet));
     m_editors->updateTips();
     m_actUndoDay->setEnabled(!m_closed && m_sheet.canUndo());
@@ -689,6 +792,9 @@ void DayPage::actCopyPrevDayExecute() {
             parts << QStringLiteral("%1 行当天已有数据，没有改动").arg(plan.entered.size());
         if (!plan.noEarlier.isEmpty())
             parts << QStringLiteral("%1 人在这一天之前没有记录").arg(plan.noEarlier.size());
+        if (!plan.byLines.isEmpty())
+            parts << QStringLiteral("%1 人上次的计件明细都是集体计件或已停用的项目，没有复制，请按 F3 录入")
+                         .arg(plan.byLines.size());
         if (whole && !plan.fills.isEmpty()) {
             // Typing starts on the first row filled: a digit opens its quantity.
             const QModelIndex first = m_model->index(m_model->rowOf(plan.fills.first().index), 0);

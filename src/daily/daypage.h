@@ -20,6 +20,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolStrip;
+class WorkLinePanel;
 
 // The day page: the tool strip pnl2 and the body pnl3 with the job-type tree tv1,
 // the day grid lv2 (a view of the day sheet) with its cell editors, and the
@@ -47,6 +48,7 @@ public:
     QTreeView *grid() const;
     DayGridModel *gridModel() const { return m_model; }
     CellEditors *editors() const { return m_editors; }
+    WorkLinePanel *linesPanel() const { return m_lines; }
 
 public slots:
     void actLoadDayArrExecute();
@@ -63,6 +65,12 @@ public slots:
     // Day entries from a spreadsheet, after its preview; the shown day is
     // offered for saving first and loaded again after.
     void importDays();
+    // F3 on a worker's row: his work lines of the day, below the grid.
+    void openLines();
+    // 集体计件 for the workers selected on the grid.
+    void openTeamWork();
+    // 工价表: the price table's dialog.
+    void openPriceTable();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,4 +130,6 @@ private:
     QString m_message; // the page's last word in the status bar
     bool m_closed = false;
     bool m_inDateChange = false;
+    WorkLinePanel *m_lines = nullptr;
+    bool m_priceItemsRead = false; // the lines' items read since the day was loaded
 };

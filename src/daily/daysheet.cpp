@@ -5,6 +5,8 @@
 #include "data/datetext.h"
 #include "data/money.h"
 #include "data/numtext.h"
+#include "worklines/pricestore.h"
+#include "worklines/worklinestore.h"
 
 #include <QHash>
 #include <algorithm>
@@ -37,6 +39,11 @@ void DaySheet::load(const QDateTime &picked) {
     m_history.reset();
     m_undo.clear();
     m_stamp.clear();
+    m_lines.clear();
+    m_linesChanged.clear();
+    m_teams.clear();
+    m_teamsRemoved.clear();
+    m_linesStamp.clear();
     // Start empty, so a failing load leaves no rows of the previous date behind
     // under the new one.
     rows.clear();
@@ -53,6 +60,9 @@ void DaySheet::load(const QDateTime &picked) {
         for (const DayStore::Employee &e : std::as_const(employees))
             shown.append(e.id);
         m_stamp = m_store.dayStamp(EdDate, shown);
+        WorkLineStore lineStore(m_db);
+        m_lines = lineStore.dayLines(EdDate, &m_linesStamp);
+        m_teams = lineStore.dayTeams(EdDate);
     });
 
     QList<DayRow> loaded;
@@ -63,7 +73,9 @@ void DaySheet::load(const QDateTime &picked) {
         row.WorkerId = e.id;
         row.WorkerName = e.name;
         row.WorkerClass = e.className;
-        if (const auto it = latest.constFind(e.id); it != latest.constEnd()) {
+        // The sum of a day's lines is no billing method to offer on a day without them.
+        if (const auto it = latest.constFind(e.id);
+            it != latest.constEnd() && (it->unt != WorkLines::LinesMethod || m_lines.contains(e.id))) {
             row.DefUnt = it->unt;
             row.DefSalary = it->salaryUnt;
         }
@@ -142,6 +154,10 @@ void DaySheet::setDayValues(int i, const QString &unt, const QString &price, con
 }
 void DaySheet::checkEdits(int i, const DayTexts &edited) const {
     const DayTexts shown = shownTexts(i);
+    if (edited != shown && hasLines(i))
+        throw DbError(QStringLiteral("%1 当天按计件明细计工资，请在他的明细中修改。").arg(rows[i].WorkerName));
+    if (edited.unt != shown.unt && edited.unt == WorkLines::LinesMethod)
+        throw DbError(QStringLiteral("“%1”是计件明细的合计，请录入明细，不要直接选择。").arg(WorkLines::LinesMethod));
     const struct {
         const QString &text, &before;
         const char *column;
@@ -281,6 +297,8 @@ DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
     if (indexes.isEmpty())
         return plan;
     const History &h = history();
+    QHash<int, WorkLines::PriceItem> items;
+    QHash<QString, QHash<int, QList<WorkLines::Line>>> linesOf; // by day, read once each
     for (int i : indexes) {
         const DayRow &r = rows[i];
         if (r.hasDayValues()) {
@@ -293,6 +311,37 @@ DaySheet::CopyPlan DaySheet::previousDayPlan(const QList<int> &indexes) {
             continue;
         }
         const DayStore::PastRow &p = it->first();
+        // A sum of work lines: the lines are copied, at the table's prices of this day.
+        if (p.unt == WorkLines::LinesMethod) {
+            const QString fromDay = DateText::dayText(p.date());
+            if (!linesOf.contains(fromDay)) {
+                if (items.isEmpty())
+                    items = PriceStore(m_db).itemsById();
+                linesOf.insert(fromDay, WorkLineStore(m_db).dayLines(fromDay));
+            }
+            QList<WorkLines::Line> copied;
+            for (WorkLines::Line l : linesOf.value(fromDay).value(r.WorkerId)) {
+                const auto item = items.constFind(l.itemId);
+                // A team's share is the team's to enter; a retired item is entered no more.
+                if (l.teamId != 0 || item == items.constEnd() || item->retired)
+                    continue;
+                if (const std::optional<Money> price = item->priceOn(EdDate))
+                    l.price = *price;
+                l.amount = WorkLines::amountOf(l.price, l.quantity);
+                copied << l;
+            }
+            if (copied.isEmpty()) {
+                plan.byLines.append(i);
+                continue;
+            }
+            const WorkLines::DaySum sum = WorkLines::daySum(copied);
+            plan.fills.append(
+                {i,
+                 {WorkLines::LinesMethod, sum.price.general(), sum.quantity.general(), sum.wage.general()},
+                 fromDay,
+                 copied});
+            continue;
+        }
         DayTexts t;
         t.unt = p.unt;
         if (p.unt == FixedWage) {
@@ -320,16 +369,22 @@ DaySheet::CopyPlan DaySheet::copyPreviousDay(const QList<int> &indexes) {
     for (const PreviousDayFill &f : plan.fills)
         filled.append(f.index);
     remember(QStringLiteral("复制上一工作日（%1 行）").arg(filled.size()), filled);
-    for (const PreviousDayFill &f : plan.fills)
-        setDayValues(f.index, f.texts.unt, f.texts.price, f.texts.quantity, f.texts.wage);
+    for (const PreviousDayFill &f : plan.fills) {
+        if (f.lines.isEmpty())
+            setDayValues(f.index, f.texts.unt, f.texts.price, f.texts.quantity, f.texts.wage);
+        else
+            applyLines(f.index, f.lines);
+    }
     return plan;
 }
 
 void DaySheet::remember(const QString &what, const QList<int> &indexes) {
-    UndoStep step{what, {}, m_unsaved};
+    UndoStep step{what, {}, m_unsaved, {}, m_teams, m_teamsRemoved};
     step.rows.reserve(indexes.size());
-    for (int i : indexes)
+    for (int i : indexes) {
         step.rows.append({i, rows[i]});
+        step.lines.append(m_lines.value(rows[i].WorkerId));
+    }
     m_undo.append(std::move(step));
     // Enough for a day's work; the oldest steps go first.
     constexpr qsizetype kSteps = 200;
@@ -340,8 +395,10 @@ void DaySheet::remember(const QString &what, const QList<int> &indexes) {
 void DaySheet::forgetUnchanged() {
     if (m_undo.isEmpty())
         return;
-    for (const auto &[i, before] : std::as_const(m_undo.last().rows)) {
-        if (!(rows[i] == before))
+    const UndoStep &last = m_undo.last();
+    for (qsizetype k = 0; k < last.rows.size(); ++k) {
+        const auto &[i, before] = last.rows[k];
+        if (!(rows[i] == before) || m_lines.value(rows[i].WorkerId) != last.lines.value(k))
             return;
     }
     m_undo.removeLast();
@@ -353,12 +410,24 @@ DaySheet::Undone DaySheet::undo() {
         return done;
     const UndoStep step = m_undo.takeLast();
     done.what = step.what;
-    for (const auto &[i, before] : step.rows) {
+    for (qsizetype k = 0; k < step.rows.size(); ++k) {
+        const auto &[i, before] = step.rows[k];
         if (i < rows.size() && rows[i].WorkerId == before.WorkerId) {
             rows[i] = before;
+            // The lines the row was the sum of come back with it.
+            const QList<WorkLines::Line> &lines = step.lines.value(k);
+            if (m_lines.value(before.WorkerId) != lines) {
+                if (lines.isEmpty())
+                    m_lines.remove(before.WorkerId);
+                else
+                    m_lines.insert(before.WorkerId, lines);
+                m_linesChanged.insert(before.WorkerId);
+            }
             done.indexes.append(i);
         }
     }
+    m_teams = step.teams;
+    m_teamsRemoved = step.teamsRemoved;
     m_unsaved = step.unsaved;
     return done;
 }
@@ -366,12 +435,23 @@ DaySheet::Undone DaySheet::undo() {
 void DaySheet::clearRows(const QList<int> &indexes) {
     if (!indexes.isEmpty()) {
         m_store.ensureOpen(EdDate);
+        for (int s : indexes) {
+            for (const WorkLines::Line &l : m_lines.value(rows[s].WorkerId)) {
+                // A share cleared alone would leave the team's shares short of its total.
+                if (l.teamId != 0)
+                    throw DbError(QStringLiteral("%1 当天有集体计件，请先在他的计件明细中删除集体计件，再清空。")
+                                      .arg(rows[s].WorkerName));
+            }
+        }
         remember(QStringLiteral("清空（%1 行）").arg(indexes.size()), indexes);
     }
     for (int s : indexes) {
         DayRow &r = rows[s];
         for (QString *text : {&r.theUnt, &r.Salary_Unt, &r.WorkNum, &r.Salary_Day, &r.DefUnt, &r.DefSalary})
             text->clear();
+        // The lines go with the day row they sum to.
+        if (m_lines.remove(r.WorkerId) > 0)
+            m_linesChanged.insert(r.WorkerId);
     }
     if (!indexes.isEmpty()) {
         forgetUnchanged();
@@ -389,7 +469,7 @@ QList<int> DaySheet::calculateRows(const QList<int> &indexes) {
         // With the unit price the grid shows: a default standing in for a stored 0 counts.
         const QString price = shownPrice(s);
         DayRow &r = rows[s];
-        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || r.WorkNum.isEmpty() || price.isEmpty())
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || r.WorkNum.isEmpty() || price.isEmpty() || hasLines(s))
             continue;
         r.Salary_Unt = price;
         r.Salary_Day = dayWage(price, r.WorkNum);
@@ -412,7 +492,7 @@ QList<int> DaySheet::wageMismatches() const {
     for (int i = 0; i < workerNum(); ++i) {
         const QString price = shownPrice(i);
         const DayRow &r = rows[i];
-        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price))
+        if (r.theUnt.isEmpty() || r.theUnt == FixedWage || emptyOrZero(r.WorkNum) || emptyOrZero(price) || hasLines(i))
             continue;
         try {
             // A wage typed as the product in whole cents (218.88 for 25.75 × 8.5) is what
@@ -450,7 +530,7 @@ QStringList DaySheet::billingChoices() {
         // it waits until the choices are first wanted.
         QStringList list{FixedWage};
         for (const QString &u : m_store.billingMethods()) {
-            if (u != FixedWage)
+            if (u != FixedWage && u != WorkLines::LinesMethod)
                 list.append(u);
         }
         m_choices = list;
@@ -479,11 +559,82 @@ QList<DayStore::SalaryRow> DaySheet::rowsToSave() const {
 bool DaySheet::save() {
     if (!m_unsaved)
         return false;
-    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds());
+    QByteArray linesStamp = m_linesStamp;
+    QHash<int, int> newTeamIds;
+    const auto writeLines = [&] {
+        if (m_linesChanged.isEmpty())
+            return;
+        WorkLineStore lineStore(m_db);
+        // Lines another desk saved for the day since the load are not written over.
+        if (lineStore.dayStamp(EdDate) != m_linesStamp)
+            throw DayChangedError(EdDate);
+        QList<WorkLines::Team> added;
+        for (const WorkLines::Team &t : std::as_const(m_teams))
+            if (t.teamId < 0)
+                added << t;
+        const QHash<int, int> ids = lineStore.writeTeams(EdDate, added, m_teamsRemoved);
+        QHash<int, QList<WorkLines::Line>> changed;
+        for (int id : std::as_const(m_linesChanged)) {
+            QList<WorkLines::Line> lines = m_lines.value(id);
+            for (WorkLines::Line &l : lines)
+                if (l.teamId < 0)
+                    l.teamId = ids.value(l.teamId);
+            changed.insert(id, lines);
+        }
+        lineStore.replaceLines(EdDate, changed);
+        newTeamIds = ids;
+        linesStamp = lineStore.dayStamp(EdDate);
+    };
+    m_stamp = m_store.saveDay(EdDate, m_dayKey, rowsToSave(), m_stamp, workerIds(), writeLines);
+    m_linesStamp = linesStamp;
+    m_linesChanged.clear();
+    m_teamsRemoved.clear();
+    // The saved teams take their stored ids, on the sheet as in the file.
+    for (auto it = newTeamIds.cbegin(); it != newTeamIds.cend(); ++it) {
+        WorkLines::Team t = m_teams.take(it.key());
+        t.teamId = it.value();
+        m_teams.insert(t.teamId, t);
+    }
+    if (!newTeamIds.isEmpty())
+        for (QList<WorkLines::Line> &lines : m_lines)
+            for (WorkLines::Line &l : lines)
+                if (l.teamId < 0)
+                    l.teamId = newTeamIds.value(l.teamId);
     m_unsaved = false;
     // What is saved is where an undo would start again from: the file.
     m_undo.clear();
     return true;
+}
+
+void DaySheet::setLines(int i, const QList<WorkLines::Line> &lines) {
+    m_store.ensureOpen(EdDate);
+    if (lines.isEmpty() && !m_lines.contains(rows[i].WorkerId))
+        return;
+    remember(QStringLiteral("%1 的计件明细").arg(rows[i].WorkerName), {i});
+    applyLines(i, lines);
+}
+
+void DaySheet::applyLines(int i, const QList<WorkLines::Line> &lines) {
+    DayRow &r = rows[i];
+    if (lines.isEmpty()) {
+        if (!m_lines.contains(r.WorkerId))
+            return;
+        m_lines.remove(r.WorkerId);
+        r.theUnt.clear();
+        r.Salary_Unt.clear();
+        r.WorkNum.clear();
+        r.Salary_Day.clear();
+    } else {
+        const WorkLines::DaySum sum = WorkLines::daySum(lines);
+        m_lines.insert(r.WorkerId, lines);
+        r.theUnt = WorkLines::LinesMethod;
+        r.Salary_Unt = sum.price.general();
+        r.WorkNum = sum.quantity.general();
+        r.Salary_Day = sum.wage.general();
+    }
+    r.written |= AllCells;
+    m_linesChanged.insert(r.WorkerId);
+    m_unsaved = true;
 }
 
 QStringList DaySheet::column(QString DayRow::*field) const {
@@ -500,4 +651,49 @@ QList<int> DaySheet::workerIds() const {
     for (const DayRow &r : rows)
         ids.append(r.WorkerId);
     return ids;
+}
+
+int DaySheet::addTeam(WorkLines::Team team, const QList<WorkLines::TeamShare> &shares) {
+    m_store.ensureOpen(EdDate);
+    QList<int> at;
+    for (const WorkLines::TeamShare &share : shares) {
+        int index = -1;
+        for (int i = 0; i < workerNum() && index < 0; ++i)
+            if (rows[i].WorkerId == share.workerId)
+                index = i;
+        if (index < 0)
+            throw DbError(QStringLiteral("集体计件的成员（编号 %1）不在本页上。").arg(share.workerId));
+        at << index;
+    }
+    remember(QStringLiteral("集体计件（%1 人）").arg(shares.size()), at);
+    team.teamId = m_nextTeam--;
+    m_teams.insert(team.teamId, team);
+    for (qsizetype k = 0; k < shares.size(); ++k) {
+        QList<WorkLines::Line> lines = this->lines(at[k]);
+        lines.append({team.itemId, shares[k].quantity, team.price, shares[k].amount, team.note, team.teamId});
+        applyLines(at[k], lines);
+    }
+    return team.teamId;
+}
+
+void DaySheet::removeTeam(int teamId) {
+    m_store.ensureOpen(EdDate);
+    const QList<int> members = teamMembers(teamId);
+    remember(QStringLiteral("删除集体计件（%1 人）").arg(members.size()), members);
+    for (int i : members) {
+        QList<WorkLines::Line> lines = this->lines(i);
+        lines.removeIf([teamId](const WorkLines::Line &l) { return l.teamId == teamId; });
+        applyLines(i, lines);
+    }
+    if (m_teams.remove(teamId) > 0 && teamId > 0)
+        m_teamsRemoved << teamId;
+}
+
+QList<int> DaySheet::teamMembers(int teamId) const {
+    QList<int> out;
+    for (int i = 0; i < workerNum(); ++i)
+        for (const WorkLines::Line &l : m_lines.value(rows[i].WorkerId))
+            if (l.teamId == teamId && !out.contains(i))
+                out << i;
+    return out;
 }

@@ -2,10 +2,12 @@
 
 #include "daily/daystore.h"
 #include "staff/jobtypenodes.h"
+#include "worklines/worklines.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -128,11 +130,15 @@ public:
         int index = 0;
         DayTexts texts;
         QString fromDay; // the day text of his row it copies
+        // When that row was the sum of work lines: the lines copied, at the prices
+        // the table has for this day (the day's texts are their sum).
+        QList<WorkLines::Line> lines;
     };
     struct CopyPlan {
         QList<PreviousDayFill> fills;
         QList<int> entered;   // rows with a value of their own on this day: left alone
         QList<int> noEarlier; // employees without a row before this day
+        QList<int> byLines;   // whose latest row is the sum of lines none of which can be copied
     };
     // The rows copying fills among the given employees: each employee whose row
     // holds no value of its own on this day (shown defaults do not count) gets,
@@ -175,6 +181,28 @@ public:
     // The rows a save writes.
     QList<DayStore::SalaryRow> rowsToSave() const;
 
+    // The work lines of employee i's day (none for most workshops). A worker
+    // with lines is paid their sum: his row's values are the lines' day sum
+    // and are not edited in the grid.
+    bool hasLines(int i) const { return m_lines.contains(rows[i].WorkerId); }
+    QList<WorkLines::Line> lines(int i) const { return m_lines.value(rows[i].WorkerId); }
+    // Employee i's lines become these (none: the day row is emptied with
+    // them), his row their sum; written with the next save. Throws DbError,
+    // changing nothing, on a day of a closed period.
+    void setLines(int i, const QList<WorkLines::Line> &lines);
+    // Team work (集体计件): its shares become lines of its members (employees of
+    // the sheet by id), each marked with the team; written with the next save.
+    // Throws DbError, changing nothing, on a day of a closed period or when a
+    // member is not on the sheet. Returns the team's id (below 0 until saved).
+    int addTeam(WorkLines::Team team, const QList<WorkLines::TeamShare> &shares);
+    // Removes a team work with all its shares.
+    void removeTeam(int teamId);
+    const QHash<int, WorkLines::Team> &teams() const { return m_teams; }
+    // The sheet index of each member of a team, in the order of his lines.
+    QList<int> teamMembers(int teamId) const;
+    // Lines changed since the load or the last save.
+    bool linesChanged() const { return !m_linesChanged.isEmpty(); }
+
     // One field of every row, in sheet order.
     QStringList column(QString DayRow::*field) const;
     QList<int> workerIds() const;
@@ -194,7 +222,13 @@ private:
         QString what;
         QList<std::pair<int, DayRow>> rows;
         bool unsaved = false;
+        // The work lines of each row's employee as they were, and the team works.
+        QList<QList<WorkLines::Line>> lines;
+        QHash<int, WorkLines::Team> teams;
+        QList<int> teamsRemoved;
     };
+    // setLines() without an undo step of its own.
+    void applyLines(int i, const QList<WorkLines::Line> &lines);
 
     Database &m_db;
     DayStore m_store;
@@ -203,6 +237,12 @@ private:
     QDateTime m_loadedDate;
     bool m_unsaved = false;
     std::optional<QStringList> m_choices;
+    QHash<int, QList<WorkLines::Line>> m_lines; // by employee id
+    QSet<int> m_linesChanged;
+    QByteArray m_linesStamp; // the day's stored lines as loaded or last saved
+    QHash<int, WorkLines::Team> m_teams;
+    QList<int> m_teamsRemoved; // stored teams to delete with the next save
+    int m_nextTeam = -1;
     std::optional<History> m_history;
     QList<UndoStep> m_undo;
 };

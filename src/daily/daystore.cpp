@@ -208,7 +208,8 @@ QStringList DayStore::billingMethods() {
 }
 
 QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
-                             const QByteArray &expectedStamp, QList<int> employees) {
+                             const QByteArray &expectedStamp, QList<int> employees,
+                             const std::function<void()> &alsoWrite) {
     if (employees.isEmpty()) {
         for (const SalaryRow &r : rows)
             employees.append(r.id);
@@ -236,6 +237,8 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
             if (now != expectedStamp)
                 throw DayChangedError(dayText, DayChangedError::Employees);
         }
+        if (alsoWrite)
+            alsoWrite();
         QHash<int, QList<Stored>> stored;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, id, ord, unt, salary_unt, worknum, salary_day"
                                                " FROM salary WHERE day = ? ORDER BY rowid"),

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class Database;
 
@@ -95,8 +96,11 @@ public:
     // throws DayChangedError and nothing is written. A day of a closed period is
     // refused with DbError before anything is written. Returns the stamp of the
     // saved day.
+    // alsoWrite, when given, runs inside the same transaction after the checks
+    // and before the rows are written (the day's work lines).
     QByteArray saveDay(const QString &dayText, int dayKey, const QList<SalaryRow> &rows,
-                       const QByteArray &expectedStamp = QByteArray(), QList<int> employees = {});
+                       const QByteArray &expectedStamp = QByteArray(), QList<int> employees = {},
+                       const std::function<void()> &alsoWrite = {});
     // Throws DbError naming the period when the day lies in a closed one.
     void ensureOpen(const QString &dayText);
 

@@ -48,7 +48,8 @@ QList<DayWarning> dayWarnings(DaySheet &sheet) {
                               .arg(h.quantityDays.value(r.WorkerId))
                               .arg(NumText::general(*m))});
         const QString price = sheet.shownPrice(i);
-        if (!emptyOrZero(price)) {
+        // The unit price of a sum of work lines is their average: it changes with the lines.
+        if (!emptyOrZero(price) && r.theUnt != WorkLines::LinesMethod) {
             for (const DayStore::PastRow &p : past) {
                 const double last = p.salaryUnt.toDouble();
                 if (p.unt != r.theUnt || last == 0)

@@ -312,6 +312,52 @@ const TableDef kTables[] = {
     {"bank_layout",
      Database::netPayStep,
      {{"layout", "TEXT", "text"}, {"pos", "INTEGER", "integer"}, {"field", "TEXT", "text"}, {"title", "TEXT", "text"}}},
+    // The price table: items (a product or style × a process) and their prices,
+    // each from a day on ("" for from the start).
+    {"price_item",
+     Database::workLinesStep,
+     {{"item_id", "INTEGER", "integer"},
+      {"code", "TEXT", "text"},
+      {"product", "TEXT", "text"},
+      {"process", "TEXT", "text"},
+      {"unit", "TEXT", "text"},
+      {"retired", "INTEGER", "integer"},
+      {"provisional", "INTEGER", "integer"}}},
+    {"price_rate",
+     Database::workLinesStep,
+     {{"item_id", "INTEGER", "integer"},
+      {"from_day", "TEXT", "text COLLATE \"C\""},
+      {"price", "REAL", "double precision"}},
+     {{"price_rate_item_idx", "item_id", Database::workLinesStep}}},
+    // A worker's work lines of a day, in the order entered (seq); their sum is
+    // his salary row of the day. team_id names the team work a line is a share of.
+    {"work_line",
+     Database::workLinesStep,
+     {{"id", "INTEGER", "integer"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"seq", "INTEGER", "integer"},
+      {"item_id", "INTEGER", "integer"},
+      {"quantity", "REAL", "double precision"},
+      {"price", "REAL", "double precision"},
+      {"amount", "REAL", "double precision"},
+      {"note", "TEXT", "text"},
+      {"team_id", "INTEGER", "integer"}},
+     {{"work_line_day_idx", "day, id", Database::workLinesStep},
+      {"work_line_id_idx", "id, day", Database::workLinesStep}}},
+    // Team work (集体计件): the team's quantity and amount of one item on a day and
+    // how it was split; each worker's share is a work line with its team_id.
+    {"team_work",
+     Database::workLinesStep,
+     {{"team_id", "INTEGER", "integer"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"item_id", "INTEGER", "integer"},
+      {"quantity", "REAL", "double precision"},
+      {"price", "REAL", "double precision"},
+      {"amount", "REAL", "double precision"},
+      {"split", "TEXT", "text"},
+      {"remainder_id", "INTEGER", "integer"},
+      {"note", "TEXT", "text"}},
+     {{"team_work_day_idx", "day", Database::workLinesStep}}},
 };
 
 const TableDef *tableDef(const QString &table) {
@@ -1183,6 +1229,85 @@ void Database::deleteRows(const QString &table, const QVariantList &rowIds) {
                  .arg(table, QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
              rowIds.mid(at, n));
     }
+}
+
+namespace {
+class FileScanRow : public Database::ScanRow {
+public:
+    explicit FileScanRow(sqlite3_stmt *st) : m_st(st) {}
+    qint64 integer(int c) const override { return sqlite3_column_int64(m_st, c); }
+    double real(int c) const override { return sqlite3_column_double(m_st, c); }
+    QString text(int c) const override {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, c)) : QString();
+    }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+class QueryScanRow : public Database::ScanRow {
+public:
+    explicit QueryScanRow(const QSqlQuery &q) : m_q(q) {}
+    qint64 integer(int c) const override { return m_q.value(c).toLongLong(); }
+    double real(int c) const override { return m_q.value(c).toDouble(); }
+    QString text(int c) const override { return m_q.value(c).isNull() ? QString() : m_q.value(c).toString(); }
+
+private:
+    const QSqlQuery &m_q;
+};
+} // namespace
+
+void Database::scan(const QString &sql, const QVariantList &params, const std::function<void(const ScanRow &)> &fn) {
+    sqlite3 *conn = m_server ? nullptr : sqliteConnection(handle());
+    if (!conn) {
+        QSqlQuery q = exec(sql, params);
+        const QueryScanRow row(q);
+        while (q.next())
+            fn(row);
+        checkRead(q, sql);
+        return;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const auto failed = [&](int rc) {
+        const QString words = QString::fromUtf8(sqlite3_errmsg(conn));
+        sqlite3_finalize(st);
+        const QString reason = reasonOf(rc);
+        throw DbError(
+            QStringLiteral("%1\n（语句：%2）")
+                .arg(reason.isEmpty() ? words : QStringLiteral("%1（%2）").arg(reason, words), briefStatement(sql)));
+    };
+    int rc = sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK)
+        failed(rc);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const int at = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, at);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(st, at, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(st, at, v.toDouble());
+        } else {
+            const QByteArray bytes = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            failed(rc);
+    }
+    const FileScanRow row(st);
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            fn(row);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        failed(rc);
+    sqlite3_finalize(st);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {

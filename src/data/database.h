@@ -99,6 +99,19 @@ public:
     // positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
     Prepared prepare(const QString &sql);
+    // One row of scan(): its values by column, each read as asked.
+    class ScanRow {
+    public:
+        virtual ~ScanRow() = default;
+        virtual qint64 integer(int column) const = 0; // NULL as 0
+        virtual double real(int column) const = 0;    // NULL as 0
+        virtual QString text(int column) const = 0;   // NULL as ""
+    };
+    // Runs a select and hands every row to fn, for reports that read hundreds
+    // of thousands of rows: in a file straight through SQLite's own interface
+    // (Qt's layer costs more there than the read itself), on the server as any
+    // select. Throws DbError as exec() does.
+    void scan(const QString &sql, const QVariantList &params, const std::function<void(const ScanRow &)> &fn);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -190,8 +203,10 @@ public:
     // The step that adds the tables from earned to paid: advances, deductions,
     // payout rounding, bank accounts.
     static constexpr int netPayStep = 5;
+    // The step that adds the price table and the work lines.
+    static constexpr int workLinesStep = 6;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = netPayStep;
+    static constexpr int schemaVersion = workLinesStep;
 
 private:
     void openFile();

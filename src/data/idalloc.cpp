@@ -32,7 +32,7 @@ int nextWorkerId(Database &db) {
     static const char *const tables[] = {"worker",         "salary",          "JK",         "worker_leave",
                                          "closed_pay",     "advance",         "repay_plan", "deduction",
                                          "deduction_once", "deduction_taken", "closed_net", "worker_bank",
-                                         "payout_account"};
+                                         "payout_account", "work_line"};
     QStringList parts;
     for (const char *table : tables)
         parts << QStringLiteral("select id from %1 where id >= 1").arg(QLatin1String(table));

@@ -337,6 +337,10 @@ QString ImportPlan::summary(bool replaceEntered) const {
     return s + QStringLiteral("。");
 }
 
+QDate ImportPlan::dateOf(const QString &text) {
+    return parseDate(text.trimmed());
+}
+
 QString ImportPlan::resultText(const Row &row, bool replaceEntered) {
     if (!row.problem.isEmpty())
         return QStringLiteral("错误：") + row.problem;

@@ -50,6 +50,9 @@ public:
     int importCount(bool replaceEntered) const;
     // What the preview says above the rows.
     QString summary(bool replaceEntered) const;
+    // A date cell as the imports read it (2026-11-03, 2026/11/3, 2026年11月3日,
+    // 20261103, a spreadsheet's day number); invalid when it is none.
+    static QDate dateOf(const QString &text);
     // The check-result text of one row.
     static QString resultText(const Row &row, bool replaceEntered);
 

@@ -1,4 +1,6 @@
 #include "settle/settlementpage.h"
+#include "worklines/outputreportdialog.h"
+#include "worklines/statementlines.h"
 
 #include "data/database.h"
 #include "data/datetext.h"
@@ -217,6 +219,12 @@ void SettlementPage::buildSummaryMenu() {
     m_actPaySlips = m_pmSummary->addAction(QStringLiteral("工资条(&P)..."));
     m_actPaySlips->setObjectName(QStringLiteral("actPaySlips"));
     connect(m_actPaySlips, &QAction::triggered, this, &SettlementPage::paySlipsClick);
+    QAction *output = m_pmSummary->addAction(QStringLiteral("产量统计(&O)..."));
+    output->setObjectName(QStringLiteral("actOutputReport"));
+    connect(output, &QAction::triggered, this, [this] {
+        OutputReportDialog d(*m_ctx.db, m_dtp2->date(), m_dtp3->date(), this);
+        d.exec();
+    });
     m_pmSummary->addSeparator();
     // From earned to paid: the selected employee's advances, deductions, take-back
     // and account, then the workshop's settings, the checks and the bank file.
@@ -592,6 +600,7 @@ void SettlementPage::showDetail(int row) {
     m_btnPr2->setEnabled(true);
     WaitCursor wait;
     m_lblMxName->setFullText(m_summary->row(row).name + QStringLiteral("明细表"));
+    m_detailWorker = m_summary->row(row).id;
     m_detailModel->clear();
     m_detailModel->setRows(SettlementStore(*m_ctx.db).detailOf(m_summary->settlement(), row),
                            Icons::il2(Icons::RowPerson));
@@ -685,8 +694,11 @@ void SettlementPage::paySlipsClick() {
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        Reports::showPersonalStatement(m_ctx, Reports::StatementInput{m_dtp2->date(), m_dtp3->date(),
-                                                                      m_lblMxName->text(), m_detailModel->rows(),
-                                                                      m_summary->settlement().mark.statementText()});
+        // The days paid by work lines list their lines under them.
+        const QList<DetailRow> rows =
+            WorkLines::withLines(*m_ctx.db, m_detailWorker, m_dtp2->date(), m_dtp3->date(), m_detailModel->rows());
+        Reports::showPersonalStatement(m_ctx,
+                                       Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
+                                                               rows, m_summary->settlement().mark.statementText()});
     });
 }

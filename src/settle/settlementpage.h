@@ -122,6 +122,7 @@ private:
     bool m_buildingTree = false;
     SettlementSummaryModel *m_summary = nullptr;  // what lv3 and lblHe1 show
     DetailListModel *m_detailModel = nullptr;     // what lv4 shows
+    int m_detailWorker = 0;                       // the employee whose detail lv4 shows
     int m_currentRow = -1;                        // the current list item: the lv3 row under the last press
     int m_summaryWidth = 0;                       // the summary half at the window's first size, for the figures shown
     int m_firstSummaryWidth = 0;                  // the same for a month's figures

@@ -625,7 +625,8 @@ private slots:
         for (QAction *a : pm1->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, QStringList({"保存(&S)", "清空(&C)", "单价×工作量(&E)", "-", "复制上一工作日(&P)",
-                                     "向下填充(&D)", "撤销(&U)", "-", "全选(&Z)", "-", "导入工资记录(&I)..."}));
+                                     "向下填充(&D)", "撤销(&U)", "-", "全选(&Z)", "-", "导入工资记录(&I)...", "-",
+                                     "计件明细(&M)", "集体计件(&T)...", "工价表(&G)..."}));
 
         d.clickCell(1, Wage);
         d.w.findChild<QAction *>(QStringLiteral("N7"))->trigger();

@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(dumpFile(t.file()), rows);
         t.reopen();
         QCOMPARE(t.db().scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 5);
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 9);
     }
 
     void compactionThatCannotStartLeavesTheFile() {

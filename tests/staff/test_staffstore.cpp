@@ -67,7 +67,7 @@ private slots:
     void addWorkerSkipsIdsOtherTablesStillName_data() {
         QTest::addColumn<QString>("table");
         for (const char *table : {"worker_leave", "closed_pay", "advance", "repay_plan", "deduction", "deduction_once",
-                                  "deduction_taken", "closed_net", "worker_bank", "payout_account"})
+                                  "deduction_taken", "closed_net", "worker_bank", "payout_account", "work_line"})
             QTest::newRow(table) << QString::fromLatin1(table);
     }
     void addWorkerSkipsIdsOtherTablesStillName() {
