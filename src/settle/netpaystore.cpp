@@ -338,12 +338,15 @@ bool NetPayStore::apply(QList<SettleRow> &rows, const QDate &from, const QDate &
                 deducted += i.amount;
             const Money earned = r.pay.value_or(Money());
             const Money before = owed(led);
+            const Money carryIn = led.carried.cents();
             // He keeps at least nothing: the take-back proposed is what is left of his
-            // earnings after the deductions, up to what he owes.
-            const Money left = earned + deducted > Money() ? earned + deducted : Money();
+            // earnings after the deductions and the remainder carried in, up to what he
+            // owes. (Without the remainder a man paid 0.50 too much last time would be
+            // handed -0.50.)
+            const Money available = earned + deducted + carryIn;
+            const Money left = available > Money() ? available : Money();
             Money take = plans.contains(r.id) ? plans.value(r.id) : std::min(before, left);
             take = std::min(take, before);
-            const Money carryIn = led.carried.cents();
             const Money due = earned - take + deducted + carryIn;
             const Money paid = NetPay::roundPayout(due, settings);
             const Money remainder = due - paid;

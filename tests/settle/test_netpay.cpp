@@ -377,6 +377,45 @@ private slots:
         QCOMPARE(recordedPaid, paid);
     }
 
+    // Paid to the yuan, November leaves a remainder; December's advance is more
+    // than he earns. The take-back leaves him nothing, the remainder included:
+    // never a payout of -0.50 (one paid 0.50 too much) and never 0.40 carried on
+    // while his advance is still owed.
+    void theTakeBackCountsTheRemainderCarriedIn_data() {
+        QTest::addColumn<QString>("november");
+        QTest::addColumn<QString>("december");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("paid too much") << "320.50"
+                                       << "张三|400.00|-399.50|-|-0.50|-|600.00>200.50"
+                                       << "200.50";
+        QTest::newRow("paid too little") << "320.40"
+                                         << "张三|400.00|-400.40|-|0.40|-|600.00>199.60"
+                                         << "199.60";
+    }
+    void theTakeBackCountsTheRemainderCarriedIn() {
+        QFETCH(QString, november);
+        QFETCH(QString, december);
+        QFETCH(QString, left);
+        TempDb db;
+        db.addWorker(1, QStringLiteral("张三"));
+        db.addSalary(1, QStringLiteral("2026-11-02"), QStringLiteral("件"), 1, 1, Money::parse(november)->toDouble());
+        db.addSalary(1, QStringLiteral("2026-12-02"), QStringLiteral("件"), 1, 400, 400);
+        NetPayStore net(db.db());
+        NetPay::Settings s;
+        s.unit = NetPay::RoundUnit::Yuan;
+        net.setSettings(s);
+        ClosingStore closing(db.db());
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        net.addAdvance(advance(1, "2026-12-01", "600"));
+        const Settlement dec = settle(db, day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(netTexts(dec).first(), december);
+        QCOMPARE(dec.netTotal, Money());
+        closing.close(day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), *Money::parse(left));
+        // Nothing carried on to January.
+        QCOMPARE(settle(db, day("2027-01-01"), day("2027-01-31")).rows.first().carryIn, Money());
+    }
+
     // The checks before paying: shown, never blocking (closing goes on).
     void checksBeforePaying() {
         TempDb db;
