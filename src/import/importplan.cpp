@@ -308,7 +308,8 @@ ImportPlan ImportPlan::dayEntries(Database &db, const QList<QStringList> &table)
             if (row.cells[5].isEmpty() && !row.unt.isEmpty() && row.unt != DaySheet::FixedWage && !row.price.isZero() &&
                 !row.quantity.isZero()) {
                 row.wage = product;
-                row.note = joinProblem(QStringLiteral("今日工资按单价×工作量算出：%1").arg(product.general()), row.note);
+                row.note =
+                    joinProblem(QStringLiteral("今日工资按单价×工作量算出：%1").arg(product.general()), row.note);
             }
         }
         plan.m_rows << row;
