@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: deps configure build run test demo bench shots clean
+.PHONY: deps configure build run test demo bench shots clean windows windows-test
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,6 +30,15 @@ shots: build
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/quillfen-bench
+
+# Cross-builds the Windows program, its .zip and installer in build-windows/
+# (the libraries once, into ~/.cache/quillfen-windows). Not part of test or CI.
+windows:
+	bash scripts/windows/build.sh
+
+# Runs the Windows tests and the installed program under Wine on Xvfb.
+windows-test:
+	bash scripts/windows/test.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,4 @@
-// quillfen-bench [--employees 500] [--days 1095] [--rewards 50000] [--seed 1] [--runs 7]
+// quillfen-bench [--employees 500] [--days 1095] [--rewards 50000] [--log-days 313] [--seed 1] [--runs 7]
 // Generates a workshop in a temporary directory, then times each operation and
 // prints "name ours_ms literal_ms ratio" (medians; literal_ms is the same result
 // computed with the plain statement-per-step plan where there is one).
@@ -58,6 +58,7 @@ int main(int argc, char *argv[]) {
     const auto employees = intOption("employees", "500");
     const auto days = intOption("days", "1095");
     const auto rewards = intOption("rewards", "50000");
+    const auto logDays = intOption("log-days", "313");
     const auto seed = intOption("seed", "1");
     const auto runs = intOption("runs", "7");
     // Work lines per employee and day (every day, every employee present); 0: none.
@@ -79,6 +80,7 @@ int main(int argc, char *argv[]) {
     spec.employees = parser.value(employees).toInt();
     spec.days = parser.value(days).toInt();
     spec.rewards = parser.value(rewards).toInt();
+    spec.logDays = parser.value(logDays).toInt();
     spec.seed = parser.value(seed).toUInt();
     spec.lastDay = QDate(2026, 6, 30);
     spec.linesPerDay = parser.value(lines).toInt();
@@ -92,9 +94,9 @@ int main(int argc, char *argv[]) {
         QElapsedTimer t;
         t.start();
         size = generateWorkshop(db, spec);
-        std::printf("# data: %d employees, %d salary rows, %d JK rows, %d work lines, %s..%s, %.1f MB,"
-                    " generated in %.1f s\n",
-                    size.employees, size.salaryRows, size.jkRows, size.lineRows,
+        std::printf("# data: %d employees, %d salary rows, %d JK rows, %d work lines, %d change log rows, %s..%s,"
+                    " %.1f MB, generated in %.1f s\n",
+                    size.employees, size.salaryRows, size.jkRows, size.lineRows, size.logRows,
                     qPrintable(size.firstDay.toString(Qt::ISODate)), qPrintable(size.lastDay.toString(Qt::ISODate)),
                     QFileInfo(file).size() / 1048576.0, t.elapsed() / 1000.0);
     }

@@ -14,7 +14,7 @@ void addMaintenanceOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::
         // The tool bar's steps on a server: a backup file from the server's data
         // and the server's own compaction.
         ops.push_back({"backup", [db, target, dir = ctx.dir] { StoreCopy::backupServer(*db, target, dir); }, {}});
-        ops.push_back({"compact", [db] { db->exec(QStringLiteral("VACUUM ANALYZE")); }, {}});
+        ops.push_back({"compact", [db] { StoreCopy::compactServer(*db); }, {}});
         return;
     }
     ops.push_back({"backup",

@@ -1,10 +1,12 @@
 #include "benchops.h"
 
 #include "adjust/jkstore.h"
+#include "changelog/changelogwindow.h"
 #include "daily/celleditors.h"
 #include "daily/daypage.h"
 #include "daily/daysheet.h"
 #include "daily/daywarnings.h"
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "data/numtext.h"
@@ -82,6 +84,46 @@ int literalRewardList(Database &db, const QList<int> &selected) {
             }
     }
     return rows;
+}
+
+// The change log window on the last year: the count, the first page and the
+// desks of the filter; then the same narrowed to one employee and to one action.
+void addChangeLogOps(std::vector<BenchOp> &ops, BenchContext &ctx, const std::shared_ptr<Database> &db) {
+    const QDate last = ctx.size.lastDay;
+    ChangeLog::Filter year{last.addYears(-1).addDays(1), last, std::nullopt, {}, {}};
+    const auto open = [db](const ChangeLog::Filter &f, bool desks) {
+        return [db, f, desks] {
+            ChangeLog log(*db);
+            log.count(f);
+            log.find(f, ChangeLog::kPage);
+            if (desks)
+                log.desks();
+        };
+    };
+    {
+        ChangeLog log(*db);
+        std::printf("# change log: %lld entries in the last year\n", static_cast<long long>(log.count(year)));
+        if (!db->isServer()) {
+            // The pages of the log and of its index, as SQLite counts them.
+            const double mb = db->scalar(QStringLiteral("select sum(pgsize) from dbstat where name in (?, ?)"),
+                                         {QStringLiteral("change_log"), QStringLiteral("change_log_time_idx")})
+                                  .toDouble() /
+                              1048576.0;
+            std::printf("# change log: %.1f MB of the file\n", mb);
+        }
+    }
+    ops.push_back({"changelog_open_year", open(year, true), {}});
+    // The window itself, as the tool bar opens it: its choices filled, the
+    // last year's first page listed.
+    auto logCtx = std::make_shared<AppContext>();
+    logCtx->db = db.get();
+    ops.push_back({"changelog_window_open", [logCtx] { ChangeLogWindow w(*logCtx); }, {}});
+    ChangeLog::Filter worker = year;
+    worker.workerId = 17;
+    ops.push_back({"changelog_worker_year", open(worker, false), {}});
+    ChangeLog::Filter action = year;
+    action.action = ChangeLog::Close;
+    ops.push_back({"changelog_action_year", open(action, false), {}});
 }
 
 } // namespace
@@ -249,6 +291,7 @@ std::vector<BenchOp> benchOps(BenchContext &ctx) {
                        *payroll = SettlementStore(*db).summary(all, monthStart, last).rows;
                    }});
     addLineOps(ops, ctx, db);
+    addChangeLogOps(ops, ctx, db);
     addImportOps(ops, ctx, db);
     addMaintenanceOps(ops, ctx, db);
     return ops;

@@ -1,9 +1,12 @@
 #include "generator.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "data/numtext.h"
 #include "worklines/worklines.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -37,11 +40,62 @@ double cents(double v) {
     return std::round(v * 100.0) / 100.0;
 }
 
+const char *const kDesks[] = {"办公室", "车间"};
+const char *const kUsers[] = {"kuaiji", "jigongyuan"};
+
+// The change log's entries of the generated writes, in the order written.
+class LogWriter {
+public:
+    explicit LogWriter(Database &db) : m_q(db.handle()) {
+        m_q.prepare(QStringLiteral("insert into change_log (log_time, desk, user_name, action, worker_id, worker_name,"
+                                   " day, row_ref, fields, note) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    }
+    // Entries of one save: written at 17:30 on `when` (a desk's local time),
+    // a millisecond apart.
+    void add(const QDate &when, int desk, const ChangeLog::Entry &e);
+    int rows = 0;
+
+private:
+    QSqlQuery m_q;
+    QDate m_day;
+    int m_ms = 0;
+};
+
+QStringList dayTexts(const QString &unt, double price, double qty, double wage) {
+    return {unt, NumText::general(price), NumText::general(qty), NumText::general(wage)};
+}
+
+QList<ChangeLog::Field> dayFields(const QStringList &before, const QStringList &after) {
+    static const QStringList names{QStringLiteral("计费方式"), QStringLiteral("单价"), QStringLiteral("工作量"),
+                                   QStringLiteral("今日工资")};
+    QList<ChangeLog::Field> out;
+    for (int i = 0; i < names.size(); ++i)
+        out << ChangeLog::Field{names[i], before.value(i), after.value(i)};
+    return out;
+}
+
 void run(QSqlQuery &q, const QVariantList &values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
         throw DbError(Database::errorText(q.lastError()));
+}
+
+void LogWriter::add(const QDate &when, int desk, const ChangeLog::Entry &e) {
+    if (when != m_day) {
+        m_day = when;
+        m_ms = 0;
+    }
+    // A workshop generated today saved today's wages before now, never after.
+    const QDateTime at =
+        std::min(QDateTime(when, QTime(17, 30)), QDateTime::currentDateTime().addSecs(-3600)).addMSecs(m_ms++);
+    const auto text = [](const QString &s) {
+        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+    };
+    run(m_q, {ChangeLog::timeText(at), QString::fromUtf8(kDesks[desk]), QString::fromUtf8(kUsers[desk]), e.action,
+              e.workerId, text(e.workerName), text(e.day), text(e.rowRef), text(ChangeLog::encodeFields(e.fields)),
+              text(e.note)});
+    ++rows;
 }
 
 } // namespace
@@ -77,6 +131,7 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
         size.lastDay = days.last();
     }
 
+    QHash<int, QString> names;
     db.transaction([&] {
         QSqlQuery cls(db.handle());
         cls.prepare(QStringLiteral("insert into worker_class (class_id, class_name) values (?, ?)"));
@@ -91,6 +146,7 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
             // About one in ten has no job type.
             const int cls = (jobTypes == 0 || pick(10) == 0) ? 0 : 1 + pick(jobTypes);
             run(w, {i + 1, name, cls});
+            names.insert(i + 1, name);
             Person p;
             p.id = i + 1;
             p.fixed = pick(4) == 0;
@@ -103,6 +159,9 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
             people << p;
         }
 
+        LogWriter log(db);
+        const QDate logFrom = days.isEmpty() ? QDate() : days.at(std::max<int>(0, int(days.size()) - spec.logDays));
+        const auto logged = [&](const QDate &d) { return spec.logDays > 0 && logFrom.isValid() && d >= logFrom; };
         // The price table: each style's processes at prices of a few jiao.
         struct Item {
             int id;
@@ -140,13 +199,29 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
         QSqlQuery s(db.handle());
         s.prepare(QStringLiteral("insert into salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
                                  " values (?, ?, ?, ?, ?, ?, ?)"));
+        QDate lastClosed;
         for (int dayIndex = 0; dayIndex < days.size(); ++dayIndex) {
             const QDate &d = days[dayIndex];
             const QString dayText = DateText::dayText(d);
             const int key = DateText::dayKey(d);
+            // The month before is closed on the first working day of a month.
+            if (logged(d) && lastClosed.isValid() && d.month() != lastClosed.month()) {
+                const QDate from(lastClosed.year(), lastClosed.month(), 1);
+                log.add(d, 0,
+                        {ChangeLog::Close,
+                         0,
+                         QString(),
+                         QString(),
+                         QStringLiteral("结账编号 %1").arg(d.month()),
+                         {{QStringLiteral("结账期间"), QString(),
+                           QStringLiteral("%1年%2月").arg(from.year()).arg(from.month())},
+                          {QStringLiteral("人数"), QString(), QString::number(people.size())}}});
+            }
+            lastClosed = d;
             for (const Person &p : people) {
                 if (pick(10) == 0) // a day off now and then
                     continue;
+                QStringList texts;
                 if (dayIndex >= firstLineDay && !items.isEmpty() && (!p.fixed || spec.linesForAll)) {
                     // A day of work lines: several operations, the day row their sum.
                     QList<WorkLines::Line> lines;
@@ -162,15 +237,31 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
                     const WorkLines::DaySum sum = WorkLines::daySum(lines);
                     run(s, {key, p.id, WorkLines::LinesMethod, sum.price.toDouble(), sum.quantity.toDouble(),
                             sum.wage.toDouble(), dayText});
+                    texts = dayTexts(WorkLines::LinesMethod, sum.price.toDouble(), sum.quantity.toDouble(),
+                                     sum.wage.toDouble());
                 } else if (p.fixed) {
                     run(s, {key, p.id, p.unit, 0.0, 0.0, cents(p.monthly / 26.0), dayText});
+                    texts = dayTexts(p.unit, 0, 0, cents(p.monthly / 26.0));
                 } else {
                     // Hours in halves, other units whole.
                     const double qty = p.quantityHi <= 12 ? std::round(uniform(p.quantityLo, p.quantityHi) * 2) / 2
                                                           : std::round(uniform(p.quantityLo, p.quantityHi));
                     run(s, {key, p.id, p.unit, p.price, qty, cents(p.price * qty), dayText});
+                    texts = dayTexts(p.unit, p.price, qty, cents(p.price * qty));
                 }
                 ++size.salaryRows;
+                if (logged(d)) {
+                    log.add(d, 1,
+                            {ChangeLog::SaveDay, p.id, names.value(p.id), dayText, QString(), dayFields({}, texts)});
+                    // One row in fifty is corrected at the office the next day.
+                    if (pick(50) == 0) {
+                        QStringList fixed = texts;
+                        fixed[2] = NumText::general(NumText::value(texts[2]) + 1);
+                        log.add(
+                            std::min(d.addDays(1), spec.lastDay), 0,
+                            {ChangeLog::SaveDay, p.id, names.value(p.id), dayText, QString(), dayFields(texts, fixed)});
+                    }
+                }
             }
         }
 
@@ -182,9 +273,20 @@ WorkshopSize generateWorkshop(Database &db, const WorkshopSpec &spec) {
             const double amount = std::round(uniform(5, 200));
             const QString text = reward ? QString::fromUtf8(kRewardTexts[pick(int(std::size(kRewardTexts)))])
                                         : QString::fromUtf8(kPenaltyTexts[pick(int(std::size(kPenaltyTexts)))]);
-            run(j, {k + 1, p.id, reward ? amount : -amount, DateText::dayText(days.at(pick(int(days.size())))), text});
+            const QDate day = days.at(pick(int(days.size())));
+            run(j, {k + 1, p.id, reward ? amount : -amount, DateText::dayText(day), text});
             ++size.jkRows;
+            if (logged(day))
+                log.add(day, 0,
+                        {ChangeLog::AddReward,
+                         p.id,
+                         names.value(p.id),
+                         DateText::dayText(day),
+                         QStringLiteral("奖扣编号 %1").arg(k + 1),
+                         {{QStringLiteral("金额"), QString(), NumText::general(reward ? amount : -amount)},
+                          {QStringLiteral("说明"), QString(), text}}});
         }
+        size.logRows = log.rows;
 
         // The deleted employees leave their wage rows and entries behind.
         QSqlQuery del(db.handle());

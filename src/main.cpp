@@ -16,6 +16,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 QCommandLineOption dataDirOption() {
@@ -57,7 +61,13 @@ int copyToServer(int argc, char *argv[]) {
 // The shared database's URL from the settings file. A password written there
 // is for this user alone: the file is made readable by its owner only.
 QString urlFromSettings() {
+#ifdef Q_OS_WIN
+    // A file a clerk can open, %APPDATA%\Quillfen\quillfen.ini, rather than the registry.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillfen"),
+                             QStringLiteral("quillfen"));
+#else
     const QSettings settings(QStringLiteral("Quillfen"), QStringLiteral("quillfen"));
+#endif
     const QString url = settings.value(QStringLiteral("database/url")).toString();
     const auto parsed = ServerUrl::parse(url);
     QFile file(settings.fileName());
@@ -71,10 +81,20 @@ QString urlFromSettings() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+#ifdef Q_OS_WIN
+    // A window program has no console: the command-line uses (--copy-to,
+    // --help) write to the one they were started from, unless redirected.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     // The Jet reader runs as a child of its own: a damaged file ends only the child.
     if (argc == 4 && qstrcmp(argv[1], JetImport::kChildOption) == 0) {
         QCoreApplication child(argc, argv);
-        return JetImport::runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        // arguments(), not argv: Windows gives argv in its ANSI code page.
+        const QStringList args = QCoreApplication::arguments();
+        return JetImport::runChild(args.at(2), args.at(3));
     }
     // Moving a single desk's db.mdb up to a server needs no window (nor a display).
     for (int i = 1; i < argc; ++i)

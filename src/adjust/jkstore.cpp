@@ -1,7 +1,9 @@
 #include "adjust/jkstore.h"
 
+#include "data/changelog.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
+#include "data/numtext.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,6 +35,37 @@ struct JkRow {
     qint64 rowid;
     JkEntry entry;
 };
+
+const QString kAmount = QStringLiteral("金额");
+const QString kNote = QStringLiteral("说明");
+
+QString jkRef(int jkid) {
+    return QStringLiteral("奖扣编号 %1").arg(jkid);
+}
+
+QString workerName(Database &db, int id) {
+    return db.scalar(QStringLiteral("select name_worker from worker where id = ? order by rowid limit 1"), {id})
+        .toString();
+}
+
+// The stored rows of one jkid, with the employee's name, as the log describes them.
+QList<ChangeLog::Entry> storedEntries(Database &db, const QString &action, int jkid) {
+    QList<ChangeLog::Entry> out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("select id, money, jkdate, expn from JK where jkid = ? order by rowid"), {jkid});
+    while (q.next())
+        out << ChangeLog::Entry{
+            action,
+            q.value(0).toInt(),
+            QString(),
+            q.value(2).toString(),
+            jkRef(jkid),
+            {{kAmount, NumText::general(q.value(1)), QString()}, {kNote, q.value(3).toString(), QString()}}};
+    q.finish();
+    for (ChangeLog::Entry &e : out)
+        e.workerName = workerName(db, e.workerId);
+    return out;
+}
 } // namespace
 
 QList<JkEntry> JkStore::listFor(const QList<int> &workerIds) {
@@ -103,10 +136,19 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
         while (q.next())
             taken << q.value(0).toInt();
         jkids = JkRules::lowestGaps(taken, int(workerIds.size()));
+        QList<ChangeLog::Entry> log;
+        const QHash<int, QString> names = ChangeLog(m_db).workerNames();
         for (int i = 0; i < workerIds.size(); ++i) {
             m_db.exec(QStringLiteral("insert into JK (jkid, id, money, jkdate, expn) values (?, ?, ?, ?, ?)"),
                       {jkids.at(i), workerIds.at(i), money, dayText, nonNull(expn)});
+            log << ChangeLog::Entry{ChangeLog::AddReward,
+                                    workerIds.at(i),
+                                    names.value(workerIds.at(i)),
+                                    dayText,
+                                    jkRef(jkids.at(i)),
+                                    {{kAmount, QString(), NumText::general(money)}, {kNote, QString(), nonNull(expn)}}};
         }
+        ChangeLog(m_db).record(log);
     });
     return jkids;
 }
@@ -115,14 +157,26 @@ void JkStore::modify(int jkid, double money, const QString &expn) {
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
         ensureOpenEntry(jkid);
+        QList<ChangeLog::Entry> log = storedEntries(m_db, ChangeLog::EditReward, jkid);
         m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
+        for (ChangeLog::Entry &e : log) {
+            e.fields[0].after = NumText::general(money);
+            e.fields[1].after = nonNull(expn);
+        }
+        ChangeLog(m_db).record(log);
     });
 }
 
 void JkStore::ensureOpenEntry(int jkid) {
+    // Read to the end first: on the server a statement run while rows are
+    // still coming drops the rest of them.
+    QStringList days;
     QSqlQuery q = m_db.exec(QStringLiteral("select jkdate from JK where jkid = ?"), {jkid});
     while (q.next())
-        ClosedPeriods::ensureOpen(m_db, q.value(0).toString());
+        days << q.value(0).toString();
+    q.finish();
+    for (const QString &day : std::as_const(days))
+        ClosedPeriods::ensureOpen(m_db, day);
 }
 
 void JkStore::remove(const QList<int> &jkids) {
@@ -130,10 +184,13 @@ void JkStore::remove(const QList<int> &jkids) {
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
+        QList<ChangeLog::Entry> log;
         for (int jkid : jkids) {
             ensureOpenEntry(jkid);
+            log << storedEntries(m_db, ChangeLog::DeleteReward, jkid);
             m_db.exec(QStringLiteral("delete from JK where jkid = ?"), {jkid});
         }
+        ChangeLog(m_db).record(log);
     });
 }
 

@@ -571,8 +571,11 @@ bool DaySheet::save() {
         if (m_linesChanged.isEmpty())
             return;
         WorkLineStore lineStore(m_db);
-        // Lines another desk saved for the day since the load are not written over.
-        if (lineStore.dayStamp(EdDate) != m_linesStamp)
+        // Lines another desk saved for the day since the load are not written over;
+        // the lines as stored are what the change log compares with.
+        QByteArray storedStamp;
+        const QHash<int, QList<WorkLines::Line>> stored = lineStore.dayLines(EdDate, &storedStamp);
+        if (storedStamp != m_linesStamp)
             throw DayChangedError(EdDate);
         QList<WorkLines::Team> added;
         for (const WorkLines::Team &t : std::as_const(m_teams))
@@ -587,7 +590,7 @@ bool DaySheet::save() {
                     l.teamId = ids.value(l.teamId);
             changed.insert(id, lines);
         }
-        lineStore.replaceLines(EdDate, changed);
+        lineStore.replaceLines(EdDate, changed, &stored);
         newTeamIds = ids;
         linesStamp = lineStore.dayStamp(EdDate);
     };

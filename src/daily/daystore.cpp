@@ -1,5 +1,6 @@
 #include "daily/daystore.h"
 
+#include "data/changelog.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/numtext.h"
@@ -254,6 +255,23 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
 
         QList<QVariantList> updates, inserts;
         QVariantList removes;
+        // One log entry per row changed: the four values before and after.
+        QList<ChangeLog::Entry> log;
+        const auto logRow = [&](int id, const QStringList &before, const QStringList &after) {
+            static const QStringList names{QStringLiteral("计费方式"), QStringLiteral("单价"), QStringLiteral("工作量"),
+                                           QStringLiteral("今日工资")};
+            ChangeLog::Entry e{ChangeLog::SaveDay, id, QString(), dayText};
+            for (int i = 0; i < names.size(); ++i)
+                e.fields << ChangeLog::Field{names[i], before.value(i), after.value(i)};
+            log << e;
+        };
+        const auto storedTexts = [](const Stored &s) {
+            return QStringList{untText(s.unt), amountText(s.salaryUnt), amountText(s.workNum), amountText(s.salaryDay)};
+        };
+        const auto newTexts = [](const SalaryRow &r) {
+            return QStringList{r.unt, NumText::general(r.salaryUnt), NumText::general(r.workNum),
+                               NumText::general(r.salaryDay)};
+        };
         const auto sameNumber = [](const QVariant &v, double x) { return isNumeric(v) && v.toDouble() == x; };
         for (SalaryRow r : rows) {
             // An empty billing method is stored as empty text, never as NULL.
@@ -267,19 +285,32 @@ QByteArray DayStore::saveDay(const QString &dayText, int dayKey, const QList<Sal
             }
             if (reuse < 0) {
                 inserts.append({dayKey, r.id, r.unt, r.salaryUnt, r.workNum, r.salaryDay, dayText});
+                logRow(r.id, {}, newTexts(r));
                 continue;
             }
             const Stored s = mine.takeAt(reuse);
             const bool same = !s.unt.isNull() && s.unt.toString() == r.unt && sameNumber(s.salaryUnt, r.salaryUnt) &&
                               sameNumber(s.workNum, r.workNum) && sameNumber(s.salaryDay, r.salaryDay);
-            if (!same)
+            if (!same) {
                 updates.append({r.unt, r.salaryUnt, r.workNum, r.salaryDay, s.rowid});
+                logRow(r.id, storedTexts(s), newTexts(r));
+            }
         }
-        for (const QList<Stored> &left : std::as_const(stored)) {
-            for (const Stored &s : left)
+        QList<int> left = stored.keys();
+        std::sort(left.begin(), left.end());
+        for (int id : left) {
+            for (const Stored &s : std::as_const(stored[id])) {
                 removes.append(s.rowid);
+                logRow(id, storedTexts(s), {});
+            }
         }
         writeChanges(updates, inserts, removes);
+        if (!log.isEmpty()) {
+            const QHash<int, QString> names = ChangeLog(m_db).workerNames();
+            for (ChangeLog::Entry &e : log)
+                e.workerName = names.value(e.workerId);
+            ChangeLog(m_db).record(log);
+        }
         saved = dayStamp(dayText, employees);
     });
     return saved;

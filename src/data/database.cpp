@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <atomic>
 #include <condition_variable>
 #include <libpq-fe.h>
@@ -19,8 +20,12 @@
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <thread>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 QAtomicInt connectionCounter;
@@ -81,7 +86,11 @@ private:
                 if (e.deadline <= now) {
                     // The statement's thread is inside libpq on this socket; the
                     // shut socket ends its wait with an error at once.
+#ifdef Q_OS_WIN
+                    ::shutdown(SOCKET(e.fd), SD_BOTH);
+#else
                     ::shutdown(e.fd, SHUT_RDWR);
+#endif
                     e.fired = true;
                 } else {
                     next = std::min(next, e.deadline);
@@ -182,6 +191,10 @@ struct TableDef {
     int since;
     std::initializer_list<ColumnDef> columns;
     std::initializer_list<IndexDef> indexes = {};
+    // Rows keep the order they were written in (the row id on both stores); the
+    // five tables always do.
+    bool ordered = false;
+    bool keepsOrder() const { return ordered || since == 0; }
 };
 // Floating point is double precision on the server (its "real" has four
 // bytes); dates compare there as plain text whatever the database's locale.
@@ -358,6 +371,24 @@ const TableDef kTables[] = {
       {"remainder_id", "INTEGER", "integer"},
       {"note", "TEXT", "text"}},
      {{"team_work_day_idx", "day", Database::workLinesStep}}},
+    // Who changed what and when: one entry per row a write changed (ChangeLog).
+    // On the server the time and the user are the server's own (its clock, the
+    // role logged in), which a desk can neither set nor forge.
+    {"change_log",
+     Database::changeLogStep,
+     {{"log_time", "TEXT",
+       "text COLLATE \"C\" DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"},
+      {"desk", "TEXT", "text"},
+      {"user_name", "TEXT", "text DEFAULT current_user"},
+      {"action", "TEXT", "text"},
+      {"worker_id", "INTEGER", "integer"},
+      {"worker_name", "TEXT", "text"},
+      {"day", "TEXT", "text COLLATE \"C\""},
+      {"row_ref", "TEXT", "text"},
+      {"fields", "TEXT", "text"},
+      {"note", "TEXT", "text"}},
+     {{"change_log_time_idx", "log_time", Database::changeLogStep}},
+     true},
 };
 
 const TableDef *tableDef(const QString &table) {
@@ -650,7 +681,7 @@ QStringList Database::tableNames() {
 QList<Database::TableSpec> Database::schemaTables() {
     QList<TableSpec> out;
     for (const TableDef &t : kTables) {
-        TableSpec spec{QString::fromLatin1(t.name), {}, t.since};
+        TableSpec spec{QString::fromLatin1(t.name), {}, t.since, t.keepsOrder()};
         for (const ColumnDef &c : t.columns)
             spec.columns << QString::fromLatin1(c.name);
         out << spec;
@@ -662,7 +693,7 @@ std::optional<Database::TableSpec> Database::schemaTable(const QString &table) {
     const TableDef *t = tableDef(table);
     if (!t)
         return std::nullopt;
-    TableSpec spec{QString::fromLatin1(t->name), {}, t->since};
+    TableSpec spec{QString::fromLatin1(t->name), {}, t->since, t->keepsOrder()};
     for (const ColumnDef &c : t->columns)
         spec.columns << QString::fromLatin1(c.name);
     return spec;
@@ -685,10 +716,11 @@ QString Database::createStatement(const QString &table, bool server) {
     for (const ColumnDef &c : t->columns)
         if (c.since <= t->since)
             columns << columnClause(c, server);
-    // On the server the five first tables end in a column rowid that numbers
-    // the rows in the order written, so "order by rowid" means what it means in
-    // SQLite; inserts without a column list fill the columns before it.
-    if (server && t->since == 0)
+    // On the server the tables that keep their order (the five first among
+    // them) end in a column rowid that numbers the rows in the order written,
+    // so "order by rowid" means what it means in SQLite; inserts without a
+    // column list fill the columns before it.
+    if (server && t->keepsOrder())
         columns << QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
         .arg(QLatin1String(t->name), columns.join(QStringLiteral(", ")));
@@ -875,6 +907,10 @@ QString Database::shownName() const {
     return url ? url->shown() : QStringLiteral("postgresql://…");
 }
 
+QString Database::deskName() const {
+    return m_desk.isEmpty() ? QSysInfo::machineHostName() : m_desk;
+}
+
 void Database::open() {
     if (isOpen())
         return;
@@ -930,13 +966,23 @@ void Database::openServer() {
             // same transaction: a database of another program is left as it was.
             transaction([this] {
                 scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x5175696c6c66656e)});
-                ensureOurs();
-                createSchema(); // every statement says IF NOT EXISTS
+                // A database this program made keeps its tables as they are
+                // (a clerk's role may not create tables, nor need to).
+                if (!ensureOurs())
+                    createSchema(); // every statement says IF NOT EXISTS
                 // Tables made by hand or by another program are never written to.
                 const QString problem = schemaProblem(handle());
                 if (!problem.isEmpty())
                     throw DbError(QStringLiteral("数据库 %1 不是本程序能使用的数据库：%2。程序没有改动它。")
                                       .arg(shownName(), problem));
+                // Only a role that may create tables brings the tables up to date.
+                if (userVersion() < schemaVersion &&
+                    !scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+                    throw DbError(
+                        QStringLiteral("数据库 %1 需要升级为本版程序的格式，而服务器上的用户 %2 没有建立数据表的"
+                                       "权限。请先用数据库的所有者（建立数据库时的用户）启动一次本程序。"
+                                       "程序没有改动数据库。")
+                            .arg(shownName(), scalar(QStringLiteral("SELECT current_user")).toString()));
                 upgrade();
                 addMissingColumns();
             });
@@ -970,7 +1016,7 @@ void Database::startSession() {
           QString::number(std::max(m_limits.statementMs, kLongStatementMs))});
 }
 
-void Database::ensureOurs() {
+bool Database::ensureOurs() {
     // Every table of the database outside the server's own schemas.
     QSqlQuery q = exec(QStringLiteral(
         "SELECT c.relname, n.nspname = current_schema() FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
@@ -990,7 +1036,7 @@ void Database::ensureOurs() {
     checkRead(q, QStringLiteral("SELECT c.relname"));
     // A database this program made: it is brought up to date, whatever else it holds.
     if (present.contains(QStringLiteral("quillfen_version")))
-        return;
+        return true;
     if (!foreign.isEmpty())
         throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：其中有别的数据表（%2）。程序没有改动它。")
                           .arg(shownName(), foreign.mid(0, 5).join(QStringLiteral("、")) +
@@ -1001,6 +1047,7 @@ void Database::ensureOurs() {
             throw DbError(QStringLiteral("数据库 %1 不是本程序的数据库：数据表 %2 已有数据，却不是本程序建立的。"
                                          "程序没有改动它。")
                               .arg(shownName(), t));
+    return false;
 }
 
 void Database::openFile() {

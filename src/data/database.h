@@ -93,6 +93,10 @@ public:
     bool isServer() const { return m_server; }
     // What messages and the title may show: the file, or the URL without its password.
     QString shownName() const;
+    // The name this desk goes by in the change log: the computer's host name,
+    // unless another is set (two desks run in one test program).
+    QString deskName() const;
+    void setDeskName(const QString &name) { m_desk = name; }
     QSqlDatabase handle() const;
 
     // Runs one statement with positional parameters ("?"). The returned query is
@@ -179,9 +183,10 @@ public:
         QString name;
         QStringList columns;
         int sinceVersion = 0;
-        // The five tables keep the order rows were written in: the row id on
-        // both stores. The later tables have no such column.
-        bool keepsRowOrder() const { return sinceVersion == 0; }
+        // The five tables and the change log keep the order rows were written
+        // in: the row id on both stores. The other later tables have no such column.
+        bool keepsOrder = false;
+        bool keepsRowOrder() const { return keepsOrder; }
     };
     static QList<TableSpec> schemaTables();
     // One of those tables (its name in any case), or nothing.
@@ -205,8 +210,10 @@ public:
     static constexpr int netPayStep = 5;
     // The step that adds the price table and the work lines.
     static constexpr int workLinesStep = 6;
+    // The step that adds the change log (change_log).
+    static constexpr int changeLogStep = 7;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = workLinesStep;
+    static constexpr int schemaVersion = changeLogStep;
 
 private:
     void openFile();
@@ -216,7 +223,9 @@ private:
     void openServer();
     void connectServer(QSqlDatabase &db);
     void startSession();
-    void ensureOurs();
+    // Throws unless the server database is this program's or empty; true when
+    // it is this program's already (its step table is there).
+    bool ensureOurs();
     // A failed statement: the connection lost (or given up as not answering)
     // throws ConnectionLostError, anything else DbError.
     [[noreturn]] void fail(const QSqlError &e, const QString &sql, bool timedOut);
@@ -237,4 +246,5 @@ private:
     bool m_readOnly = false;
     bool m_lost = false;
     Limits m_limits;
+    QString m_desk;
 };

@@ -10,6 +10,24 @@ QString g_dataDir;
 QString g_programDir;
 QString g_databaseUrl;
 
+#ifdef Q_OS_WIN
+// Windows reports nearly every folder writable (its access lists are not looked
+// at), so an installed copy says so itself: the installer puts a marker file
+// beside the program. A copy inside a Program Files folder counts as installed
+// too: data written there would land in a per-user shadow copy.
+bool isInstalledCopy(const QString &prog) {
+    if (QFileInfo::exists(QDir(prog).filePath(QStringLiteral("quillfen.installed"))))
+        return true;
+    const QString dir = QDir::cleanPath(QFileInfo(prog).absoluteFilePath()) + QLatin1Char('/');
+    for (const char *var : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString root = qEnvironmentVariable(var);
+        if (!root.isEmpty() &&
+            dir.startsWith(QDir::cleanPath(QDir::fromNativeSeparators(root)) + QLatin1Char('/'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+#else
 bool isInstalledCopy(const QString &prog) {
     const QFileInfo info(prog);
     if (!info.isWritable() || !info.permissions().testFlag(QFileDevice::WriteOwner))
@@ -22,6 +40,7 @@ bool isInstalledCopy(const QString &prog) {
 #endif
     return canonical == QLatin1String("/usr/bin") || canonical == QLatin1String("/usr/local/bin");
 }
+#endif
 } // namespace
 
 namespace DataPaths {

@@ -7,7 +7,9 @@
 // copy, the user's application data directory (~/.local/share/Quillfen).
 // A copy counts as installed when its program directory is not writable, its
 // owner may not write it (mode 555: even root running it should not), or it is
-// the system's program directory.
+// the system's program directory. On Windows: when the installer's marker file
+// quillfen.installed lies beside the program, or it runs from Program Files;
+// the data then lives in %APPDATA%\Quillfen.
 namespace DataPaths {
 void setDataDir(const QString &dir);
 QString dataDir();

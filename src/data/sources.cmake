@@ -2,6 +2,7 @@ list(APPEND QF_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serverurl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/closedperiods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/changelog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datetext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/money.cpp

@@ -21,7 +21,7 @@ const QColor kFaultColour(255, 228, 225);
 }
 
 ImportDialog::ImportDialog(Database &db, ImportPlan plan, const QString &fileName, QWidget *parent)
-    : QDialog(parent), m_db(db), m_plan(std::move(plan)) {
+    : QDialog(parent), m_db(db), m_plan(std::move(plan)), m_fileName(fileName) {
     setObjectName(QStringLiteral("ImportDialog"));
     const bool days = m_plan.kind() == ImportPlan::Kind::DayEntries;
     setWindowTitle((days ? QStringLiteral("导入工资记录 - ") : QStringLiteral("导入员工 - ")) +
@@ -129,7 +129,7 @@ void ImportDialog::importClick() {
     const bool replace = replaceEntered();
     const bool done = guarded(this, [&] {
         WaitCursor wait;
-        m_written = m_plan.write(m_db, replace);
+        m_written = m_plan.write(m_db, replace, m_fileName);
     });
     if (!done)
         return; // nothing was written; the clerk may cancel or try again

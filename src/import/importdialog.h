@@ -31,6 +31,7 @@ private:
 
     Database &m_db;
     ImportPlan m_plan;
+    QString m_fileName;
     QLabel *m_summary = nullptr;
     QTableWidget *m_table = nullptr;
     QRadioButton *m_skip = nullptr;

@@ -3,12 +3,14 @@
 #include "daily/daysheet.h"
 #include "daily/daystore.h"
 #include "daily/numfilter.h"
+#include "data/changelog.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "staff/staffstore.h"
 #include "worklines/worklinestore.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -363,10 +365,14 @@ QString ImportPlan::resultText(const Row &row, bool replaceEntered) {
     return t;
 }
 
-int ImportPlan::write(Database &db, bool replaceEntered) const {
+int ImportPlan::write(Database &db, bool replaceEntered, const QString &source) const {
     if (!m_fileProblem.isEmpty())
         return 0;
     int written = 0;
+    QString note = m_kind == Kind::Employees ? QStringLiteral("导入员工") : QStringLiteral("导入工资记录");
+    if (!source.isEmpty())
+        note += QStringLiteral("：%1").arg(QFileInfo(source).fileName());
+    const ChangeLog::Acting acting(db, ChangeLog::Import, note);
     db.transaction([&] {
         written = 0;
         if (m_kind == Kind::Employees) {

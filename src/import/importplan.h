@@ -59,8 +59,9 @@ public:
     // Stores every row without a problem in one transaction: all of them, or
     // nothing and the error thrown on. Day entries of an employee who has a row
     // that day (looked at again inside the transaction) replace it, or are left
-    // out. Returns the number of rows stored.
-    int write(Database &db, bool replaceEntered) const;
+    // out. Returns the number of rows stored. Every row stored is logged as 导入,
+    // with the file it came from (source) where given.
+    int write(Database &db, bool replaceEntered, const QString &source = QString()) const;
 
 private:
     Kind m_kind = Kind::Employees;

@@ -45,7 +45,12 @@ class Archive {
 public:
     explicit Archive(const QString &path) {
         int error = 0;
+#ifdef Q_OS_WIN
+        // libzip takes Windows file names as UTF-8.
+        m_zip = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+#else
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+#endif
     }
     ~Archive() {
         if (m_zip)
@@ -53,7 +58,9 @@ public:
     }
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
-    bool isOpen() const { return m_zip != nullptr; }
+    bool isOpen() const {
+        return m_zip != nullptr;
+    }
 
     bool read(const QString &name, QByteArray *out) const {
         const QByteArray entry = name.toUtf8();

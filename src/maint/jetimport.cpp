@@ -1,5 +1,6 @@
 #include "maint/jetimport.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "data/dberror.h"
@@ -192,6 +193,8 @@ private:
                 counts.append({t.name, copyTable(out, t)});
             for (const QString &sql : indexes)
                 out.exec(sql);
+            ChangeLog(out).record(ChangeLog::Entry(ChangeLog::Convert, 0, QString(), QString(), QString(),
+                                                   {{QStringLiteral("旧格式数据库"), QString(), shown(m_file)}}));
         });
         out.close();
         return counts;
@@ -470,8 +473,17 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
                                QStringList *notes) {
     if (!available()) {
         Q_UNUSED(sqliteFile);
+#ifdef Q_OS_WIN
+        // The Jet reader (libmdb) is not part of the Windows build.
+        throw DbError(
+            QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库。Windows 版的 Quillfen 不能转换这种文件：\n"
+                           "请在 Linux 版的 Quillfen 中打开它一次（程序会把它转换为新格式），"
+                           "再把转换后的 db.mdb 复制到这个数据文件夹中。原文件没有被改动。")
+                .arg(shown(jetFile)));
+#else
         throw DbError(
             QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
+#endif
     }
     checkWholePages(jetFile);
     QProcess child;

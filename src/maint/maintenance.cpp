@@ -1,5 +1,6 @@
 #include "maint/maintenance.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "maint/jetimport.h"
@@ -358,6 +359,13 @@ public:
         }
     }
     QString vacuumInto(const QString &target) { return ::vacuumInto(m_conn.db(), target); }
+    // Windows renames no file over one that is open: the hold ends just before
+    // the rename there. (One program per data folder keeps our own out.)
+    void releaseForRename() {
+#ifdef Q_OS_WIN
+        m_conn.close();
+#endif
+    }
 
 private:
     QString m_file;
@@ -526,6 +534,14 @@ Restored restore(const QString &dbFileGiven, const QString &source, const Progre
             }
             result.kept = kept;
         }
+        recordInFile(staged.path(),
+                     ChangeLog::Entry(ChangeLog::Restore, 0, QString(), QString(), QString(),
+                                      {{QStringLiteral("备份文件"), QString(), shown(source)}},
+                                      result.kept.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral("恢复前的数据保留在 %1").arg(shown(result.kept))));
+        if (hold)
+            hold->releaseForRename();
         staged.commit();
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
@@ -556,12 +572,23 @@ void compact(const QString &dbFileGiven) {
     QString failure = hold.vacuumInto(temp);
     if (failure.isEmpty() && Database::inspect(temp) != Database::FileKind::Sqlite)
         failure = QStringLiteral("压缩后的文件没有写成。");
+    if (failure.isEmpty()) {
+        try {
+            recordInFile(
+                temp, ChangeLog::Entry(ChangeLog::Compact, 0, QString(), QString(), QString(), {},
+                                       QStringLiteral("压缩前 %1，压缩后 %2")
+                                           .arg(sizeText(QFileInfo(dbFile).size()), sizeText(QFileInfo(temp).size()))));
+        } catch (const DbError &e) {
+            failure = e.message();
+        }
+    }
     if (!failure.isEmpty()) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("压缩数据库失败：%1\n%2").arg(failure, unchanged));
     }
     try {
+        hold.releaseForRename();
         FileSteps::publish(temp, dbFile);
     } catch (const DbError &e) {
         QFile::remove(temp);
@@ -602,6 +629,17 @@ QStringList sweepLeftovers(const QString &dbFile) {
         record.remove();
     }
     return removed;
+}
+
+QString sizeText(qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(bytes / 1048576.0, 0, 'f', 1);
+}
+
+void recordInFile(const QString &file, const ChangeLog::Entry &entry) {
+    Database db(file);
+    db.open();
+    db.transaction([&] { ChangeLog(db).record(entry); });
+    db.close();
 }
 
 QStringList earlierTraces(const QString &dbFile) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/changelog.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -63,7 +65,9 @@ struct Restored {
 // Jet (.mdb) backup is converted and, when review is given, shown to it before
 // anything is replaced. The current dbFile is kept under
 // beforeRestoreName (a second name of the same file where the file system
-// allows). Refused while another connection uses dbFile.
+// allows). The restored file's change log is the backup's with the restore
+// added, written into it before it replaces dbFile. Refused while another
+// connection uses dbFile.
 Restored restore(const QString &dbFile, const QString &source, const ProgressStep &step = {},
                  const ConversionReview &review = {});
 
@@ -72,6 +76,7 @@ QString compactTempName(const QString &dbFile);
 
 // Rewrites dbFile without its free space: VACUUM INTO db_temp.mdb, then one
 // rename over dbFile, holding dbFile exclusively from the one to the other.
+// The compaction logs itself in the compacted file, before the rename.
 // Refused while another connection uses dbFile.
 void compact(const QString &dbFile);
 
@@ -86,5 +91,12 @@ QStringList sweepLeftovers(const QString &dbFile);
 // a file kept by a restore or a conversion); a missing db.mdb among them is
 // more likely lost than new.
 QStringList earlierTraces(const QString &dbFile);
+
+// A file's size as the change log shows it: "54.1 MB".
+QString sizeText(qint64 bytes);
+
+// Writes one entry into the change log of the database file at `file`, which
+// is brought up to date first, in a transaction of its own.
+void recordInFile(const QString &file, const ChangeLog::Entry &entry);
 
 } // namespace Maintenance

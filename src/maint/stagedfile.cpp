@@ -17,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
 
 namespace {
 
@@ -189,6 +192,11 @@ void sync(const QString &path, const QString &shownAs) {
     Fd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
         throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(shown(shownAs), reason(errno)));
+#elif defined(Q_OS_WIN)
+    // _commit is the C library's FlushFileBuffers.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || ::_commit(f.handle()) != 0)
+        throw DbError(QStringLiteral("写入文件 %1 时出错：%2").arg(shown(shownAs), f.errorString()));
 #else
     Q_UNUSED(path);
     Q_UNUSED(shownAs);
@@ -227,8 +235,12 @@ void writeWhole(const QString &dest, const QByteArray &bytes) {
     } catch (const DbError &) {
         // Named as the file the user chose, with the system's reason.
         const int err = errno;
-        throw DbError(
-            QStringLiteral("无法写入文件 %1：%2").arg(shown(dest), err ? reason(err) : QStringLiteral("无法建立文件")));
+        // Windows sets no errno here: a missing folder is told all the same.
+        const bool noFolder = !QFileInfo(QFileInfo(dest).absolutePath()).isDir();
+        throw DbError(QStringLiteral("无法写入文件 %1：%2")
+                          .arg(shown(dest), err        ? reason(err)
+                                            : noFolder ? reason(ENOENT)
+                                                       : QStringLiteral("无法建立文件")));
     }
     StagedFile &staged = *made;
 #ifdef Q_OS_UNIX

@@ -1,5 +1,6 @@
 #include "maint/storecopy.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/money.h"
@@ -130,6 +131,29 @@ void refreshStatistics(Database &db) {
         db.exec(QStringLiteral("ANALYZE %1").arg(StoreCopy::tables().join(QStringLiteral(", "))));
 }
 
+// Some steps are the owner's: the server compacts only the tables of the role
+// that owns them (a clerk's role would be told it is done while nothing was),
+// and a restore replaces the change log, which a clerk's role cannot.
+void requireOwner(Database &server, const QString &what) {
+    if (!server.isServer())
+        return;
+    QStringList marks;
+    QVariantList names;
+    for (const QString &t : StoreCopy::tables()) {
+        marks << QStringLiteral("?");
+        names << t.toLower();
+    }
+    if (server
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
+                                   " AND tablename IN (%1) AND NOT pg_has_role(current_user, tableowner, 'USAGE')")
+                        .arg(marks.join(QStringLiteral(", "))),
+                    names)
+            .toInt() > 0)
+        throw DbError(QStringLiteral("服务器上的用户 %1 不是数据库的所有者，不能%2。请用数据库的所有者"
+                                     "（建立数据库时的用户）启动本程序后再%2。")
+                          .arg(server.scalar(QStringLiteral("SELECT current_user")).toString(), what));
+}
+
 void lockAll(Database &db) {
     for (const QString &t : StoreCopy::tables())
         db.lockTable(t);
@@ -252,6 +276,7 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         } else {
             Maintenance::checkDatabaseFile(source);
         }
+        requireOwner(server, QStringLiteral("恢复数据"));
         Database backup(file);
         backup.setReadOnly(true);
         backup.open();
@@ -266,6 +291,10 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
             for (const QString &table : tables())
                 server.exec(QStringLiteral("DELETE FROM %1").arg(table));
             backup.readSnapshot([&] { copyAll(backup, server, step); });
+            // The backup's change log, and the restore itself after it.
+            ChangeLog(server).record(ChangeLog::Entry(ChangeLog::Restore, 0, QString(), QString(), QString(),
+                                                      {{QStringLiteral("备份文件"), QString(), shown(source)}},
+                                                      QStringLiteral("恢复前的数据保留在 %1").arg(shown(kept))));
             keep.commit();
         });
         result.kept = kept;
@@ -277,6 +306,16 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
         throw DbError(QStringLiteral("%1\n%2").arg(e.message(), unchanged));
     }
     return result;
+}
+
+void compactServer(Database &server) {
+    requireOwner(server, QStringLiteral("压缩数据库"));
+    {
+        Database::LongWork patience(server);
+        // Only the program's tables: the server's own are not ours.
+        server.exec(QStringLiteral("VACUUM ANALYZE %1").arg(tables().join(QStringLiteral(", "))));
+    }
+    server.transaction([&] { ChangeLog(server).record(ChangeLog::Entry(ChangeLog::Compact)); });
 }
 
 QString copyTo(const QString &dbFile, const QString &url, const Maintenance::ProgressStep &step) {
@@ -302,6 +341,8 @@ QString copyTo(const QString &dbFile, const QString &url, const Maintenance::Pro
         }
         from.readSnapshot([&] { copyAll(from, to, step); });
         copied = figures(to);
+        ChangeLog(to).record(ChangeLog::Entry(ChangeLog::CopyTo, 0, QString(), QString(), QString(),
+                                              {{QStringLiteral("数据库文件"), QString(), shown(dbFile)}}));
     });
     refreshStatistics(to);
     return QStringLiteral("已把 %1 复制到 %2，两边逐表核对一致：\n%3")

@@ -55,8 +55,15 @@ Maintenance::Restored restoreServer(Database &server, const QString &source, con
                                     const Maintenance::ProgressStep &step = {},
                                     const Maintenance::ConversionReview &review = {});
 
+// The server's compaction: VACUUM ANALYZE of the program's tables (free space
+// back, fresh statistics for the planner), then an entry in the change log.
+// Other desks keep working meanwhile. Refused (DbError) for a role that does
+// not own the tables: the server would skip every one of them.
+void compactServer(Database &server);
+
 // Copies dbFile into the empty database at url in one transaction and compares
-// every table afterwards. Returns the report; throws DbError when the target
+// every table afterwards. The change log moves with the data, and the copy is
+// logged after it. Returns the report; throws DbError when the target
 // is not empty, cannot be reached, or the copy differs.
 QString copyTo(const QString &dbFile, const QString &url, const Maintenance::ProgressStep &step = {});
 

@@ -1,14 +1,24 @@
 #include "payout/bankstore.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "payout/payoutfile.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 QString text(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
+}
+
+// A layout's columns as the log shows them: their titles in order.
+QString titles(const QList<PayoutColumn> &columns) {
+    QStringList t;
+    for (const PayoutColumn &c : columns)
+        t << c.title;
+    return t.join(QStringLiteral("、"));
 }
 } // namespace
 
@@ -35,6 +45,13 @@ void BankStore::setAccount(const BankAccount &a) {
     account.remove(QLatin1Char(' '));
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("worker_bank"));
+        const BankAccount before = this->account(a.workerId).value_or(BankAccount{a.workerId, {}, {}, {}});
+        const bool kept = !account.isEmpty();
+        ChangeLog(m_db).record(ChangeLog::Entry(
+            ChangeLog::BankAccount, a.workerId, ChangeLog(m_db).workerNames().value(a.workerId), QString(), QString(),
+            {{QStringLiteral("银行"), before.bank, kept ? a.bank.trimmed() : QString()},
+             {QStringLiteral("账号"), before.account, account},
+             {QStringLiteral("户名"), before.accountName, kept ? a.accountName.trimmed() : QString()}}));
         m_db.exec(QStringLiteral("delete from worker_bank where id = ?"), {a.workerId});
         if (!account.isEmpty())
             m_db.exec(QStringLiteral("insert into worker_bank (id, bank, account, account_name) values (?, ?, ?, ?)"),
@@ -52,11 +69,7 @@ QStringList BankStore::layoutNames() {
 }
 
 QList<PayoutColumn> BankStore::layout(const QString &name) {
-    QList<PayoutColumn> out;
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select field, title from bank_layout where layout = ? order by pos"), {name});
-    while (q.next())
-        out << PayoutColumn{q.value(0).toString(), q.value(1).toString()};
+    const QList<PayoutColumn> out = storedLayout(name);
     return out.isEmpty() ? Payout::builtInLayout() : out;
 }
 
@@ -70,6 +83,9 @@ void BankStore::saveLayout(const QString &name, const QList<PayoutColumn> &colum
             throw DbError(QStringLiteral("代发文件的列「%1」不是程序认识的内容。").arg(c.title));
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("bank_layout"));
+        ChangeLog(m_db).record(ChangeLog::Entry(
+            ChangeLog::EditLayout, 0, QString(), QString(), QStringLiteral("代发格式 %1").arg(name.trimmed()),
+            {{QStringLiteral("列"), titles(storedLayout(name.trimmed())), titles(columns)}}));
         m_db.exec(QStringLiteral("delete from bank_layout where layout = ?"), {name.trimmed()});
         int pos = 0;
         for (const PayoutColumn &c : columns)
@@ -79,7 +95,23 @@ void BankStore::saveLayout(const QString &name, const QList<PayoutColumn> &colum
 }
 
 void BankStore::removeLayout(const QString &name) {
-    m_db.exec(QStringLiteral("delete from bank_layout where layout = ?"), {name});
+    m_db.transaction([&] {
+        const QList<PayoutColumn> before = storedLayout(name);
+        m_db.exec(QStringLiteral("delete from bank_layout where layout = ?"), {name});
+        if (!before.isEmpty())
+            ChangeLog(m_db).record(ChangeLog::Entry(ChangeLog::DeleteLayout, 0, QString(), QString(),
+                                                    QStringLiteral("代发格式 %1").arg(name),
+                                                    {{QStringLiteral("列"), titles(before), QString()}}));
+    });
+}
+
+QList<PayoutColumn> BankStore::storedLayout(const QString &name) {
+    QList<PayoutColumn> out;
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select field, title from bank_layout where layout = ? order by pos"), {name});
+    while (q.next())
+        out << PayoutColumn{q.value(0).toString(), q.value(1).toString()};
+    return out;
 }
 
 QHash<int, QString> BankStore::lastPaidAccounts() {
@@ -93,6 +125,17 @@ QHash<int, QString> BankStore::lastPaidAccounts() {
 void BankStore::markPaid(const QHash<int, QString> &accounts, const QDate &on) {
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("payout_account"));
+        // One entry per employee: the account his pay went to.
+        const QHash<int, QString> before = lastPaidAccounts();
+        const QHash<int, QString> names = ChangeLog(m_db).workerNames();
+        QList<int> ids = accounts.keys();
+        std::sort(ids.begin(), ids.end());
+        QList<ChangeLog::Entry> log;
+        for (int id : ids)
+            log << ChangeLog::Entry(ChangeLog::PayoutFile, id, names.value(id), DateText::dayText(on), QString(),
+                                    {{QStringLiteral("代发账号"), before.value(id), accounts.value(id)}},
+                                    QStringLiteral("写出代发文件"));
+        ChangeLog(m_db).record(log);
         for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
             m_db.exec(QStringLiteral("delete from payout_account where id = ?"), {it.key()});
             m_db.exec(QStringLiteral("insert into payout_account (id, account, paid_on) values (?, ?, ?)"),

@@ -48,5 +48,7 @@ public:
     void markPaid(const QHash<int, QString> &accounts, const QDate &on);
 
 private:
+    // The columns stored under the name; none for the built-in layout.
+    QList<PayoutColumn> storedLayout(const QString &name);
     Database &m_db;
 };

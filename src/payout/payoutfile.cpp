@@ -173,7 +173,12 @@ void writeXlsx(const QString &path, const QList<Line> &lines, const QList<Payout
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(FileSteps::shown(path)).toStdString());
+#ifdef Q_OS_WIN
+    // libxlsxwriter opens its file through the wide Windows calls from UTF-8.
+    const QByteArray made = scratch.filePath(QStringLiteral("payout.xlsx")).toUtf8();
+#else
     const QByteArray made = QFile::encodeName(scratch.filePath(QStringLiteral("payout.xlsx")));
+#endif
     lxw_workbook *wb = workbook_new(made.constData());
     if (!wb)
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(FileSteps::shown(path)).toStdString());

@@ -107,6 +107,18 @@ void fitToWidth(Box &b, const Fit &fit) {
     b.text = out.join(QLatin1Char('\n'));
 }
 
+void wrapToWidth(Box &b) {
+    b.wordWrap = false;
+    const double width = (b.rect.width() - 2 * b.gapX) * kWidthSlack;
+    if (b.text.isEmpty() || width <= 0 || textWidthMm(b.qfont(), b.text) <= width)
+        return;
+    QStringList trimmed;
+    for (const QString &l : wrappedLines(b.text, b.qfont(), width))
+        trimmed << l.trimmed();
+    b.fullText = b.text;
+    b.text = trimmed.join(QLatin1Char('\n'));
+}
+
 double linesHeightMm(const Box &b) {
     const qsizetype lines = b.text.count(QLatin1Char('\n')) + 1;
     return lines * b.fontPx * kPxToMm * kWideLineSpacing + 2 * b.gapY;

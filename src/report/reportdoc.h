@@ -67,6 +67,11 @@ struct Fit {
 // go into the text (line feeds) and the size into fontPx, so every output shows
 // the same; fullText keeps the whole. The height is left to the caller (linesHeightMm).
 void fitToWidth(Box &b, const Fit &fit = {});
+// Breaks a box's text into the lines its width holds, at its own size, and
+// writes them into the text (line feeds), so that every output breaks it at
+// the same places; fullText keeps the text as it was. The height is left to
+// the caller (linesHeightMm).
+void wrapToWidth(Box &b);
 // The height a box's lines need in any output, its inner gaps included.
 double linesHeightMm(const Box &b);
 

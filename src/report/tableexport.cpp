@@ -278,7 +278,12 @@ void writeXlsxFile(const Document &doc, const QString &made, const QString &path
     Grid g = buildGrid(doc);
     for (GridPage &p : g.pages)
         holdLines(p);
+#ifdef Q_OS_WIN
+    // libxlsxwriter opens its file through the wide Windows calls from UTF-8.
+    const QByteArray file = made.toUtf8();
+#else
     const QByteArray file = QFile::encodeName(made);
+#endif
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(file.constData(), &options);

@@ -3,12 +3,24 @@
 #include "settle/netpaystore.h"
 #include "staff/jobtypenodes.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+namespace {
+const QString kPeriod = QStringLiteral("结账期间");
+const QString kTotal = QStringLiteral("实发合计");
+const QString kPeople = QStringLiteral("人数");
+const QString kNetTotal = QStringLiteral("实付合计");
+
+QString periodRef(int id) {
+    return QStringLiteral("结账编号 %1").arg(id);
+}
+} // namespace
 
 std::optional<ClosedPeriods::Period> ClosingStore::exactly(const QDate &from, const QDate &to) {
     for (const ClosedPeriods::Period &p : overlapping(from, to))
@@ -73,7 +85,8 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         // The take-backs, deductions and remainders are recorded with the period:
         // what this closing took is taken from no other.
         NetPayStore net(m_db);
-        if (net.apply(summary.rows, from, to, period.id))
+        const bool netPay = net.apply(summary.rows, from, to, period.id);
+        if (netPay)
             net.record(period.id, summary.rows);
         int xu = 0;
         for (const SettleRow &r : summary.rows)
@@ -81,15 +94,85 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                                      " \"real\") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {period.id, ++xu, r.id, r.name, Money::toVariant(r.workNum), Money::toVariant(r.basic),
                        Money::toVariant(r.rewards), Money::toVariant(r.penalties), Money::toVariant(r.pay)});
+        ChangeLog::Entry e{ChangeLog::Close,
+                           0,
+                           QString(),
+                           QString(),
+                           periodRef(period.id),
+                           {{kPeriod, QString(), ClosedPeriods::name(period)},
+                            {kTotal, QString(), summary.total.fixed2()},
+                            {kPeople, QString(), QString::number(summary.rows.size())}}};
+        if (netPay) {
+            Money paid;
+            for (const SettleRow &r : std::as_const(summary.rows))
+                paid += r.net.value_or(Money());
+            e.fields << ChangeLog::Field{kNetTotal, QString(), paid.fixed2()};
+        }
+        ChangeLog(m_db).record(e);
     });
     return period;
 }
 
-void ClosingStore::reopen(int periodId) {
+QString ClosingStore::reasonMissingText() {
+    return QStringLiteral("反结账必须填写原因，没有反结账。");
+}
+
+void ClosingStore::reopen(int periodId, const QString &reason) {
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        throw DbError(reasonMissingText());
     m_db.transaction([&] {
+        // What was recorded as paid goes into the log before it is removed.
+        std::optional<ClosedPeriods::Period> period;
+        for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
+            if (p.id == periodId)
+                period = p;
+        if (!period)
+            return; // another desk reopened it meanwhile: nothing left to remove
+        ChangeLog::Entry e{ChangeLog::Reopen,
+                           0,
+                           QString(),
+                           QString(),
+                           periodRef(periodId),
+                           {{kPeriod, ClosedPeriods::name(*period), QString()}},
+                           why};
+        Money total;
+        QList<ChangeLog::Field> people;
+        Money netTotal;
+        bool netPay = false;
+        // With what was paid beyond the earned amount, where the closing recorded it.
+        QSqlQuery q = m_db.exec(QStringLiteral("select p.workername, p.worknum, p.bsc, p.jl, p.kf, p.\"real\","
+                                               " n.repay, n.deducted, n.net, n.id from closed_pay p"
+                                               " left join closed_net n on n.period_id = p.period_id and n.id = p.id"
+                                               " where p.period_id = ? order by p.xu"),
+                                {periodId});
+        while (q.next()) {
+            QStringList parts;
+            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发", "借支扣回", "代扣", "实付"};
+            for (int c = 1; c <= 8; ++c) {
+                const std::optional<Money> m = Money::fromVariant(q.value(c));
+                // The net columns are 0 for none; a net payout of 0 is said.
+                if (m && (c < 6 || !m->isZero() || (c == 8 && !q.value(9).isNull())))
+                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(labels[c - 1]),
+                                                         c == 1 ? m->general() : m->cents().fixed2());
+            }
+            if (const std::optional<Money> pay = Money::fromVariant(q.value(5)))
+                total += pay->cents();
+            if (!q.value(9).isNull()) {
+                netPay = true;
+                netTotal += Money::fromVariant(q.value(8)).value_or(Money());
+            }
+            people << ChangeLog::Field{q.value(0).toString(), parts.join(QStringLiteral("，")), QString()};
+        }
+        q.finish();
+        e.fields << ChangeLog::Field{kTotal, total.fixed2(), QString()};
+        if (netPay)
+            e.fields << ChangeLog::Field{kNetTotal, netTotal.fixed2(), QString()};
+        e.fields << ChangeLog::Field{kPeople, QString::number(people.size()), QString()} << people;
         m_db.exec(QStringLiteral("delete from closed_pay where period_id = ?"), {periodId});
         NetPayStore(m_db).forget(periodId);
         m_db.exec(QStringLiteral("delete from closed_period where period_id = ?"), {periodId});
+        ChangeLog(m_db).record(e);
     });
 }
 

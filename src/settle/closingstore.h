@@ -28,8 +28,12 @@ public:
     // one transaction. Throws DbError, writing nothing, when the range is empty
     // or shares a day with a closed period.
     ClosedPeriods::Period close(const QDate &from, const QDate &to);
-    // Removes the period and its recorded amounts.
-    void reopen(int periodId);
+    // Removes the period and its recorded amounts, logging the reason with the
+    // amounts that were recorded. Throws DbError, writing nothing, when the
+    // reason is empty (spaces only count as empty).
+    void reopen(int periodId, const QString &reason);
+    // The refusal of an empty reason.
+    static QString reasonMissingText();
 
     // The recorded rows of the given employees in the order they were recorded;
     // withGone adds the recorded rows of employees no longer in the register.

@@ -1,13 +1,16 @@
 #include "settle/netpaystore.h"
 
+#include "data/changelog.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -68,8 +71,18 @@ QHash<int, Ledger> ledgers(Database &db, const QDate &from, const QDate &asOf, i
     return out;
 }
 
-// Removes the row with this id unless its day lies in a closed period.
-void removeDated(Database &db, const QString &table, const QString &idColumn, const QString &dayColumn, int id) {
+QString workerName(Database &db, int id) {
+    return ChangeLog(db).workerNames().value(id);
+}
+
+QString centsText(Money m) {
+    return m.cents().fixed2();
+}
+
+// Removes the row with this id unless its day lies in a closed period; the
+// entry `removed` makes of the row (read before it goes) is logged.
+void removeDated(Database &db, const QString &table, const QString &idColumn, const QString &dayColumn, int id,
+                 const std::function<ChangeLog::Entry()> &removed) {
     db.transaction([&] {
         db.lockTable(table);
         // Table and column names come from the program's own code.
@@ -77,8 +90,27 @@ void removeDated(Database &db, const QString &table, const QString &idColumn, co
             db.scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(dayColumn, table, idColumn), {id});
         if (day.isValid())
             ClosedPeriods::ensureOpen(db, day.toString());
+        const ChangeLog::Entry entry = day.isValid() ? removed() : ChangeLog::Entry();
         db.exec(QStringLiteral("delete from %1 where %2 = ?").arg(table, idColumn), {id});
+        if (!entry.action.isEmpty())
+            ChangeLog(db).record(entry);
     });
+}
+
+QString unitText(NetPay::RoundUnit u) {
+    return u == NetPay::RoundUnit::Jiao   ? QStringLiteral("角")
+           : u == NetPay::RoundUnit::Yuan ? QStringLiteral("元")
+                                          : QStringLiteral("不取整");
+}
+
+// A standing deduction as the log shows it: "每月 50.00，2026-01 起至 2026-12，赔偿".
+QString standingText(const StandingDeduction &d) {
+    QString t = QStringLiteral("每月 %1，%2 起").arg(centsText(d.monthly), d.monthFrom);
+    if (!d.monthTo.isEmpty())
+        t += QStringLiteral("至 %1").arg(d.monthTo);
+    if (d.damage)
+        t += QStringLiteral("，赔偿");
+    return t;
 }
 
 // The one-off deductions dated in the range, per employee, in date order.
@@ -135,6 +167,18 @@ NetPay::Settings NetPayStore::settings() {
 void NetPayStore::setSettings(const NetPay::Settings &s) {
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("pay_setting"));
+        const NetPay::Settings before = settings();
+        const auto modeText = [](NetPay::RoundMode m) {
+            return m == NetPay::RoundMode::Up ? QStringLiteral("进位") : QStringLiteral("四舍五入");
+        };
+        const auto minimum = [](const NetPay::Settings &x) {
+            return x.minimumWage ? centsText(*x.minimumWage) : QString();
+        };
+        ChangeLog(m_db).record(
+            ChangeLog::Entry(ChangeLog::PaySettings, 0, QString(), QString(), QString(),
+                             {{QStringLiteral("实发取整到"), unitText(before.unit), unitText(s.unit)},
+                              {QStringLiteral("取整方式"), modeText(before.mode), modeText(s.mode)},
+                              {QStringLiteral("最低工资"), minimum(before), minimum(s)}}));
         m_db.exec(QStringLiteral("delete from pay_setting"));
         const QString unit = s.unit == NetPay::RoundUnit::Jiao   ? QStringLiteral("jiao")
                              : s.unit == NetPay::RoundUnit::Yuan ? QStringLiteral("yuan")
@@ -170,12 +214,31 @@ int NetPayStore::addAdvance(const Advance &a) {
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, a.workerId, DateText::dayText(a.day), a.amount.cents().toDouble(), a.method,
                    a.note.isNull() ? QStringLiteral("") : a.note});
+        ChangeLog(m_db).record(ChangeLog::Entry(ChangeLog::AddAdvance, a.workerId, workerName(m_db, a.workerId),
+                                                DateText::dayText(a.day), QStringLiteral("借支编号 %1").arg(id),
+                                                {{QStringLiteral("金额"), QString(), centsText(a.amount)},
+                                                 {QStringLiteral("方式"), QString(), a.method},
+                                                 {QStringLiteral("说明"), QString(), a.note}}));
     });
     return id;
 }
 
 void NetPayStore::removeAdvance(int advId) {
-    removeDated(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId);
+    removeDated(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId, [&] {
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("select id, adv_day, amount, method, note from advance where adv_id = ?"), {advId});
+        if (!q.next())
+            return ChangeLog::Entry();
+        const int worker = q.value(0).toInt();
+        ChangeLog::Entry e(ChangeLog::DeleteAdvance, worker, QString(), q.value(1).toString(),
+                           QStringLiteral("借支编号 %1").arg(advId),
+                           {{QStringLiteral("金额"), centsText(moneyOf(q.value(2))), QString()},
+                            {QStringLiteral("方式"), q.value(3).toString(), QString()},
+                            {QStringLiteral("说明"), q.value(4).toString(), QString()}});
+        q.finish();
+        e.workerName = workerName(m_db, worker);
+        return e;
+    });
 }
 
 Money NetPayStore::balance(int workerId, const QDate &asOf) {
@@ -207,6 +270,22 @@ void NetPayStore::saveStanding(int workerId, const QList<StandingDeduction> &ite
     }
     m_db.transaction([&] {
         const int first = nextId(m_db, QStringLiteral("deduction"), QStringLiteral("ded_id"));
+        // Each item before and after, by its number (a new one: the number it gets).
+        QMap<int, QString> before, after, names;
+        for (const StandingDeduction &d : standing(workerId)) {
+            before.insert(d.dedId, standingText(d));
+            names.insert(d.dedId, d.item);
+        }
+        int numbered = first;
+        for (const StandingDeduction &d : items) {
+            const int id = d.dedId > 0 ? d.dedId : numbered++;
+            after.insert(id, standingText(d));
+            names.insert(id, d.item.trimmed());
+        }
+        ChangeLog::Entry e(ChangeLog::EditStanding, workerId, workerName(m_db, workerId));
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            e.fields << ChangeLog::Field{it.value(), before.value(it.key()), after.value(it.key())};
+        ChangeLog(m_db).record(e);
         m_db.exec(QStringLiteral("delete from deduction where id = ?"), {workerId});
         int next = first;
         for (const StandingDeduction &d : items) {
@@ -247,12 +326,35 @@ int NetPayStore::addOneOff(const OneOffDeduction &d) {
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, d.workerId, d.item.trimmed(), d.amount.cents().toDouble(), DateText::dayText(d.day),
                    d.damage ? 1 : 0});
+        ChangeLog(m_db).record(
+            ChangeLog::Entry(ChangeLog::AddDeduction, d.workerId, workerName(m_db, d.workerId),
+                             DateText::dayText(d.day), QStringLiteral("代扣编号 %1").arg(id),
+                             {{QStringLiteral("项目"), QString(), d.item.trimmed()},
+                              {QStringLiteral("金额"), QString(), centsText(d.amount)},
+                              {QStringLiteral("赔偿"), QString(), d.damage ? QStringLiteral("是") : QString()}}));
     });
     return id;
 }
 
 void NetPayStore::removeOneOff(int dedId) {
-    removeDated(m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId);
+    removeDated(
+        m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId, [&] {
+            QSqlQuery q = m_db.exec(
+                QStringLiteral("select id, ded_day, item, amount, damage from deduction_once where ded_id = ?"),
+                {dedId});
+            if (!q.next())
+                return ChangeLog::Entry();
+            const int worker = q.value(0).toInt();
+            ChangeLog::Entry e(
+                ChangeLog::DeleteDeduction, worker, QString(), q.value(1).toString(),
+                QStringLiteral("代扣编号 %1").arg(dedId),
+                {{QStringLiteral("项目"), q.value(2).toString(), QString()},
+                 {QStringLiteral("金额"), centsText(moneyOf(q.value(3))), QString()},
+                 {QStringLiteral("赔偿"), q.value(4).toInt() != 0 ? QStringLiteral("是") : QString(), QString()}});
+            q.finish();
+            e.workerName = workerName(m_db, worker);
+            return e;
+        });
 }
 
 std::optional<Money> NetPayStore::repayPlan(int workerId, const QDate &from, const QDate &to) {
@@ -268,6 +370,12 @@ void NetPayStore::setRepayPlan(int workerId, const QDate &from, const QDate &to,
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("repay_plan"));
         const QVariantList key{workerId, DateText::dayText(from), DateText::dayText(to)};
+        const std::optional<Money> before = repayPlan(workerId, from, to);
+        const auto shown = [](const std::optional<Money> &m) { return m ? centsText(*m) : QString(); };
+        ChangeLog(m_db).record(ChangeLog::Entry(
+            ChangeLog::RepayPlan, workerId, workerName(m_db, workerId), QString(), QString(),
+            {{QStringLiteral("借支扣回（%1至%2）").arg(DateText::shortText(from), DateText::shortText(to)),
+              shown(before), shown(amount)}}));
         m_db.exec(QStringLiteral("delete from repay_plan where id = ? and day_from = ? and day_to = ?"), key);
         if (amount)
             m_db.exec(QStringLiteral("insert into repay_plan (id, day_from, day_to, amount) values (?, ?, ?, ?)"),

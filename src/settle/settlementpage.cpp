@@ -2,6 +2,7 @@
 #include "worklines/outputreportdialog.h"
 #include "worklines/statementlines.h"
 
+#include "changelog/changelogwindow.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "payout/netpaydialogs.h"
@@ -377,15 +378,23 @@ void SettlementPage::closeRange() {
 void SettlementPage::reopenRange() {
     guarded(this, [this] {
         ClosingStore closing(*m_ctx.db);
+        QWidget *owner = m_ctx.mainWindow ? m_ctx.mainWindow : window();
         for (const ClosedPeriods::Period &p : closing.overlapping(m_dtp2->date(), m_dtp3->date())) {
-            const auto answer = Prompter::get().question(
-                m_ctx.mainWindow ? m_ctx.mainWindow : window(),
-                QStringLiteral("反结账后%1的工资数据可以再修改，结账时记下的金额将被删除。是否反结账？")
-                    .arg(ClosedPeriods::name(p)),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes)
+            // The reason goes into the change log with the amounts that were recorded.
+            std::optional<QString> reason;
+            for (;;) {
+                reason = Prompter::get().askText(
+                    owner, QStringLiteral("反结账"),
+                    QStringLiteral("反结账后%1的工资数据可以再修改，结账时记下的金额将被删除。\n"
+                                   "请填写反结账的原因（必填，记入修改记录）：")
+                        .arg(ClosedPeriods::name(p)));
+                if (!reason || !reason->trimmed().isEmpty())
+                    break;
+                Prompter::get().validation(owner, QStringLiteral("请填写反结账的原因，否则不能反结账。"));
+            }
+            if (!reason)
                 break;
-            closing.reopen(p.id);
+            closing.reopen(p.id, *reason);
         }
         actLoadGzGd();
     });
@@ -411,6 +420,9 @@ void SettlementPage::buildStrip() {
     m_edtSearch3->setGeometry(511, 10, 86, 21);
     m_edtSearch3->setAccessibleName(QStringLiteral("搜索姓名"));
     m_btnSearch3 = placedButton(m_pnl6, "btnSearch3", QStringLiteral("搜  索 (Enter)"), QRect(603, 8, 92, 25));
+    // Who changed what: closing, reopening and the changes between.
+    auto *log = placedButton(m_pnl6, "btnLog", QStringLiteral("修改记录"), QRect(345, 8, 80, 25));
+    connect(log, &QPushButton::clicked, this, [this] { ChangeLogWindow::showFor(m_ctx); });
 }
 
 QWidget *SettlementPage::buildSummaryHalf() {

@@ -1,6 +1,7 @@
 #include "shell/formmain.h"
 #include "version.h"
 
+#include "changelog/changelogwindow.h"
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
@@ -55,8 +56,8 @@ protected:
     }
 };
 
-// The right end of the tool bar's last separator.
-constexpr int kToolBarEnd = 444 + 19;
+// The right end of the tool bar's last button.
+constexpr int kToolBarEnd = 474 + 104;
 
 // The title band: the left piece, the stretched filler and the picture at the right.
 class TitleBand : public QWidget {
@@ -235,6 +236,9 @@ void TFormMain::buildTitleBand(QWidget *band) {
     auto *btnRe = toolBarButton(band, "btnRe", 362, 83, QStringLiteral("恢复"), QStringLiteral("恢复数据库"),
                                 QStringLiteral("tb_restore"));
     separator(band, "bvl2", 444);
+    auto *btnLog = toolBarButton(band, "btnLog", 474, 104, QStringLiteral("修改记录"), QStringLiteral("查看修改记录"),
+                                 QStringLiteral("tb_log"));
+    connect(btnLog, &QToolButton::clicked, this, [this] { ChangeLogWindow::showFor(m_ctx); });
     connect(btn3, &QToolButton::clicked, this, &TFormMain::btn3Click);
     connect(btnClose, &QToolButton::clicked, this, &TFormMain::btnCloseClick);
     connect(btnZip, &QToolButton::clicked, m_maint, &MaintenanceCommands::btnZipClick);

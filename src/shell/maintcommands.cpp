@@ -331,9 +331,7 @@ void MaintenanceCommands::btnZipClick() {
         if (m_db.isServer()) {
             {
                 WaitCursor wait;
-                Database::LongWork patience(m_db);
-                // Only the program's tables: the server's own are not ours.
-                m_db.exec(QStringLiteral("VACUUM ANALYZE %1").arg(StoreCopy::tables().join(QStringLiteral(", "))));
+                StoreCopy::compactServer(m_db);
             }
             Prompter::get().notice(m_window, QStringLiteral("数据压缩优化完成"));
             return;

@@ -10,6 +10,10 @@
 #include <QLocalSocket>
 #include <QWidget>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 QString canonicalDir(const QString &dir) {
@@ -18,8 +22,13 @@ QString canonicalDir(const QString &dir) {
 }
 
 QString dirKey(const QString &dir) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(canonicalDir(dir).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+#ifdef Q_OS_WIN
+    // Windows names one folder in any case: C:\Data and c:\data are the same.
+    const QString key = canonicalDir(dir).toLower();
+#else
+    const QString key = canonicalDir(dir);
+#endif
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
@@ -110,6 +119,11 @@ bool SingleInstance::acquire() {
 }
 
 bool SingleInstance::signalRunning() const {
+#ifdef Q_OS_WIN
+    // Windows lets only the program in front bring a window forward: this one
+    // (just started by the user) hands that right on to the running one.
+    AllowSetForegroundWindow(ASFW_ANY);
+#endif
     QLocalSocket s;
     s.connectToServer(serverName(m_dir));
     if (!s.waitForConnected(2000))

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#ifndef QUILLFEN_PNG_PICTURES
 #include <QSvgRenderer>
+#endif
 
 // The pictures are compiled into the static UI library; register them once.
 static void initResources() {
@@ -23,6 +25,17 @@ QPixmap picture(const QString &name, QSize size) {
     if (it != cache.constEnd())
         return *it;
     initResources();
+#ifdef QUILLFEN_PNG_PICTURES
+    // Rendered from the SVG at build time: its own size as it is, any other
+    // from the one four times as large.
+    QPixmap pm(QStringLiteral(":/res/%1.png").arg(name));
+    if (pm.size() != size) {
+        const QPixmap large(QStringLiteral(":/res/%1@4x.png").arg(name));
+        pm = large.isNull() ? QPixmap(size) : large.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (large.isNull())
+            pm.fill(Qt::transparent);
+    }
+#else
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/res/%1.svg").arg(name));
@@ -31,6 +44,7 @@ QPixmap picture(const QString &name, QSize size) {
         p.setRenderHint(QPainter::Antialiasing);
         renderer.render(&p, QRectF(0, 0, size.width(), size.height()));
     }
+#endif
     cache.insert(key, pm);
     return pm;
 }
@@ -63,7 +77,11 @@ QIcon il3(int index) {
 QIcon menu(int index) {
     initResources();
     const QString name = QStringLiteral("menu_%1").arg(index);
+#ifdef QUILLFEN_PNG_PICTURES
+    if (!QFile::exists(QStringLiteral(":/res/%1.png").arg(name)))
+#else
     if (!QFile::exists(QStringLiteral(":/res/%1.svg").arg(name)))
+#endif
         return QIcon();
     return pictureIcon(name, QSize(16, 16));
 }

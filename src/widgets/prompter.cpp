@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,6 +96,27 @@ QDate WidgetPrompter::pickDate(QWidget *parent, const QString &title, const QStr
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     return dialog.exec() == QDialog::Accepted ? edit->date() : QDate();
+}
+
+std::optional<QString> WidgetPrompter::askText(QWidget *parent, const QString &title, const QString &text) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(shownTitle(title));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(text, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("textEdit"));
+    edit->setMinimumWidth(320);
+    label->setBuddy(edit);
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
 }
 
 QMessageBox::StandardButton WidgetPrompter::review(QWidget *parent, const Review &review) {

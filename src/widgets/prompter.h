@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -58,6 +59,8 @@ public:
     virtual QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) = 0;
     // A review window (a dialog with the tables); returns the button chosen.
     virtual QMessageBox::StandardButton review(QWidget *parent, const Review &review) = 0;
+    // A line of text asked for under the text, with OK and Cancel; nothing when cancelled.
+    virtual std::optional<QString> askText(QWidget *parent, const QString &title, const QString &text) = 0;
 
     static Prompter &get();
     // Takes no ownership; nullptr puts the real message boxes back.
@@ -77,6 +80,7 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
     QDate pickDate(QWidget *parent, const QString &title, const QString &text, const QDate &initial) override;
     QMessageBox::StandardButton review(QWidget *parent, const Review &review) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &text) override;
 
     // What a box shows of a text: a long one is cut to its first lines, with the
     // whole text behind the box's details button.

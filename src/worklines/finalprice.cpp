@@ -1,8 +1,11 @@
 #include "worklines/finalprice.h"
 
+#include "data/changelog.h"
 #include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "data/numtext.h"
+#include "worklines/pricestore.h"
 #include "worklines/worklines.h"
 
 #include <QHash>
@@ -118,6 +121,22 @@ Preview apply(Database &db, int itemId, const QDate &from, const QDate &to, Mone
         for (auto it = p.teamAmounts.cbegin(); it != p.teamAmounts.cend(); ++it)
             db.exec(QStringLiteral("UPDATE team_work SET price = ?, amount = ? WHERE team_id = ?"),
                     {price.toDouble(), it.value().toDouble(), it.key()});
+        // The price, and each day row it changed, go into the change log.
+        const QHash<int, WorkLines::PriceItem> items = PriceStore(db).itemsById();
+        const QHash<int, QString> names = ChangeLog(db).workerNames();
+        const QString title = items.value(itemId).title();
+        QList<ChangeLog::Entry> log{
+            ChangeLog::Entry(ChangeLog::FinalPrice, 0, QString(), QString(), QStringLiteral("工价编号 %1").arg(itemId),
+                             {{QStringLiteral("工序"), title, title},
+                              {QStringLiteral("单价"), QString(), price.general()},
+                              {QStringLiteral("金额合计"), p.preview.oldTotal.general(), p.preview.newTotal.general()}},
+                             QStringLiteral("%1至%2，%3 行工序")
+                                 .arg(DateText::shortText(from), DateText::shortText(to))
+                                 .arg(p.lines.size()))};
+        const auto rowTexts = [](const QVariantList &v) {
+            return QStringList{v.value(0).toString(), NumText::general(v.value(1)), NumText::general(v.value(2)),
+                               NumText::general(v.value(3))};
+        };
         // Each worker's day row is his lines' sum again: the row the day page shows (the last written).
         for (const auto &[key, unused] : days) {
             QList<WorkLines::Line> lines;
@@ -132,6 +151,22 @@ Preview apply(Database &db, int itemId, const QDate &from, const QDate &to, Mone
                                              {key.first, key.second});
             const QVariantList values{WorkLines::LinesMethod, sum.price.toDouble(), sum.quantity.toDouble(),
                                       sum.wage.toDouble()};
+            QStringList before;
+            if (!rowid.isNull()) {
+                QSqlQuery was = db.exec(
+                    QStringLiteral("SELECT unt, salary_unt, worknum, salary_day FROM salary WHERE rowid = ?"), {rowid});
+                if (was.next())
+                    before = rowTexts({was.value(0), was.value(1), was.value(2), was.value(3)});
+            }
+            const QStringList after = rowTexts(values);
+            ChangeLog::Entry e(ChangeLog::FinalPrice, key.first, names.value(key.first), key.second, QString(), {},
+                               title);
+            const QStringList labels{QStringLiteral("计费方式"), QStringLiteral("单价"), QStringLiteral("工作量"),
+                                     QStringLiteral("今日工资")};
+            for (int i = 0; i < labels.size(); ++i)
+                e.fields << ChangeLog::Field{labels[i], before.value(i), after.value(i)};
+            if (before != after)
+                log << e;
             if (rowid.isNull()) {
                 const QDate d = QDate::fromString(key.second, Qt::ISODate);
                 db.exec(QStringLiteral("INSERT INTO salary (ord, id, unt, salary_unt, worknum, salary_day, day)"
@@ -143,6 +178,7 @@ Preview apply(Database &db, int itemId, const QDate &from, const QDate &to, Mone
                         values + QVariantList{rowid});
             }
         }
+        ChangeLog(db).record(log);
         out = p.preview;
     });
     return out;

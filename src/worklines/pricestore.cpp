@@ -1,6 +1,8 @@
 #include "worklines/pricestore.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "data/dberror.h"
 
 #include <QSet>
@@ -10,6 +12,30 @@ using WorkLines::PriceItem;
 using WorkLines::Rate;
 
 namespace {
+// An item's values as the log shows them, in the price table's words.
+QList<ChangeLog::Field> itemFields(const PriceItem *before, const PriceItem *after) {
+    const auto rates = [](const PriceItem *i) {
+        if (!i)
+            return QString();
+        QStringList t;
+        for (const Rate &r : i->rates)
+            t << (r.fromDay.isEmpty() ? r.price.general()
+                                      : QStringLiteral("%1起 %2").arg(
+                                            DateText::shortText(DateText::fromDayText(r.fromDay)), r.price.general()));
+        return t.join(QStringLiteral("；"));
+    };
+    const auto flag = [](const PriceItem *i, bool PriceItem::*f) {
+        return i && i->*f ? QStringLiteral("是") : QString();
+    };
+    return {{QStringLiteral("编号"), before ? before->code : QString(), after ? after->code : QString()},
+            {QStringLiteral("款号"), before ? before->product : QString(), after ? after->product : QString()},
+            {QStringLiteral("工序"), before ? before->process : QString(), after ? after->process : QString()},
+            {QStringLiteral("单位"), before ? before->unit : QString(), after ? after->unit : QString()},
+            {QStringLiteral("单价"), rates(before), rates(after)},
+            {QStringLiteral("停用"), flag(before, &PriceItem::retired), flag(after, &PriceItem::retired)},
+            {QStringLiteral("工价待定"), flag(before, &PriceItem::provisional), flag(after, &PriceItem::provisional)}};
+}
+
 QString textOf(const QVariant &v) {
     return v.isNull() ? QString() : v.toString();
 }
@@ -135,6 +161,16 @@ QList<PriceItem> PriceStore::save(const QList<PriceItem> &changed) {
         }
         m_db.insertRows(QStringLiteral("price_rate"),
                         {QStringLiteral("item_id"), QStringLiteral("from_day"), QStringLiteral("price")}, rates);
+        QHash<int, const PriceItem *> was;
+        for (const PriceItem &item : stored)
+            was.insert(item.id, &item);
+        QList<ChangeLog::Entry> log;
+        for (const PriceItem &item : std::as_const(saved)) {
+            const PriceItem *before = was.value(item.id);
+            log << ChangeLog::Entry(before ? ChangeLog::EditPrice : ChangeLog::AddPrice, 0, QString(), QString(),
+                                    QStringLiteral("工价编号 %1").arg(item.id), itemFields(before, &item));
+        }
+        ChangeLog(m_db).record(log);
     });
     return saved;
 }

@@ -1,5 +1,6 @@
 #include "worklines/pricetabledialog.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "import/tablefile.h"
@@ -213,7 +214,11 @@ PriceImportDialog::PriceImportDialog(Database &db, PriceImport plan, const QStri
 }
 
 void PriceImportDialog::importClick() {
-    const bool done = guarded(this, [&] { PriceStore(m_db).save(m_plan.items()); });
+    const bool done = guarded(this, [&] {
+        // The items come from a file: the log says so.
+        const ChangeLog::Acting acting(m_db, ChangeLog::Import, QStringLiteral("导入工价表"));
+        PriceStore(m_db).save(m_plan.items());
+    });
     if (!done)
         return;
     m_written = true;

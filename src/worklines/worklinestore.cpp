@@ -1,8 +1,11 @@
 #include "worklines/worklinestore.h"
 
+#include "data/changelog.h"
 #include "data/database.h"
+#include "worklines/pricestore.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 using WorkLines::Line;
 
@@ -12,6 +15,49 @@ const QString kSelect = QStringLiteral("SELECT id, item_id, quantity, price, amo
 const QString kStampSql =
     QStringLiteral("SELECT id, seq, item_id, quantity, price, amount, note, team_id FROM work_line"
                    " WHERE day = ? ORDER BY id, seq");
+
+// How the log names an item: "A1 衬衫8801 缝合".
+QString itemLabel(const WorkLines::PriceItem &item) {
+    return item.code.isEmpty() ? item.title() : item.code + QLatin1Char(' ') + item.title();
+}
+
+// A line as the log shows it: "A1 衬衫8801 缝合 30 × 0.25 = 7.5（集体计件）".
+QString lineText(const Line &l, const QHash<int, QString> &labels) {
+    const auto it = labels.constFind(l.itemId);
+    QString t = (it != labels.cend() ? *it : QStringLiteral("工序编号 %1").arg(l.itemId)) + QLatin1Char(' ') +
+                l.quantity.general() + QStringLiteral(" × ") + l.price.general() + QStringLiteral(" = ") +
+                l.amount.general();
+    if (l.teamId != 0)
+        t += QStringLiteral("（集体计件）");
+    if (!l.note.isEmpty())
+        t += QStringLiteral("（") + l.note + QStringLiteral("）");
+    return t;
+}
+
+// One entry per worker whose lines change: each line before and after.
+QList<ChangeLog::Entry> linesLog(Database &db, const QString &dayText, const QHash<int, QList<Line>> &before,
+                                 const QHash<int, QList<Line>> &after) {
+    QHash<int, QString> labels;
+    for (const WorkLines::PriceItem &item : PriceStore(db).itemsById())
+        labels.insert(item.id, itemLabel(item));
+    const QHash<int, QString> names = ChangeLog(db).workerNames();
+    QList<int> ids = after.keys();
+    std::sort(ids.begin(), ids.end());
+    QList<ChangeLog::Entry> log;
+    for (int id : ids) {
+        const QList<Line> &was = before.value(id);
+        const QList<Line> &now = after.value(id);
+        if (was == now)
+            continue;
+        ChangeLog::Entry e(ChangeLog::SaveLines, id, names.value(id), dayText);
+        for (qsizetype k = 0; k < std::max(was.size(), now.size()); ++k)
+            e.fields << ChangeLog::Field{QStringLiteral("工序%1").arg(k + 1),
+                                         k < was.size() ? lineText(was[k], labels) : QString(),
+                                         k < now.size() ? lineText(now[k], labels) : QString()};
+        log << e;
+    }
+    return log;
+}
 
 Line readLine(const QSqlQuery &q) {
     Line l;
@@ -56,11 +102,13 @@ QByteArray WorkLineStore::dayStamp(const QString &dayText) {
     return m_db.stamp(kStampSql, {dayText});
 }
 
-void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<Line>> &byWorker) {
+void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<Line>> &byWorker,
+                                 const QHash<int, QList<Line>> *before) {
     if (byWorker.isEmpty())
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("work_line"));
+        const QHash<int, QList<Line>> stored = before ? QHash<int, QList<Line>>() : dayLines(dayText);
         // The workers' old lines go in a few statements (each one a round trip on the server).
         const QList<int> ids = byWorker.keys();
         constexpr qsizetype kBatch = 400;
@@ -85,6 +133,7 @@ void WorkLineStore::replaceLines(const QString &dayText, const QHash<int, QList<
                          QStringLiteral("quantity"), QStringLiteral("price"), QStringLiteral("amount"),
                          QStringLiteral("note"), QStringLiteral("team_id")},
                         rows);
+        ChangeLog(m_db).record(linesLog(m_db, dayText, before ? *before : stored, byWorker));
     });
 }
 
@@ -117,8 +166,32 @@ QHash<int, int> WorkLineStore::writeTeams(const QString &dayText, const QList<Wo
     m_db.transaction([&] {
         // Ids are handed out here: no other desk adds a team meanwhile.
         m_db.lockTable(QStringLiteral("team_work"));
-        for (int id : removed)
+        const QHash<int, WorkLines::PriceItem> items = PriceStore(m_db).itemsById();
+        const QHash<int, QString> names = ChangeLog(m_db).workerNames();
+        const auto teamFields = [&](const WorkLines::Team &t, bool gone) {
+            const auto it = items.constFind(t.itemId);
+            const QList<std::pair<QString, QString>> values{
+                {QStringLiteral("工序"), it != items.cend() ? it->title() : QString::number(t.itemId)},
+                {QStringLiteral("数量"), t.quantity.general()},
+                {QStringLiteral("单价"), t.price.general()},
+                {QStringLiteral("金额"), t.amount.general()},
+                {QStringLiteral("分配"), t.split},
+                {QStringLiteral("尾数给"), names.value(t.remainderId)},
+                {QStringLiteral("说明"), t.note}};
+            QList<ChangeLog::Field> f;
+            for (const auto &[name, value] : values)
+                f << ChangeLog::Field{name, gone ? value : QString(), gone ? QString() : value};
+            return f;
+        };
+        QList<ChangeLog::Entry> log;
+        const QHash<int, WorkLines::Team> stored =
+            removed.isEmpty() ? QHash<int, WorkLines::Team>() : dayTeams(dayText);
+        for (int id : removed) {
+            if (stored.contains(id))
+                log << ChangeLog::Entry(ChangeLog::DeleteTeamWork, 0, QString(), dayText,
+                                        QStringLiteral("集体计件编号 %1").arg(id), teamFields(stored.value(id), true));
             m_db.exec(QStringLiteral("DELETE FROM team_work WHERE team_id = ?"), {id});
+        }
         int next = m_db.scalar(QStringLiteral("SELECT max(team_id) FROM team_work")).toInt() + 1;
         for (const WorkLines::Team &t : added) {
             ids.insert(t.teamId, next);
@@ -126,8 +199,11 @@ QHash<int, int> WorkLineStore::writeTeams(const QString &dayText, const QList<Wo
                                      " remainder_id, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {next, dayText, t.itemId, t.quantity.toDouble(), t.price.toDouble(), t.amount.toDouble(), t.split,
                        t.remainderId, t.note});
+            log << ChangeLog::Entry(ChangeLog::AddTeamWork, 0, QString(), dayText,
+                                    QStringLiteral("集体计件编号 %1").arg(next), teamFields(t, false));
             ++next;
         }
+        ChangeLog(m_db).record(log);
     });
     return ids;
 }

@@ -25,7 +25,10 @@ public:
     // Makes the lines of dayText of each worker given exactly the ones given
     // (none: he has none left). Part of the day's save: call it inside the
     // transaction that writes the day rows, after the day's checks.
-    void replaceLines(const QString &dayText, const QHash<int, QList<WorkLines::Line>> &byWorker);
+    // before, when given, holds the day's lines as stored, read by the caller in
+    // the same transaction (its stamp checked): the change log compares with them.
+    void replaceLines(const QString &dayText, const QHash<int, QList<WorkLines::Line>> &byWorker,
+                      const QHash<int, QList<WorkLines::Line>> *before = nullptr);
 
     // The team works of a day by id.
     QHash<int, WorkLines::Team> dayTeams(const QString &dayText);

@@ -70,7 +70,7 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
             const int indexes =
                 db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt();
-            QCOMPARE(indexes, 9);
+            QCOMPARE(indexes, 10);
         }
     }
 
@@ -154,7 +154,7 @@ private slots:
         db.close();
         db.open();
         QCOMPARE(columns(db, QStringLiteral("temp_ffb")).count(QStringLiteral("worknum")), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 9);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index'")).toInt(), 10);
     }
 
     void bringsAVersionOneFileUpToDate() {

@@ -20,9 +20,19 @@ class TestDataPaths : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid() && m_build.isValid() && m_readOnly.isValid() && m_given.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(QStringLiteral("Quillfen"));
+#ifdef Q_OS_WIN
+        // Windows's own folders: the test folder Qt keeps for tests, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QFile marker(QDir(m_readOnly.path()).filePath(QStringLiteral("quillfen.installed")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        qputenv("ProgramFiles", QDir::toNativeSeparators(m_home.path()).toLocal8Bit());
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Quillfen")));
+        return;
+#endif
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
         QVERIFY(QFile::setPermissions(m_readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
@@ -39,8 +49,14 @@ private slots:
         QTest::addColumn<bool>("dataDirGiven");
         QTest::addColumn<QString>("expected"); // program, appdata, given
         QTest::newRow("build folder") << "build" << false << "program";
+#ifdef Q_OS_WIN
+        // Windows calls nearly every folder writable: the installer's marker decides.
+        QTest::newRow("installer's marker beside the program") << "readonly" << false << "appdata";
+        QTest::newRow("inside Program Files") << "system" << false << "appdata";
+#else
         QTest::newRow("program directory mode 555") << "readonly" << false << "appdata";
         QTest::newRow("installed in /usr/bin") << "system" << false << "appdata";
+#endif
         QTest::newRow("--data-dir beats an installed copy") << "system" << true << "given";
         QTest::newRow("--data-dir beats the build folder") << "build" << true << "given";
     }
@@ -48,13 +64,20 @@ private slots:
         QFETCH(QString, program);
         QFETCH(bool, dataDirGiven);
         QFETCH(QString, expected);
-        const QString prog = program == QLatin1String("build")      ? m_build.path()
-                             : program == QLatin1String("readonly") ? m_readOnly.path()
-                                                                    : QStringLiteral("/usr/bin");
-        DataPaths::setProgramDirForTest(prog);
-        DataPaths::setDataDir(dataDirGiven ? m_given.path() : QString());
+#ifdef Q_OS_WIN
+        const QString system = QDir(m_home.path()).filePath(QStringLiteral("Quillfen"));
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(appData.endsWith(QStringLiteral("/Quillfen")));
+#else
+        const QString system = QStringLiteral("/usr/bin");
         const QString appData = QDir(m_home.path()).filePath(QStringLiteral("Quillfen"));
         QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), appData);
+#endif
+        const QString prog = program == QLatin1String("build")      ? m_build.path()
+                             : program == QLatin1String("readonly") ? m_readOnly.path()
+                                                                    : system;
+        DataPaths::setProgramDirForTest(prog);
+        DataPaths::setDataDir(dataDirGiven ? m_given.path() : QString());
         const QString dir = expected == QLatin1String("program") ? prog
                             : expected == QLatin1String("given") ? m_given.path()
                                                                  : appData;

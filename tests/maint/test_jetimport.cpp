@@ -150,7 +150,7 @@ private slots:
         Database db(out);
         db.open();
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 9);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 10);
     }
 
     // What the review shows: per month its days, employees and the sums as the

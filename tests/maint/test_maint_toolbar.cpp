@@ -57,6 +57,10 @@ void damage(const QString &file, const QString &how) {
         QByteArray bytes = fileBytes(file);
         bytes[103] = 0; // the number of cells on the first page (the list of tables)
         bytes[104] = 0;
+        // A list of tables longer than the first page has its root there, pointing to
+        // the pages that hold it: the root becomes a page that holds nothing.
+        if (quint8(bytes[100]) == 0x05)
+            bytes[100] = 0x0d;
         writeFile(file, bytes);
         return;
     }

@@ -141,6 +141,8 @@ private slots:
                                                        << "缺少数据表 worker_leave";
         QTest::newRow("columns of a later table reordered") << "closed_period reordered"
                                                             << "数据表 closed_period 的第 2 列应为 day_from";
+        QTest::newRow("change log without a column") << "change_log short"
+                                                     << "数据表 change_log 缺少列 note";
         // Damage the engine's own checks pass; the backup's fingerprint does not.
         QTest::newRow("a wage changed") << "wage changed"
                                         << "其中的数据与备份时不一样";
@@ -201,11 +203,14 @@ private slots:
             Database reopened(backup); // a quick check does not see it
             reopened.open();
             QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
-        } else if (damage == QLatin1String("no worker_leave") || damage == QLatin1String("closed_period reordered")) {
+        } else if (damage == QLatin1String("no worker_leave") || damage == QLatin1String("closed_period reordered") ||
+                   damage == QLatin1String("change_log short")) {
             Database other(backup);
             other.open();
             if (damage == QLatin1String("no worker_leave")) {
                 other.exec(QStringLiteral("drop table worker_leave"));
+            } else if (damage == QLatin1String("change_log short")) {
+                other.exec(QStringLiteral("alter table change_log drop column note"));
             } else {
                 other.exec(QStringLiteral("drop table closed_period"));
                 other.exec(QStringLiteral("create table closed_period (period_id INTEGER, day_to TEXT,"
@@ -315,7 +320,7 @@ private slots:
         QCOMPARE(dumpFile(t.file()), rows);
         t.reopen();
         QCOMPARE(t.db().scalar(QStringLiteral("PRAGMA user_version")).toInt(), Database::schemaVersion);
-        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 9);
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt(), 10);
     }
 
     void compactionThatCannotStartLeavesTheFile() {

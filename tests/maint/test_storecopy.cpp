@@ -1,3 +1,5 @@
+#include "adjust/jkstore.h"
+#include "data/changelog.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
@@ -7,6 +9,7 @@
 #include "settle/closingstore.h"
 #include "settle/netpaystore.h"
 #include "shell/formmain.h"
+#include "staff/staffstore.h"
 #include "tempdb.h"
 #include "testfiles.h"
 
@@ -89,6 +92,21 @@ void fillAll(TempDb &t) {
     net.saveStanding(2, {rent});
     BankStore(t.db()).setAccount({1, QStringLiteral("农行"), QStringLiteral("0123456789012345678"), QString()});
     ClosingStore(t.db()).close(QDate(2012, 4, 1), QDate(2012, 4, 30));
+}
+
+// The change log as "action worker" lines, in the order written.
+QStringList logOf(Database &db) {
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("select action, worker_name from change_log order by rowid"));
+    while (q.next())
+        out << (q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString()).trimmed();
+    return out;
+}
+
+QStringList logOf(const QString &location) {
+    Database db(location);
+    db.open();
+    return logOf(db);
 }
 
 QString newEmptyStore(const TempDb &t, QString *serverName) {
@@ -235,6 +253,81 @@ private slots:
         const QString again = errorOf([&] { StoreCopy::copyTo(deskFile, target); });
         QVERIFY2(again.contains(QStringLiteral("不是空的（数据表 worker_class 已有 2 行）")), qPrintable(again));
         QCOMPARE(contentsOf(target), desk);
+        if (!serverName.isEmpty())
+            TempDb::dropServerDatabase(serverName);
+    }
+
+    // The change log moves with the data: a backup holds it, a restore brings
+    // back the backup's history with the restore added (the replaced log stays
+    // in the file kept), a compaction and a copy onto the server add their own
+    // entries. A backup of a version before the log restores with only the
+    // restore in it.
+    void changeLogMovesWithTheData_data() {
+        QTest::addColumn<bool>("oldBackup");
+        QTest::newRow("backup with its log") << false;
+        QTest::newRow("backup from before the log") << true;
+    }
+    void changeLogMovesWithTheData() {
+        QFETCH(bool, oldBackup);
+        TempDb t;
+        fillAll(t);
+        StaffStore(t.db()).addWorker(QStringLiteral("孙七"), 0);
+        JkStore(t.db()).addBatch({1}, 5, QStringLiteral("2012-05-20"), QStringLiteral("加班"));
+        const QStringList atBackup = logOf(t.db());
+        QCOMPARE(atBackup, (QStringList{"新增借支 张三", "修改代扣 李四", "修改银行账户 张三", "结账", "新增员工 孙七",
+                                        "新增奖扣 张三"}));
+        QTemporaryDir out;
+        const QString backup = out.filePath(QStringLiteral("b.gzbk"));
+        if (t.isServer())
+            StoreCopy::backupServer(t.db(), backup, t.dir());
+        else
+            Maintenance::backup(t.file(), backup);
+        QCOMPARE(logOf(backup), atBackup);
+        if (oldBackup) {
+            Database b(backup);
+            b.open();
+            b.exec(QStringLiteral("drop table change_log"));
+            b.exec(QStringLiteral("PRAGMA user_version = 4"));
+            b.exec(QStringLiteral("drop table quillfen_backup_check"));
+        }
+        StaffStore(t.db()).addWorker(QStringLiteral("后来的"), 0);
+
+        QString kept;
+        if (t.isServer()) {
+            kept = StoreCopy::restoreServer(t.db(), backup, t.dir()).kept;
+        } else {
+            t.closeDb();
+            kept = Maintenance::restore(t.file(), backup).kept;
+            t.reopen();
+        }
+        const QStringList restored = oldBackup ? QStringList{"恢复"} : atBackup + QStringList{"恢复"};
+        QCOMPARE(logOf(t.db()), restored);
+        const ChangeLog::Stored last = ChangeLog(t.db()).find({}, 1).first();
+        QCOMPARE(last.entry.fields, (QList<ChangeLog::Field>{{"备份文件", "", QDir::toNativeSeparators(backup)}}));
+        QCOMPARE(last.entry.note, QStringLiteral("恢复前的数据保留在 %1").arg(QDir::toNativeSeparators(kept)));
+        QCOMPARE(logOf(kept), atBackup + QStringList{"新增员工 后来的"});
+
+        if (t.isServer()) {
+            StoreCopy::compactServer(t.db());
+        } else {
+            t.closeDb();
+            Maintenance::compact(t.file());
+            t.reopen();
+        }
+        QCOMPARE(logOf(t.db()), restored + QStringList{"压缩"});
+        if (!t.isServer())
+            QVERIFY(ChangeLog(t.db()).find({}, 1).first().entry.note.startsWith(QStringLiteral("压缩前 0.")));
+
+        // The log goes up onto the server with the rest.
+        const QString deskFile = out.filePath(QStringLiteral("db.mdb"));
+        if (t.isServer())
+            StoreCopy::backupServer(t.db(), deskFile, t.dir());
+        else
+            QVERIFY(QFile::copy(t.file(), deskFile));
+        QString serverName;
+        const QString target = newEmptyStore(t, &serverName);
+        StoreCopy::copyTo(deskFile, target);
+        QCOMPARE(logOf(target), restored + (QStringList{"压缩", "复制到服务器"}));
         if (!serverName.isEmpty())
             TempDb::dropServerDatabase(serverName);
     }

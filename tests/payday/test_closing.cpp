@@ -18,6 +18,8 @@
 namespace {
 
 const QString kRefusal = QStringLiteral("2026年11月已结账，不能修改。如需修改请先反结账。");
+const QString kReopenQuestion = QStringLiteral("反结账后2026年11月的工资数据可以再修改，结账时记下的金额将被删除。\n"
+                                               "请填写反结账的原因（必填，记入修改记录）：");
 
 enum class Change { TypeAndSave, Clear, Calculate, AddReward, ModifyReward, RemoveReward, DeleteEmployee };
 
@@ -152,10 +154,9 @@ private slots:
         if (ui.w->dayPage()->isUnsaved())
             ui.prompter.answer(QMessageBox::No); // leaving the refused day: its edits are dropped
         ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
-        ui.prompter.answer(QMessageBox::Yes);
+        ui.prompter.answerText(QStringLiteral("补录"));
         ui.summaryAction("actReopenRange");
-        QCOMPARE(ui.prompter.texts(QStringLiteral("question")).last(),
-                 QStringLiteral("反结账后2026年11月的工资数据可以再修改，结账时记下的金额将被删除。是否反结账？"));
+        QCOMPARE(ui.prompter.texts(QStringLiteral("text")).last(), kReopenQuestion);
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_pay")), QStringList{"0"});
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00"));
@@ -209,14 +210,29 @@ private slots:
         QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList{});
     }
 
-    void reopeningAsksFirst() {
+    // Reopening asks for the reason: cancelled, nothing happens; an empty one
+    // is refused and asked again; the reason given goes into the change log.
+    void reopeningAsksForAReason() {
         PaydayUi ui;
         closeNovember(ui);
-        ui.prompter.answer(QMessageBox::No);
+        ui.prompter.answerText(std::nullopt);
         ui.summaryAction("actReopenRange");
-        QCOMPARE(ui.prompter.shown.last().defaultButton, QMessageBox::No);
+        QCOMPARE(ui.prompter.shown.last().kind, QStringLiteral("text"));
+        QCOMPARE(ui.prompter.shown.last().title, QStringLiteral("反结账"));
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00  已结账"));
+
+        ui.prompter.clear();
+        ui.prompter.answerText(QStringLiteral("   "));
+        ui.prompter.answerText(QStringLiteral("李四11月14日的工作量录错了"));
+        ui.summaryAction("actReopenRange");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("validation")),
+                 QStringList{QStringLiteral("请填写反结账的原因，否则不能反结账。")});
+        QCOMPARE(ui.prompter.texts(QStringLiteral("text")), (QStringList{kReopenQuestion, kReopenQuestion}));
+        QCOMPARE(ui.prompter.unexpected, 0);
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+        QCOMPARE(ui.rows(QStringLiteral("select action, note from change_log order by rowid")),
+                 (QStringList{"结账|", "反结账|李四11月14日的工作量录错了"}));
     }
 
     void settlementMarksClosedRanges_data() {

@@ -197,7 +197,7 @@ private slots:
         const QStringList errors = prompter.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
         // The file and the system's reason.
-        QVERIFY2(errors[0].startsWith(QStringLiteral("无法写入文件 %1：").arg(path)) &&
+        QVERIFY2(errors[0].startsWith(QStringLiteral("无法写入文件 %1：").arg(QDir::toNativeSeparators(path))) &&
                      errors[0].contains(QStringLiteral("不存在")),
                  qPrintable(errors[0]));
     }

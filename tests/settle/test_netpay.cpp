@@ -151,7 +151,7 @@ private slots:
         const int first = closing.close(day("2026-11-01"), day("2026-11-30")).id;
         QCOMPARE(net.balance(1, day("2026-12-31")), m("180"));
         QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))), november);
-        closing.reopen(first);
+        closing.reopen(first, QStringLiteral("改正"));
         QCOMPARE(net.balance(1, day("2026-12-31")), m("500"));
         closing.close(day("2026-11-01"), day("2026-11-30"));
         QCOMPARE(net.balance(1, day("2026-12-31")), m("180"));
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(deductionItems(recorded.rows.at(1)),
                  (QStringList{"住宿费 2026年11月 -200.00", "住宿费 2026年12月 -200.00"}));
         QCOMPARE(netTexts(recorded).at(1), QStringLiteral("李四|2000.00|-|-400.00|-|1600.00|0.00>0.00"));
-        closing.reopen(id);
+        closing.reopen(id, QStringLiteral("改正"));
         QCOMPARE(db.count(QStringLiteral("deduction_taken")), 0);
         QCOMPARE(db.count(QStringLiteral("closed_net")), 0);
         QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-12-31"))).at(1),

@@ -69,7 +69,11 @@ private slots:
     void lockOfAKilledProgramIsTakenOver() {
         QTemporaryDir dir;
         QProcess gone;
+#ifdef Q_OS_WIN
+        gone.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+#else
         gone.start(QStringLiteral("true"), {});
+#endif
         QVERIFY(gone.waitForStarted());
         const qint64 deadPid = gone.processId();
         QVERIFY(gone.waitForFinished());

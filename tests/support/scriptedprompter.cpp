@@ -72,6 +72,17 @@ QDate ScriptedPrompter::pickDate(QWidget *, const QString &title, const QString 
     return m_answers.dequeue().toDate();
 }
 
+std::optional<QString> ScriptedPrompter::askText(QWidget *, const QString &title, const QString &text) {
+    shown.append({QStringLiteral("text"), text, title, {}});
+    if (m_answers.isEmpty() || !m_answers.head().canConvert<TextAnswer>() ||
+        m_answers.head().metaType() != QMetaType::fromType<TextAnswer>()) {
+        ++unexpected;
+        qWarning() << "unanswered text question:" << text;
+        return std::nullopt;
+    }
+    return m_answers.dequeue().value<TextAnswer>().text;
+}
+
 QMessageBox::StandardButton ScriptedPrompter::review(QWidget *, const Review &review) {
     shown.append({QStringLiteral("review"), review.plainText(), review.title, review.buttons, review.defaultButton});
     reviews.append(review);

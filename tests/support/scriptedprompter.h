@@ -13,7 +13,7 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "question", "notice", "error", "validation", "save", "open", "date"
+        QString kind; // "question", "notice", "error", "validation", "save", "open", "date", "text"
         QString text;
         QString title;
         QMessageBox::StandardButtons buttons;
@@ -26,6 +26,8 @@ public:
     void answer(QMessageBox::StandardButton b) { m_answers.enqueue(QVariant::fromValue(int(b))); }
     void answerFile(const QString &path) { m_answers.enqueue(QVariant(path)); }
     void answerDate(const QDate &date) { m_answers.enqueue(QVariant(date)); }
+    // The text typed into askText and confirmed; nothing: cancelled.
+    void answerText(const std::optional<QString> &text) { m_answers.enqueue(QVariant::fromValue(TextAnswer{text})); }
 
     QList<Shown> shown;
     int unexpected = 0;
@@ -53,7 +55,14 @@ public:
     QMessageBox::StandardButton review(QWidget *parent, const Review &review) override;
     // The reviews shown, whole, in order.
     QList<Review> reviews;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &text) override;
+
+    struct TextAnswer {
+        std::optional<QString> text;
+    };
 
 private:
     QQueue<QVariant> m_answers;
 };
+
+Q_DECLARE_METATYPE(ScriptedPrompter::TextAnswer)

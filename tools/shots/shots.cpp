@@ -3,6 +3,7 @@
 // pictures of the documentation into OUTDIR: the three pages, the three dialogs
 // and the first page of both reports. A control that is not there (a page not
 // built yet) skips its pictures; --strict makes that an error.
+#include "changelog/changelogwindow.h"
 #include "data/database.h"
 #include "data/datapaths.h"
 #include "data/fonts.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
@@ -65,6 +67,7 @@ public:
         say(QStringLiteral("  review answered: %1").arg(review.text));
         return review.escapeButton;
     }
+    std::optional<QString> askText(QWidget *, const QString &, const QString &) override { return std::nullopt; }
     int errors = 0;
 };
 
@@ -84,7 +87,8 @@ public:
         QStringLiteral("staff.png"),           QStringLiteral("dialog-worker.png"),
         QStringLiteral("dialog-jobtypes.png"), QStringLiteral("day.png"),
         QStringLiteral("dialog-reward.png"),   QStringLiteral("settlement.png"),
-        QStringLiteral("report-payroll.png"),  QStringLiteral("report-statement.png")};
+        QStringLiteral("report-payroll.png"),  QStringLiteral("report-statement.png"),
+        QStringLiteral("changelog.png")};
     QStringList written;
     QStringList missing() const {
         QStringList m;
@@ -286,6 +290,33 @@ public:
         save(file, Report::pageImage(doc, 0, 96)); // the size the layout is drawn for: one-pixel lines
     }
 
+    // The change log window on the demo's log, its newest entry opened.
+    void changeLog() {
+        const QString file = QStringLiteral("changelog.png");
+        if (!click("btnLog", file))
+            return;
+        ChangeLogWindow *log = m_w.findChild<ChangeLogWindow *>();
+        if (!log || !log->isVisible() || log->list()->model()->rowCount() == 0) {
+            skip(file, QStringLiteral("the change log window did not show entries"));
+            return;
+        }
+        QTreeView *list = log->list();
+        // A day's wages corrected (one value changed), opened to its values; else the newest entry.
+        int row = 0;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (cell(list, r, 3) == QStringLiteral("保存日工资") && !cell(list, r, 8).isEmpty()) {
+                row = r;
+                break;
+            }
+        const QModelIndex entry = list->model()->index(row, 0);
+        list->setCurrentIndex(entry);
+        list->expand(entry);
+        list->scrollTo(entry, QAbstractItemView::PositionAtCenter);
+        settle();
+        save(file, log->grab().toImage());
+        log->close();
+    }
+
 private:
     TFormMain &m_w;
     QString m_out;
@@ -327,6 +358,7 @@ int main(int argc, char *argv[]) {
         shots.staffPage();
         shots.dayPage();
         shots.settlementPage(presenter);
+        shots.changeLog();
         const QStringList missing = shots.missing();
         say(QStringLiteral("%1 pictures written, %2 not made%3")
                 .arg(shots.written.size())

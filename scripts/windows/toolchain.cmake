@@ -1,0 +1,18 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix threads, for
+# std::thread and std::mutex). QF_WIN_PREFIX is where the Windows libraries live.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(QF_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QF_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QF_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${QF_MINGW}-windres)
+set(CMAKE_AR ${QF_MINGW}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB ${QF_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
+if(NOT QF_WIN_PREFIX)
+  set(QF_WIN_PREFIX $ENV{QF_WIN_PREFIX})
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${QF_MINGW} ${QF_WIN_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
