@@ -199,7 +199,7 @@ private slots:
                  QStringLiteral("张三|400.00|-300.00|-|-|100.00|300.00>0.00"));
         QCOMPARE(net.balance(1, day("2026-12-31")), Money());
 
-        closing.reopen(november);
+        closing.reopen(november, QStringLiteral("改正"));
         QCOMPARE(net.balance(1, day("2026-12-31")), m("200"));
         QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
         closing.close(day("2026-11-01"), day("2026-11-30"));
@@ -208,7 +208,7 @@ private slots:
         // Both months reopened and November alone closed again: the same.
         const auto periods = ClosedPeriods::all(db.db());
         for (const ClosedPeriods::Period &p : periods)
-            closing.reopen(p.id);
+            closing.reopen(p.id, QStringLiteral("改正"));
         closing.close(day("2026-11-01"), day("2026-11-30"));
         QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
         QCOMPARE(net.balance(1, day("2026-12-31")), m("300"));
