@@ -45,6 +45,9 @@ mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 export QUILLFEN_CONVERTER="$build/quillfen"
 if ((minutes > 0)); then
     export QUILLFEN_ATTACK_MS=$((minutes * 60 * 1000))
+    # Qt Test stops a test function after 5 minutes, all its data rows together:
+    # the killed-step test runs each of its steps that long.
+    export QTEST_FUNCTION_TIMEOUT=$((minutes * 60 * 1000 * 10 + 300000))
 fi
 "$build/tests/maint/test_killedsteps"
 "$build/tests/maint/test_jetimport" damagedFilesAreRefusedOrConvertedWhole

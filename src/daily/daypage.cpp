@@ -832,6 +832,8 @@ void DayPage::actFillDownExecute() {
             QStringLiteral("向下填充：第一行的%1“%2”填入了 %3 行").arg(name, value).arg(result.filled.size());
         if (!result.skipped.isEmpty())
             text += QStringLiteral("；%1 行是月固定工资，没有%2，没有填").arg(result.skipped.size()).arg(name);
+        if (!result.lineRows.isEmpty())
+            text += QStringLiteral("；%1 行按计件明细计工资，没有填").arg(result.lineRows.size());
         m_message = text + QStringLiteral("。");
         showDayState();
     });

@@ -227,6 +227,12 @@ DaySheet::FillResult DaySheet::fillDown(const QList<int> &indexes, int cell) {
         const int t = indexes[k];
         const DayTexts shown = shownTexts(t);
         DayTexts edited = shown;
+        // A row of work lines changes with its lines only: like a fixed wage's
+        // missing quantity, it is passed over rather than stopping the whole fill.
+        if (hasLines(t)) {
+            result.lineRows.append(t);
+            continue;
+        }
         if ((cell == PriceCell || cell == QuantityCell) && shown.unt == FixedWage) {
             result.skipped.append(t);
             continue;

@@ -105,10 +105,11 @@ public:
     // defaults become the row's own, the fixed wage empties the unit price and the
     // quantity, and a number commitEdits() would refuse refuses the whole fill
     // (naming the employee) with nothing changed. A fixed-wage row has no unit
-    // price or quantity to take and is skipped.
+    // price or quantity to take and is skipped, as is a row of work lines.
     struct FillResult {
-        QList<int> filled;  // rows whose texts changed
-        QList<int> skipped; // fixed-wage rows
+        QList<int> filled;   // rows whose texts changed
+        QList<int> skipped;  // fixed-wage rows
+        QList<int> lineRows; // rows that are the sum of their work lines, left to them
     };
     FillResult fillDown(const QList<int> &indexes, int cell);
 

@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <QStringList>
+
 namespace IdAlloc {
 
 int lowestGap(const QList<int> &ascendingIds) {
@@ -25,13 +27,17 @@ QList<int> readIds(Database &db, const QString &sql) {
 } // namespace
 
 int nextWorkerId(Database &db) {
-    // Distinct and positive only: duplicates or a stray id 0 would stop the walk
-    // on an id that is in use.
-    return lowestGap(readIds(db, QStringLiteral("select id from worker where id >= 1"
-                                                " union select id from salary where id >= 1"
-                                                " union select id from JK where id >= 1"
-                                                " union select id from work_line where id >= 1"
-                                                " order by 1")));
+    // Every table whose id column names an employee. Distinct and positive only:
+    // duplicates or a stray id 0 would stop the walk on an id that is in use.
+    static const char *const tables[] = {"worker",         "salary",          "JK",         "worker_leave",
+                                         "closed_pay",     "advance",         "repay_plan", "deduction",
+                                         "deduction_once", "deduction_taken", "closed_net", "worker_bank",
+                                         "payout_account", "work_line"};
+    QStringList parts;
+    for (const char *table : tables)
+        parts << QStringLiteral("select id from %1 where id >= 1").arg(QLatin1String(table));
+    // Table names come from the list above.
+    return lowestGap(readIds(db, parts.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1")));
 }
 
 int nextJkId(Database &db) {

@@ -9,8 +9,11 @@ namespace IdAlloc {
 // the ids match it. {} -> 1, {1,2,4} -> 3, {2,3} -> 1, {1,2,3} -> 4.
 int lowestGap(const QList<int> &ascendingIds);
 
-// A new employee id: the lowest id that is free in worker and that no salary or JK
-// row still carries, so a new employee never inherits a deleted one's rows.
+// A new employee id: the lowest id that is free in worker and that no other row
+// still carries (wages, rewards, advances, deductions, a bank account, what a
+// closed period recorded), so a new employee never inherits a deleted one's rows:
+// his advance would be taken back from the newcomer, and the newcomer's pay sent
+// to his account.
 int nextWorkerId(Database &db);
 // A new reward/penalty id: the lowest free jkid.
 int nextJkId(Database &db);

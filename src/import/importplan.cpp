@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/datetext.h"
 #include "staff/staffstore.h"
+#include "worklines/worklinestore.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -222,8 +223,9 @@ ImportPlan ImportPlan::dayEntries(Database &db, const QList<QStringList> &table)
         byName[s.name].append(&s);
     const QList<ClosedPeriods::Period> closed = ClosedPeriods::all(db);
     DayStore days(db);
-    QHash<QDate, QSet<int>> enteredOn;  // the days looked at: the employees with a row
-    QHash<QPair<QDate, int>, int> seen; // (day, employee) -> line
+    QHash<QDate, QSet<int>> enteredOn;     // the days looked at: the employees with a row
+    QHash<QDate, QHash<int, int>> linesOn; // ... and the number of work lines each has
+    QHash<QPair<QDate, int>, int> seen;    // (day, employee) -> line
     for (int r = layout.firstRow; r < table.size() && plan.m_fileProblem.isEmpty(); ++r) {
         const QStringList &cells = table.at(r);
         if (blankRow(cells))
@@ -294,13 +296,22 @@ ImportPlan ImportPlan::dayEntries(Database &db, const QList<QStringList> &table)
                 for (const DayStore::DayValues &v : days.dayRows(DateText::dayText(row.day)))
                     ids.insert(v.id);
                 enteredOn.insert(row.day, ids);
+                QHash<int, int> counts;
+                const auto lines = WorkLineStore(db).dayLines(DateText::dayText(row.day));
+                for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+                    counts.insert(it.key(), int(it.value().size()));
+                linesOn.insert(row.day, counts);
             }
             row.entered = enteredOn.value(row.day).contains(row.workerId);
+            // His day row is the sum of his work lines: a replacement takes them away with it.
+            if (const int n = linesOn.value(row.day).value(row.workerId); row.entered && n > 0)
+                row.note = QStringLiteral("当天的 %1 条计件明细一并删除").arg(n);
             // A piece-rate row without its day wage gets what 单价×工作量 would write.
             if (row.cells[5].isEmpty() && !row.unt.isEmpty() && row.unt != DaySheet::FixedWage && !row.price.isZero() &&
                 !row.quantity.isZero()) {
                 row.wage = product;
-                row.note = QStringLiteral("今日工资按单价×工作量算出：%1").arg(product.general());
+                row.note =
+                    joinProblem(QStringLiteral("今日工资按单价×工作量算出：%1").arg(product.general()), row.note);
             }
         }
         plan.m_rows << row;
@@ -406,7 +417,27 @@ int ImportPlan::write(Database &db, bool replaceEntered, const QString &source) 
             }
             if (salary.isEmpty())
                 continue;
-            store.saveDay(dayText, DateText::dayKey(day), salary, QByteArray(), ids);
+            // A replaced day row was the sum of the work lines it leaves: they go with it,
+            // or the output report would count work the payroll no longer pays. A team's
+            // share cannot go alone (the other shares would no longer add up to the team's).
+            const auto dropLines = [&] {
+                WorkLineStore lines(db);
+                const QHash<int, QList<WorkLines::Line>> had = lines.dayLines(dayText);
+                QHash<int, QList<WorkLines::Line>> dropped;
+                for (const Row *r : rows) {
+                    if (!ids.contains(r->workerId) || !had.contains(r->workerId))
+                        continue;
+                    for (const WorkLines::Line &l : had.value(r->workerId))
+                        if (l.teamId != 0)
+                            throw DbError(QStringLiteral("第 %1 行：%2 在 %3 有集体计件，不能用导入替换。"
+                                                         "请先在他的计件明细中删除集体计件，再导入。")
+                                              .arg(r->line)
+                                              .arg(r->cells[1], DateText::shortText(day)));
+                    dropped.insert(r->workerId, {});
+                }
+                lines.replaceLines(dayText, dropped);
+            };
+            store.saveDay(dayText, DateText::dayKey(day), salary, QByteArray(), ids, dropLines);
             written += int(salary.size());
         }
     });

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -33,23 +34,38 @@ int nextId(Database &db, const QString &table, const QString &column) {
     return db.scalar(QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(column, table)).toInt();
 }
 
-// Per employee: the advances up to a day, and what the other closed periods took
-// back and carried.
+// Per employee: the advances, and what the other closed periods took back and carried.
 struct Ledger {
-    Money advanced, repaid, carried; // repaid: the take-backs as recorded (negative)
+    Money advanced;      // dated up to the range's end
+    Money advancedAll;   // of any date
+    Money repaid;        // the take-backs of the other closed periods, as recorded (negative)
+    Money repaidEarlier; // ... of those among them that end before the range starts
+    Money carried;
 };
 
-QHash<int, Ledger> ledgers(Database &db, const QDate &asOf, int ownPeriod) {
+// from invalid: every other closed period counts as earlier.
+QHash<int, Ledger> ledgers(Database &db, const QDate &from, const QDate &asOf, int ownPeriod) {
     QHash<int, Ledger> out;
-    QSqlQuery a =
-        db.exec(QStringLiteral("select id, amount from advance where adv_day <= ?"), {DateText::dayText(asOf)});
-    while (a.next())
-        out[a.value(0).toInt()].advanced += moneyOf(a.value(1));
-    QSqlQuery c = db.exec(QStringLiteral("select id, repay, carry_in, remainder from closed_net where period_id <> ?"),
+    const QString end = DateText::dayText(asOf);
+    QSqlQuery a = db.exec(QStringLiteral("select id, amount, adv_day from advance"));
+    while (a.next()) {
+        Ledger &l = out[a.value(0).toInt()];
+        const Money amount = moneyOf(a.value(1));
+        l.advancedAll += amount;
+        if (a.value(2).toString() <= end)
+            l.advanced += amount;
+    }
+    const QString start = from.isValid() ? DateText::dayText(from) : QString();
+    QSqlQuery c = db.exec(QStringLiteral("select n.id, n.repay, n.carry_in, n.remainder, p.day_to from closed_net n"
+                                         " left join closed_period p on p.period_id = n.period_id"
+                                         " where n.period_id <> ?"),
                           {ownPeriod});
     while (c.next()) {
         Ledger &l = out[c.value(0).toInt()];
-        l.repaid += moneyOf(c.value(1));
+        const Money repay = moneyOf(c.value(1));
+        l.repaid += repay;
+        if (start.isEmpty() || (!c.value(4).isNull() && c.value(4).toString() < start))
+            l.repaidEarlier += repay;
         l.carried += moneyOf(c.value(3)) - moneyOf(c.value(2));
     }
     return out;
@@ -116,8 +132,13 @@ QHash<int, QList<NetItem>> oneOffItems(Database &db, const QDate &from, const QD
     return out;
 }
 
+// What a range may still take back: what was lent up to its end less what the
+// periods before it took, but never more than all that is lent less what every
+// other period took. A later period that took back a later advance leaves an
+// earlier one its own to take again after it is reopened, and a later period
+// that took the earlier one's leaves nothing of it to take twice.
 Money owed(const Ledger &l) {
-    const Money left = (l.advanced + l.repaid).cents();
+    const Money left = std::min(l.advanced + l.repaidEarlier, l.advancedAll + l.repaid).cents();
     return left > Money() ? left : Money();
 }
 
@@ -222,7 +243,7 @@ void NetPayStore::removeAdvance(int advId) {
 
 Money NetPayStore::balance(int workerId, const QDate &asOf) {
     Money out;
-    m_db.readSnapshot([&] { out = owed(ledgers(m_db, asOf, 0).value(workerId)); });
+    m_db.readSnapshot([&] { out = owed(ledgers(m_db, QDate(), asOf, 0).value(workerId)); });
     return out;
 }
 
@@ -368,7 +389,7 @@ bool NetPayStore::apply(QList<SettleRow> &rows, const QDate &from, const QDate &
     bool any = false;
     m_db.readSnapshot([&] {
         const NetPay::Settings settings = this->settings();
-        const QHash<int, Ledger> ledger = ledgers(m_db, to, ownPeriod);
+        const QHash<int, Ledger> ledger = ledgers(m_db, from, to, ownPeriod);
         const QStringList months = NetPay::monthsTouched(from, to);
         // The months each standing deduction has already given to another closed period.
         QSet<QString> taken;
@@ -425,12 +446,15 @@ bool NetPayStore::apply(QList<SettleRow> &rows, const QDate &from, const QDate &
                 deducted += i.amount;
             const Money earned = r.pay.value_or(Money());
             const Money before = owed(led);
+            const Money carryIn = led.carried.cents();
             // He keeps at least nothing: the take-back proposed is what is left of his
-            // earnings after the deductions, up to what he owes.
-            const Money left = earned + deducted > Money() ? earned + deducted : Money();
+            // earnings after the deductions and the remainder carried in, up to what he
+            // owes. (Without the remainder a man paid 0.50 too much last time would be
+            // handed -0.50.)
+            const Money available = earned + deducted + carryIn;
+            const Money left = available > Money() ? available : Money();
             Money take = plans.contains(r.id) ? plans.value(r.id) : std::min(before, left);
             take = std::min(take, before);
-            const Money carryIn = led.carried.cents();
             const Money due = earned - take + deducted + carryIn;
             const Money paid = NetPay::roundPayout(due, settings);
             const Money remainder = due - paid;
@@ -496,7 +520,7 @@ bool NetPayStore::recorded(int periodId, QList<SettleRow> &rows, const QDate &fr
         const QHash<int, QList<NetItem>> once = oneOffItems(m_db, from, to);
         for (auto it = once.cbegin(); it != once.cend(); ++it)
             deductions[it.key()] << it.value();
-        const QHash<int, Ledger> ledger = ledgers(m_db, to, periodId);
+        const QHash<int, Ledger> ledger = ledgers(m_db, from, to, periodId);
         for (SettleRow &r : rows) {
             if (!nets.contains(r.id)) {
                 r.net = r.pay;

@@ -349,10 +349,20 @@ void SettlementPage::closeRange() {
                            .arg(period, DateText::shortText(to));
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
+        const Settlement all = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to);
+        // Wages of deleted employees are on no list: closing records nothing of them, and
+        // the closed range no longer mentions them.
+        if (all.gone.employees > 0)
+            warning += (all.gone.unreadable
+                            ? QStringLiteral("注意：另有已删除员工%1人的工资（其中有超出范围的金额）不在结算中，")
+                                  .arg(all.gone.employees)
+                            : QStringLiteral("注意：另有已删除员工%1人的工资%2元不在结算中，")
+                                  .arg(all.gone.employees)
+                                  .arg(all.gone.amount.fixed2())) +
+                       QStringLiteral("结账时不会记下。\n");
         // The checks before paying, over everyone closing records; they never block.
-        const QStringList checks = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to).checks;
-        if (!checks.isEmpty())
-            warning += QStringLiteral("发放前检查：\n") + checks.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        if (!all.checks.isEmpty())
+            warning += QStringLiteral("发放前检查：\n") + all.checks.join(QLatin1Char('\n')) + QLatin1Char('\n');
         const auto answer = Prompter::get().question(
             m_ctx.mainWindow ? m_ctx.mainWindow : window(),
             warning + QStringLiteral("结账后%1的工资数据将不能修改，全部员工的实发工资按现在的结算记下。是否结账？")

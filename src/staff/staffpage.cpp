@@ -1,6 +1,7 @@
 #include "staff/staffpage.h"
 
 #include "payout/netpaydialogs.h"
+#include "settle/netpaystore.h"
 
 #include "import/importdialog.h"
 #include "staff/searchstep.h"
@@ -442,22 +443,26 @@ bool StaffPage::confirmUnpaid(const QList<int> &ids) {
     for (const QModelIndex &item : employees()) {
         if (!ids.contains(itemId(item)))
             continue;
+        // With several selected the question has to say whom it means.
+        const auto goOn = [&](const QString &question) {
+            const QString text = ids.size() > 1 ? item.data().toString() + QStringLiteral("：") + question : question;
+            return Prompter::get().question(m_ctx.mainWindow ? m_ctx.mainWindow : window(), text,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        };
+        // An advance not yet taken back is taken from nobody once he is gone.
+        const Money owed = NetPayStore(*m_ctx.db).balance(itemId(item), QDate(9999, 12, 31));
+        if (owed > Money() &&
+            !goOn(QStringLiteral("该员工还有借支余额 %1 元没有扣回，删除后不会再扣回。是否继续？").arg(owed.fixed2())))
+            return false;
         const std::optional<Money> unpaid = store.unpaidWages(itemId(item));
         const QString amount = unpaid ? unpaid->fixed2() : QString();
         if (amount == QLatin1String("0.00") || amount == QLatin1String("-0.00"))
             continue;
         // An amount beyond the money range cannot be added up, but the question still asks.
-        QString text =
-            unpaid
-                ? QStringLiteral("该员工还有未结账的工资 %1 元，删除后将不出现在工资发放表上。是否继续？").arg(amount)
-                : QStringLiteral("该员工还有未结账的工资（其中有超出范围的金额，无法合计），"
-                                 "删除后将不出现在工资发放表上。是否继续？");
-        // With several selected the question has to say whom it means.
-        if (ids.size() > 1)
-            text = item.data().toString() + QStringLiteral("：") + text;
-        const auto answer = Prompter::get().question(m_ctx.mainWindow ? m_ctx.mainWindow : window(), text,
-                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (!goOn(unpaid ? QStringLiteral("该员工还有未结账的工资 %1 元，删除后将不出现在工资发放表上。是否继续？")
+                               .arg(amount)
+                         : QStringLiteral("该员工还有未结账的工资（其中有超出范围的金额，无法合计），"
+                                          "删除后将不出现在工资发放表上。是否继续？")))
             return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "data/datetext.h"
+#include "data/dberror.h"
 #include "import/importplan.h"
 #include "import/tablefile.h"
 #include "settle/closingstore.h"
@@ -281,6 +282,61 @@ private slots:
         QStringList now = salaryRows(t.db());
         std::sort(now.begin(), now.end());
         QCOMPARE(now, stored);
+    }
+
+    // 张三's day was entered as work lines: his day row is their sum. Replacing it
+    // by the import takes the lines with it (the output report would count them,
+    // the payroll not); skipping keeps both. A team's share is refused, writing nothing.
+    void replacedDayTakesItsWorkLines_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("team");
+        QTest::newRow("skip") << false << 0;
+        QTest::newRow("replace") << true << 0;
+        QTest::newRow("replace a team's share") << true << 5;
+    }
+    void replacedDayTakesItsWorkLines() {
+        QFETCH(bool, replace);
+        QFETCH(int, team);
+        TempDb t;
+        importEmployees(t);
+        t.addSalary(1, QStringLiteral("2026-11-09"), QStringLiteral("计件明细"), 2, 10, 20);
+        const QString insertLine =
+            QStringLiteral("insert into work_line (id, day, seq, item_id, quantity, price, amount,"
+                           " note, team_id) values (?, '2026-11-09', ?, 1, 5, 2, 10, '', ?)");
+        t.db().exec(insertLine, {1, 1, QVariant()});
+        t.db().exec(insertLine, {1, 2, team ? QVariant(team) : QVariant()});
+        // Another employee's lines that day are not the import's to touch.
+        t.db().exec(insertLine, {40, 1, QVariant()});
+        const ImportPlan plan = ImportPlan::dayEntries(t.db(), tableOf(QStringLiteral("days-gb18030.csv")));
+        const ImportPlan::Row &first = plan.rows().first();
+        QVERIFY(first.entered);
+        QCOMPARE(ImportPlan::resultText(first, true),
+                 QStringLiteral("当天已录入，替换（今日工资按单价×工作量算出：18；当天的 2 条计件明细一并删除）"));
+        QCOMPARE(ImportPlan::resultText(first, false), QStringLiteral("当天已录入，跳过"));
+        const auto lines = [&t] {
+            return t.db().scalar(QStringLiteral("select count(*) from work_line where id = 1")).toInt();
+        };
+        const QStringList before = salaryRows(t.db());
+        if (team) {
+            const QString error = [&] {
+                try {
+                    plan.write(t.db(), replace);
+                } catch (const DbError &e) {
+                    return e.message();
+                }
+                return QString();
+            }();
+            QCOMPARE(error, QStringLiteral("第 2 行：张三 在 2026/11/9 有集体计件，不能用导入替换。"
+                                           "请先在他的计件明细中删除集体计件，再导入。"));
+            QCOMPARE(salaryRows(t.db()), before);
+            QCOMPARE(lines(), 2);
+        } else {
+            QCOMPARE(plan.write(t.db(), replace), replace ? 3 : 2);
+            QCOMPARE(lines(), replace ? 0 : 2);
+            QVERIFY(salaryRows(t.db()).contains(replace ? QStringLiteral("2026-11-09 张三 计件 1.5 12 18")
+                                                        : QStringLiteral("2026-11-09 张三 计件明细 2 10 20")));
+        }
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from work_line where id = 40")).toInt(), 1);
     }
 
     // One cell at a time, by the rules of the day grid.

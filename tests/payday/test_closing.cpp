@@ -297,6 +297,21 @@ private slots:
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
     }
 
+    // 李四 was deleted with his November wages: the screen says so beside the total,
+    // the closed month no longer does, so the closing question says it first.
+    void closingNamesTheWagesOfDeletedEmployees() {
+        PaydayUi ui;
+        ui.db().exec(QStringLiteral("delete from worker where id = 2"));
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QVERIFY(ui.totalLabel().contains(QStringLiteral("另有已删除员工1人的工资180.00元未列出")));
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.summaryAction("actCloseRange");
+        QVERIFY2(ui.prompter.lastText().startsWith(
+                     QStringLiteral("注意：另有已删除员工1人的工资180.00元不在结算中，结账时不会记下。\n")),
+                 qPrintable(ui.prompter.lastText()));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00  已结账"));
+    }
+
     void closingIsNotOfferedForAStartAfterTheEnd() {
         PaydayUi ui;
         ui.settle(QDate(2026, 11, 30), QDate(2026, 11, 1));

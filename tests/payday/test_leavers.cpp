@@ -4,10 +4,14 @@
 
 #include "data/fonts.h"
 #include "paydayui.h"
+#include "payout/bankstore.h"
+#include "settle/netpaystore.h"
+#include "staff/tfmworker.h"
 #include "widgets/elidedlabel.h"
 
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -177,6 +181,53 @@ private slots:
         ui.settle(QDate(2026, 12, 1), QDate(2026, 12, 31));
         QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:100.00"));
         QCOMPARE(label->shownText(), QStringLiteral("实发合计:100.00"));
+    }
+
+    // 王五 had an advance, a standing deduction and a bank account but no wages:
+    // deleting him asks about the advance, and the next newcomer gets an id of his
+    // own instead of 王五's, so he is neither docked 王五's advance and rent nor paid
+    // into 王五's account.
+    void aDeletedEmployeesLedgersPassToNoNewcomer() {
+        PaydayUi ui;
+        NetPayStore net(ui.db());
+        net.addAdvance({0, 3, QDate(2026, 11, 5), Money::fromText(QStringLiteral("300")), QStringLiteral("现金"), {}});
+        net.saveStanding(3, {{0,
+                              3,
+                              QStringLiteral("住宿费"),
+                              Money::fromText(QStringLiteral("200")),
+                              QStringLiteral("2026-11"),
+                              {},
+                              false}});
+        BankStore(ui.db()).setAccount(
+            {3, QStringLiteral("工商银行"), QStringLiteral("6222020200112233445"), QStringLiteral("王五")});
+
+        ui.selectStaff({QStringLiteral("王五")});
+        ui.prompter.answer(QMessageBox::Ok);
+        ui.prompter.answer(QMessageBox::No);
+        ui.click("btnDelWorker");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("question")).value(1),
+                 QStringLiteral("该员工还有借支余额 300.00 元没有扣回，删除后不会再扣回。是否继续？"));
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where id = 3")), QStringList{"1"});
+        ui.selectStaff({QStringLiteral("王五")});
+        ui.prompter.answer(QMessageBox::Ok);
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.click("btnDelWorker");
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from worker where id = 3")), QStringList{"0"});
+        QCOMPARE(ui.prompter.unexpected, 0);
+
+        // A newcomer through the employee dialog.
+        ui.click("btnAddWorker");
+        TFmWorker *dlg = ui.w->staffPage()->workerDialog();
+        QTRY_COMPARE(QApplication::focusWidget(), dlg->nameEdit());
+        typeText(dlg->nameEdit(), QStringLiteral("赵六"));
+        QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+        const QStringList added = ui.rows(QStringLiteral("select id from worker where name_worker = '赵六'"));
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(added.first() != QLatin1String("3"), "the newcomer took the deleted employee's id");
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100", "2|李四|170|170|10||180", "3|赵六|||||"}));
+        QCOMPARE(ui.totalLabel(), QStringLiteral("实发合计:280.00"));
+        QVERIFY(!BankStore(ui.db()).account(added.first().toInt()));
     }
 };
 

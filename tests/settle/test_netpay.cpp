@@ -180,6 +180,40 @@ private slots:
         QCOMPARE(net.balance(1, day("2026-12-31")), Money());
     }
 
+    // November took back November's advance, December December's. November,
+    // reopened to correct it, takes its own advance back again, as it did when it
+    // was paid: December's take-back was of another advance. Taking nothing would
+    // show him paid 200 more than he was and dock it from him again next time.
+    void aReopenedMonthTakesItsOwnAdvanceAgain() {
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.addAdvance(advance(1, "2026-11-10", "200"));
+        net.addAdvance(advance(1, "2026-12-10", "300"));
+        ClosingStore closing(db.db());
+        const int november = closing.close(day("2026-11-01"), day("2026-11-30")).id;
+        const QString paid = QStringLiteral("张三|320.00|-200.00|-|-|120.00|200.00>0.00");
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        closing.close(day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(),
+                 QStringLiteral("张三|400.00|-300.00|-|-|100.00|300.00>0.00"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), Money());
+
+        closing.reopen(november, QStringLiteral("改正"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("200"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        QCOMPARE(net.balance(1, day("2026-12-31")), Money());
+        // Both months reopened and November alone closed again: the same.
+        const auto periods = ClosedPeriods::all(db.db());
+        for (const ClosedPeriods::Period &p : periods)
+            closing.reopen(p.id, QStringLiteral("改正"));
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), paid);
+        QCOMPARE(net.balance(1, day("2026-12-31")), m("300"));
+    }
+
     // The clerk's own take-back for the range; never more than he owes.
     void theClerkChoosesTheTakeBack_data() {
         QTest::addColumn<QString>("plan");
@@ -341,6 +375,45 @@ private slots:
             recordedPaid += settle(db, from, QDate(2026, i + 1, from.daysInMonth())).netTotal;
         }
         QCOMPARE(recordedPaid, paid);
+    }
+
+    // Paid to the yuan, November leaves a remainder; December's advance is more
+    // than he earns. The take-back leaves him nothing, the remainder included:
+    // never a payout of -0.50 (one paid 0.50 too much) and never 0.40 carried on
+    // while his advance is still owed.
+    void theTakeBackCountsTheRemainderCarriedIn_data() {
+        QTest::addColumn<QString>("november");
+        QTest::addColumn<QString>("december");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("paid too much") << "320.50"
+                                       << "张三|400.00|-399.50|-|-0.50|-|600.00>200.50"
+                                       << "200.50";
+        QTest::newRow("paid too little") << "320.40"
+                                         << "张三|400.00|-400.40|-|0.40|-|600.00>199.60"
+                                         << "199.60";
+    }
+    void theTakeBackCountsTheRemainderCarriedIn() {
+        QFETCH(QString, november);
+        QFETCH(QString, december);
+        QFETCH(QString, left);
+        TempDb db;
+        db.addWorker(1, QStringLiteral("张三"));
+        db.addSalary(1, QStringLiteral("2026-11-02"), QStringLiteral("件"), 1, 1, Money::parse(november)->toDouble());
+        db.addSalary(1, QStringLiteral("2026-12-02"), QStringLiteral("件"), 1, 400, 400);
+        NetPayStore net(db.db());
+        NetPay::Settings s;
+        s.unit = NetPay::RoundUnit::Yuan;
+        net.setSettings(s);
+        ClosingStore closing(db.db());
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        net.addAdvance(advance(1, "2026-12-01", "600"));
+        const Settlement dec = settle(db, day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(netTexts(dec).first(), december);
+        QCOMPARE(dec.netTotal, Money());
+        closing.close(day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(net.balance(1, day("2026-12-31")), *Money::parse(left));
+        // Nothing carried on to January.
+        QCOMPARE(settle(db, day("2027-01-01"), day("2027-01-31")).rows.first().carryIn, Money());
     }
 
     // The checks before paying: shown, never blocking (closing goes on).

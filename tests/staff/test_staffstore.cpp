@@ -63,6 +63,23 @@ private slots:
             QStringList{name + QStringLiteral("|3")});
     }
 
+    // A deleted employee's rows in any table that names him keep his id from a newcomer.
+    void addWorkerSkipsIdsOtherTablesStillName_data() {
+        QTest::addColumn<QString>("table");
+        for (const char *table : {"worker_leave", "closed_pay", "advance", "repay_plan", "deduction", "deduction_once",
+                                  "deduction_taken", "closed_net", "worker_bank", "payout_account", "work_line"})
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+    void addWorkerSkipsIdsOtherTablesStillName() {
+        QFETCH(QString, table);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("w1"));
+        t.addWorker(3, QStringLiteral("w3"));
+        // The table name comes from the list above.
+        t.db().exec(QStringLiteral("insert into %1 (id) values (?)").arg(table), {2});
+        QCOMPARE(StaffStore(t.db()).addWorker(QStringLiteral("新"), 0), 4);
+    }
+
     void updateWorkerMovesOnlyWhenAskedTo() {
         TempDb t;
         t.addWorker(1, QStringLiteral("张三"), 4);

@@ -154,6 +154,28 @@ private slots:
         QVERIFY(dayRows(d.t, kDay).contains(QStringLiteral("1:计件明细:0.3333:120:40")));
     }
 
+    // Ctrl+D over a block that holds a worker of work lines: his row is left to
+    // his lines, the others are filled (before, the whole fill was refused).
+    void fillDownPassesOverARowOfLines() {
+        Window d(priceTable);
+        d.clickCell(1, Name);
+        d.key(Qt::Key_F3);
+        typeLine(QStringLiteral("a1"), QStringLiteral("10"));
+        enter();
+        QCOMPARE(d.rowTexts(1), (QStringList{"2", "王五", "计件明细", "0.35", "10", "3.5"}));
+        d.clickCell(0, Quantity);
+        d.type(QStringLiteral("12"));
+        d.key(Qt::Key_Escape);
+        QTest::mouseClick(d.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, d.cellPoint(2, Quantity));
+        QCOMPARE(d.selectedRows(), QList<int>({0, 1, 2}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(d.p.unexpected, 0);
+        QCOMPARE(d.rowTexts(1), (QStringList{"2", "王五", "计件明细", "0.35", "10", "3.5"}));
+        QCOMPARE(d.rowTexts(2).value(Quantity), QStringLiteral("12"));
+        QCOMPARE(d.w.statusText().section(QStringLiteral("。"), 0, 0),
+                 QStringLiteral("向下填充：第一行的工作量“12”填入了 1 行；1 行按计件明细计工资，没有填"));
+    }
+
     // Ctrl+Z in the lines takes back the last line, in the list and on the grid.
     void undoInTheLines() {
         Window d(priceTable);
