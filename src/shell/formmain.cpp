@@ -56,6 +56,8 @@ protected:
     }
 };
 
+const QString kSettlementStatus = QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表");
+
 // The right end of the tool bar's last button.
 constexpr int kToolBarEnd = 474 + 104;
 
@@ -343,7 +345,24 @@ bool TFormMain::openDatabase() {
     return guarded(this, [this] {
         m_db->open();
         m_staff->loadWorker();
+        // The staff list's count is the staff page's word; after a backup or
+        // compaction another page may be showing.
+        showPageStatus();
     });
+}
+
+void TFormMain::showPageStatus() {
+    switch (m_page) {
+    case Page::Staff:
+        setStatus(m_staff->statusText());
+        break;
+    case Page::Day:
+        m_day->showStatusAgain();
+        break;
+    case Page::Settlement:
+        setStatus(kSettlementStatus);
+        break;
+    }
 }
 
 void TFormMain::setStatus(const QString &text) {
@@ -457,7 +476,7 @@ void TFormMain::SpeedButton3Click() {
             return;
         m_settle->enterPage();
         showPage(Page::Settlement);
-        setStatus(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+        setStatus(kSettlementStatus);
     });
     if (!entered)
         showPage(m_page);
