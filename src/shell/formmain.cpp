@@ -15,6 +15,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboardmenu.h"
 #include "widgets/prompter.h"
+#include "widgets/windowframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -219,7 +220,9 @@ void TFormMain::fitIntoScreen() {
     if (!s)
         return;
     // The frame is known only once the window shows: room for a usual title bar and borders.
-    const QRect r = fittedGeometry(geometry(), QSize(16, 40), s->availableGeometry());
+    const QMargins frame = WindowFrame::margins(this);
+    const QRect r = fittedGeometry(geometry(), QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
+                                   s->availableGeometry());
     setMinimumSize(kMinimumSize.boundedTo(r.size()));
     resize(r.size());
     move(r.topLeft());
