@@ -27,18 +27,22 @@ QString t(const std::optional<Money> &v) {
     return v ? v->fixed2() : QStringLiteral("-");
 }
 
-// "name|应发|借支扣回|代扣|尾数|实发|借支余额 before>after"
+// "name|应发|借支扣回|代扣|尾数|实发|借支余额 before>after", and where he owes
+// "|欠款 taken in>carried on"
 QStringList netTexts(const Settlement &s) {
     QStringList out;
-    for (const SettleRow &r : s.rows)
-        out << QStringList{r.name,
-                           t(r.pay),
-                           t(r.repay),
-                           t(r.deducted),
-                           t(r.carry),
-                           t(r.net),
-                           r.advanceBefore.fixed2() + QLatin1Char('>') + r.advanceAfter().fixed2()}
-                   .join(QLatin1Char('|'));
+    for (const SettleRow &r : s.rows) {
+        QStringList parts{r.name,
+                          t(r.pay),
+                          t(r.repay),
+                          t(r.deducted),
+                          t(r.carry),
+                          t(r.net),
+                          r.advanceBefore.fixed2() + QLatin1Char('>') + r.advanceAfter().fixed2()};
+        if (!r.owedIn.isZero() || !r.owed.isZero())
+            parts << QStringLiteral("欠款 %1>%2").arg(r.owedIn.fixed2(), r.owed.fixed2());
+        out << parts.join(QLatin1Char('|'));
+    }
     return out;
 }
 
@@ -261,7 +265,7 @@ private slots:
                                                 << "李四|2000.00|-|-230.00|-|1770.00|0.00>0.00";
         QTest::newRow("part of a month") << day("2026-11-10") << day("2026-11-20") << false
                                          << QStringList{"住宿费 2026年11月 -200.00"}
-                                         << "李四|-|-|-200.00|-|-200.00|0.00>0.00";
+                                         << "李四|-|-|-200.00|-|-|0.00>0.00|欠款 0.00>200.00";
         QTest::newRow("before it starts")
             << day("2026-10-01") << day("2026-10-31") << false << QStringList{} << "李四|-|-|-|-|-|0.00>0.00";
     }
