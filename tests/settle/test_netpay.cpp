@@ -80,6 +80,23 @@ Advance advance(int worker, const char *dayText, const char *amount) {
     return a;
 }
 
+StandingDeduction standingItem(const char *item, const char *monthly, const char *monthFrom) {
+    StandingDeduction d;
+    d.item = QString::fromUtf8(item);
+    d.monthly = m(monthly);
+    d.monthFrom = QString::fromUtf8(monthFrom);
+    return d;
+}
+
+OneOffDeduction oneOff(int worker, const char *item, const char *amount, const char *dayText) {
+    OneOffDeduction d;
+    d.workerId = worker;
+    d.item = QString::fromUtf8(item);
+    d.amount = m(amount);
+    d.day = day(dayText);
+    return d;
+}
+
 // The first four months of 2026, paid to the yuan: 1 张三 earns amounts with
 // cents (each month a remainder); 2 李四 has 住宿费 300 a month and earns less
 // than that in January and March.
@@ -98,11 +115,7 @@ void fillFourMonths(TempDb &db) {
     NetPay::Settings s;
     s.unit = NetPay::RoundUnit::Yuan;
     net.setSettings(s);
-    StandingDeduction rent;
-    rent.item = QStringLiteral("住宿费");
-    rent.monthly = m("300");
-    rent.monthFrom = QStringLiteral("2026-01");
-    net.saveStanding(2, {rent});
+    net.saveStanding(2, {standingItem("住宿费", "300", "2026-01")});
 }
 
 QDate monthStart(int month) {
@@ -582,17 +595,8 @@ private slots:
         TempDb db;
         fillTwoMonths(db);
         NetPayStore net(db.db());
-        StandingDeduction rent;
-        rent.item = QStringLiteral("住宿费");
-        rent.monthly = m("300");
-        rent.monthFrom = QStringLiteral("2026-11");
-        net.saveStanding(1, {rent});
-        OneOffDeduction meals;
-        meals.workerId = 1;
-        meals.item = QStringLiteral("伙食费");
-        meals.amount = m("80");
-        meals.day = day("2026-11-15");
-        net.addOneOff(meals);
+        net.saveStanding(1, {standingItem("住宿费", "300", "2026-11")});
+        net.addOneOff(oneOff(1, "伙食费", "80", "2026-11-15"));
         const QString november = QStringLiteral("张三|320.00|-|-380.00|-|-|0.00>0.00|欠款 0.00>60.00");
         const Settlement open = settle(db, day("2026-11-01"), day("2026-11-30"));
         QCOMPARE(netTexts(open).first(), november);
@@ -629,9 +633,10 @@ private slots:
         QStringList fields;
         while (log.next())
             fields << log.value(0).toString() + QLatin1Char(' ') + log.value(1).toString();
-        QVERIFY(fields.filter(QStringLiteral("转下期欠款合计")).size() >= 1);
-        if (!decemberFirst)
-            QVERIFY(fields.filter(QStringLiteral("转下期欠款 60.00")).size() == 1);
+        const QStringList closings = fields.filter(QStringLiteral("转下期欠款合计"));
+        QCOMPARE(closings.size(), decemberFirst ? 1 : 2);
+        QVERIFY2(closings.first().contains(QStringLiteral("60.00")), qPrintable(closings.first()));
+        QCOMPARE(fields.filter(QStringLiteral("转下期欠款 60.00")).size(), decemberFirst ? 0 : 1);
     }
 
     // 张三 leaves on 20 November with 700 of his advance still owed: his last
