@@ -114,20 +114,22 @@ QHash<int, Carried> carried(Database &db, const QDate &from, int ownPeriod) {
     struct Take {
         Range taker, source;
         Money remainder, owed;
+        bool sourceReopened = false;
     };
     QHash<int, QList<Take>> takes;
     QSqlQuery t = db.exec(QStringLiteral("select t.id, p.day_from, p.day_to, t.day_from, t.day_to, t.remainder,"
                                          " t.owed from carry_taken t join closed_period p on p.period_id = t.period_id"
                                          " where t.period_id <> ?"),
                           {ownPeriod});
-    while (t.next())
-        takes[t.value(0).toInt()] << Take{{t.value(1).toString(), t.value(2).toString()},
-                                          {t.value(3).toString(), t.value(4).toString()},
-                                          moneyOf(t.value(5)).cents(),
-                                          moneyOf(t.value(6)).cents()};
-    const auto reopened = [&closed](const Range &source) {
-        return std::none_of(closed.cbegin(), closed.cend(), [&](const Range &c) { return c.overlaps(source); });
-    };
+    while (t.next()) {
+        Take k{{t.value(1).toString(), t.value(2).toString()},
+               {t.value(3).toString(), t.value(4).toString()},
+               moneyOf(t.value(5)).cents(),
+               moneyOf(t.value(6)).cents()};
+        k.sourceReopened =
+            std::none_of(closed.cbegin(), closed.cend(), [&](const Range &c) { return c.overlaps(k.source); });
+        takes[t.value(0).toInt()] << k;
+    }
     QHash<int, Carried> out;
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         QList<Row> &before = it.value();
@@ -144,8 +146,7 @@ QHash<int, Carried> carried(Database &db, const QDate &from, int ownPeriod) {
         for (qsizetype i = 0; i < before.size(); ++i) {
             const Row &r = before[i];
             const bool beyondAGap = std::any_of(taken.cbegin(), taken.cend(), [&](const Take &k) {
-                return k.taker.from > r.range.to && k.taker.to < start && k.source.to > r.range.to &&
-                       reopened(k.source);
+                return k.sourceReopened && k.taker.from > r.range.to && k.taker.to < start && k.source.to > r.range.to;
             });
             // The last closed period before the range is named even with nothing
             // left: should it be reopened, what lies before it stays its own.
