@@ -207,7 +207,7 @@ QString itemsText(const SettleRow &r) {
     if (!r.carryIn.isZero() || !r.remainder.isZero())
         parts << QStringLiteral("尾数：上期 %1，转下期 %2").arg(r.carryIn.fixed2(), r.remainder.fixed2());
     if (const QString open = r.leftOpen(); !open.isEmpty())
-        parts << QStringLiteral("离职：%1，以后的结算不再列出").arg(open);
+        parts << QStringLiteral("离职未结清：%1，以后的结算不再列出").arg(open);
     return parts.join(QStringLiteral("；"));
 }
 } // namespace

@@ -744,7 +744,7 @@ QStringList NetPayStore::checks(const Settlement &s) {
             out << QStringLiteral("%1：应发不够扣，欠款 %2 元转下期先扣").arg(r.name, r.owed.fixed2());
         // Nothing carries it for him later: the clerk settles it now or never.
         if (const QString open = s.netPay ? r.leftOpen() : QString(); !open.isEmpty())
-            out << QStringLiteral("%1：已离职，%2以后的结算不再列出，请在这次发放时结清").arg(r.name, open);
+            out << QStringLiteral("%1：已离职，%2未结清，以后的结算不再列出他，请在这次发放时结清").arg(r.name, open);
         const Money damage = r.damage();
         if (damage > Money() && Money::fromMillionths(damage.millionths() * 100) >
                                     Money::fromMillionths(earned.millionths() * NetPay::kDamagePercent))

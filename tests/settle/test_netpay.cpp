@@ -6,6 +6,7 @@
 
 #include "data/closedperiods.h"
 #include "data/database.h"
+#include "report/payrollsheet.h"
 #include "settle/closingstore.h"
 #include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
@@ -667,7 +668,10 @@ private slots:
         QCOMPARE(r.remainder, Money());
         QCOMPARE(r.leftOpen(), QStringLiteral("借支余额 700.00 元"));
         QVERIFY(november.checks.contains(
-            QStringLiteral("张三：已离职，借支余额 700.00 元以后的结算不再列出，请在这次发放时结清")));
+            QStringLiteral("张三：已离职，借支余额 700.00 元未结清，以后的结算不再列出他，请在这次发放时结清")));
+        QVERIFY(PayrollSheet::lines(november.rows, {})
+                    .first()
+                    .items.endsWith(QStringLiteral("离职未结清：借支余额 700.00 元，以后的结算不再列出")));
         const QList<DetailRow> detail = SettlementStore(db.db()).detailOf(november, 0);
         QCOMPARE(detail.last().texts().join(QLatin1Char('|')),
                  QStringLiteral("离职|未结清|||借支余额 700.00 元，以后的结算不再列出"));
