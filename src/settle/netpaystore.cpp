@@ -738,10 +738,12 @@ QStringList NetPayStore::checks(const Settlement &s) {
         const Money earned = r.pay.value_or(Money());
         const Money net = s.netPay ? r.net.value_or(Money()) : earned;
         const bool anything = r.basic || r.rewards || r.penalties || !r.items.isEmpty();
-        if (s.netPay && anything && net <= Money())
-            out << QStringLiteral("%1：实发 %2 元，不大于 0").arg(r.name, net.fixed2());
+        // A shortfall carried on says why he is handed nothing, in one line.
         if (s.netPay && !r.owed.isZero())
-            out << QStringLiteral("%1：应发不够扣，欠款 %2 元转下期先扣").arg(r.name, r.owed.fixed2());
+            out << QStringLiteral("%1：应发不够扣，实发 %2 元，欠款 %3 元转下期先扣")
+                       .arg(r.name, net.fixed2(), r.owed.fixed2());
+        else if (s.netPay && anything && net <= Money())
+            out << QStringLiteral("%1：实发 %2 元，不大于 0").arg(r.name, net.fixed2());
         // Nothing carries it for him later: the clerk settles it now or never.
         if (const QString open = s.netPay ? r.leftOpen() : QString(); !open.isEmpty())
             out << QStringLiteral("%1：已离职，%2未结清，以后的结算不再列出他，请在这次发放时结清").arg(r.name, open);

@@ -603,7 +603,7 @@ private slots:
         QCOMPARE(netTexts(open).first(), november);
         QCOMPARE(open.rows.first().owing, m("60"));
         QVERIFY(open.owing());
-        QVERIFY(open.checks.contains(QStringLiteral("张三：应发不够扣，欠款 60.00 元转下期先扣")));
+        QCOMPARE(open.checks, QStringList{"张三：应发不够扣，实发 0.00 元，欠款 60.00 元转下期先扣"});
         // Before November is closed December knows nothing of it.
         const QString unaware = QStringLiteral("张三|400.00|-|-300.00|-|100.00|0.00>0.00");
         QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(), unaware);
