@@ -100,9 +100,9 @@ OneOffDeduction oneOff(int worker, const char *item, const char *amount, const c
 
 // The first four months of 2026, paid to the yuan: 1 张三 earns amounts with
 // cents (each month a remainder); 2 李四 has 住宿费 300 a month and earns less
-// than that in January and March.
+// than that in January and March (March's shortfall less February's remainder).
 const char *const kZhang[] = {"1234.47", "1000.10", "999.99", "1500.50"};
-const char *const kLi[] = {"200", "500", "100", "900"};
+const char *const kLi[] = {"200.40", "500.80", "100.20", "900.90"};
 
 void fillFourMonths(TempDb &db) {
     db.addWorker(1, QStringLiteral("张三"));
