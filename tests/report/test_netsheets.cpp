@@ -346,6 +346,8 @@ private slots:
         QVERIFY(allTexts(statement).contains(QStringLiteral("应发不够扣，200.00 转下期先扣")));
         for (const char *word : {"欠款", "住宿费", "-300.00", "200.00"})
             QVERIFY2(stPage.contains(QString::fromUtf8(word)), word);
+        // The widest note of its column stays on its line in the PDF, not wrapped over the row's border.
+        QVERIFY2(stPage.contains(QStringLiteral("应发不够扣，200.00 转下期先扣")), qPrintable(stPage));
     }
 };
 
