@@ -117,11 +117,14 @@ QString ClosingStore::reasonMissingText() {
     return QStringLiteral("反结账必须填写原因，没有反结账。");
 }
 
-void ClosingStore::reopen(int periodId, const QString &reason) {
+void ClosingStore::reopen(int periodId, const QString &reason, const std::optional<ClosedPeriods::Period> &asShown) {
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw DbError(reasonMissingText());
     m_db.transaction([&] {
+        // Another desk reopening (or closing) at the same moment waits: the
+        // period is removed and logged once.
+        m_db.lockTable(QStringLiteral("closed_period"));
         // What was recorded as paid goes into the log before it is removed.
         std::optional<ClosedPeriods::Period> period;
         for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
@@ -129,6 +132,11 @@ void ClosingStore::reopen(int periodId, const QString &reason) {
                 period = p;
         if (!period)
             return; // another desk reopened it meanwhile: nothing left to remove
+        // Ids are given again after a reopening: the number may now be another
+        // desk's new closing of other days, which is not the one the clerk was asked about.
+        if (asShown && (period->from != asShown->from || period->to != asShown->to))
+            throw DbError(QStringLiteral("%1已由另一台电脑反结账，现在结账的是%2，没有反结账。请重新查看后再操作。")
+                              .arg(ClosedPeriods::name(*asShown), ClosedPeriods::name(*period)));
         ChangeLog::Entry e{ChangeLog::Reopen,
                            0,
                            QString(),

@@ -30,8 +30,10 @@ public:
     ClosedPeriods::Period close(const QDate &from, const QDate &to);
     // Removes the period and its recorded amounts, logging the reason with the
     // amounts that were recorded. Throws DbError, writing nothing, when the
-    // reason is empty (spaces only count as empty).
-    void reopen(int periodId, const QString &reason);
+    // reason is empty (spaces only count as empty), or when asShown is given and
+    // the period of that id is no longer that range (another desk reopened it
+    // and closed other days, which took the id).
+    void reopen(int periodId, const QString &reason, const std::optional<ClosedPeriods::Period> &asShown = {});
     // The refusal of an empty reason.
     static QString reasonMissingText();
 

@@ -208,8 +208,9 @@ int NetPayStore::addAdvance(const Advance &a) {
         throw DbError(QStringLiteral("借支的日期或金额不对：金额应大于 0。"));
     int id = 0;
     m_db.transaction([&] {
-        ClosedPeriods::ensureOpen(m_db, DateText::dayText(a.day));
+        // The check after the lock: a month another desk closed while this one waited is seen.
         id = nextId(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"));
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(a.day));
         m_db.exec(QStringLiteral("insert into advance (adv_id, id, adv_day, amount, method, note)"
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, a.workerId, DateText::dayText(a.day), a.amount.cents().toDouble(), a.method,
@@ -320,8 +321,9 @@ int NetPayStore::addOneOff(const OneOffDeduction &d) {
         throw DbError(QStringLiteral("代扣项目「%1」的日期或金额不对：金额应大于 0。").arg(d.item));
     int id = 0;
     m_db.transaction([&] {
-        ClosedPeriods::ensureOpen(m_db, DateText::dayText(d.day));
+        // The check after the lock, as for an advance.
         id = nextId(m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"));
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(d.day));
         m_db.exec(QStringLiteral("insert into deduction_once (ded_id, id, item, amount, ded_day, damage)"
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, d.workerId, d.item.trimmed(), d.amount.cents().toDouble(), DateText::dayText(d.day),
@@ -368,6 +370,13 @@ void NetPayStore::setRepayPlan(int workerId, const QDate &from, const QDate &to,
     if (amount && *amount < Money())
         throw DbError(QStringLiteral("借支扣回的金额不能小于 0。"));
     m_db.transaction([&] {
+        // A range another desk closed meanwhile (the page offered it while open)
+        // has its take-back recorded: a plan for it would change nothing paid.
+        // The closing holds closed_period until it is written, so this waits for it.
+        m_db.lockTable(QStringLiteral("closed_period"));
+        for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
+            if (p.from <= to && p.to >= from)
+                throw DbError(ClosedPeriods::refusalText(p));
         m_db.lockTable(QStringLiteral("repay_plan"));
         const QVariantList key{workerId, DateText::dayText(from), DateText::dayText(to)};
         const std::optional<Money> before = repayPlan(workerId, from, to);

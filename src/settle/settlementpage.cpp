@@ -394,7 +394,7 @@ void SettlementPage::reopenRange() {
             }
             if (!reason)
                 break;
-            closing.reopen(p.id, *reason);
+            closing.reopen(p.id, *reason, p);
         }
         actLoadGzGd();
     });

@@ -1,6 +1,9 @@
 #include "adjust/jkstore.h"
 #include "daily/daysheet.h"
+#include "data/changelog.h"
 #include "data/database.h"
+#include "settle/closingstore.h"
+#include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
 #include "staff/staffstore.h"
@@ -211,13 +214,17 @@ private slots:
         QCOMPARE(store.summary(JobTypeNodes::All, day, day).totalText(), QStringLiteral("实发合计:150.00"));
     }
 
-    // A reward written while another desk closes its month waits for the
-    // closing, then finds the month closed: nothing lands in it.
+    // A reward, an advance, a deduction or a take-back written while another
+    // desk closes its month waits for the closing, then finds the month
+    // closed: nothing lands in it.
     void rewardDuringAClosingIsRefused_data() {
         QTest::addColumn<int>("op");
         QTest::newRow("add") << 0;
         QTest::newRow("change") << 1;
         QTest::newRow("delete") << 2;
+        QTest::newRow("advance") << 3;
+        QTest::newRow("one-off deduction") << 4;
+        QTest::newRow("take-back of the range") << 5;
     }
     void rewardDuringAClosingIsRefused() {
         QFETCH(int, op);
@@ -228,7 +235,7 @@ private slots:
         QString refusal;
         QThread *writer = nullptr;
         closer->transaction([&] {
-            for (const char *table : {"closed_period", "salary", "JK"})
+            for (const char *table : {"closed_period", "salary", "JK", "advance", "deduction", "deduction_once"})
                 closer->lockTable(QString::fromLatin1(table));
             closer->exec(QStringLiteral("insert into closed_period (period_id, day_from, day_to, closed_on)"
                                         " values (1, '2012-05-01', '2012-05-31', '2012-06-01')"));
@@ -240,8 +247,17 @@ private slots:
                         store.addBatch({1}, 5, QStringLiteral("2012-05-20"), QString());
                     else if (op == 1)
                         store.modify(1, 99, QStringLiteral("改"));
-                    else
+                    else if (op == 2)
                         store.remove({1});
+                    else if (op == 3)
+                        NetPayStore(*desk).addAdvance(
+                            {0, 1, QDate(2012, 5, 20), Money::fromText(u"50"), QStringLiteral("现金"), QString()});
+                    else if (op == 4)
+                        NetPayStore(*desk).addOneOff(
+                            {0, 1, QStringLiteral("饭卡"), Money::fromText(u"30"), QDate(2012, 5, 20), false});
+                    else
+                        NetPayStore(*desk).setRepayPlan(1, QDate(2012, 5, 1), QDate(2012, 5, 31),
+                                                        Money::fromText(u"1"));
                 } catch (const DbError &e) {
                     refusal = e.message();
                 }
@@ -254,6 +270,70 @@ private slots:
         QVERIFY2(refusal.contains(QStringLiteral("已结账")), qPrintable(refusal));
         QCOMPARE(t.count(QStringLiteral("JK")), 1);
         QCOMPARE(t.db().scalar(QStringLiteral("select money from JK")).toDouble(), 10.0);
+        for (const char *table : {"advance", "deduction_once", "repay_plan"})
+            QCOMPARE(t.count(QString::fromLatin1(table)), 0);
+    }
+
+    // Two desks reopen the same month at the same moment: it is reopened once,
+    // and the log holds one 反结账 with what the closing recorded.
+    void reopeningAtOnceLogsOnce() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addSalary(1, QStringLiteral("2012-05-10"), QStringLiteral("件"), 1, 100, 100);
+        const ClosedPeriods::Period may = ClosingStore(t.db()).close(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        auto deskB = t.secondDesk();
+        QString failure;
+        QThread *other = nullptr;
+        deskB->transaction([&] {
+            ClosingStore(*deskB).reopen(may.id, QStringLiteral("乙改工资"));
+            other = QThread::create([&] {
+                try {
+                    auto deskA = t.secondDesk();
+                    ClosingStore(*deskA).reopen(may.id, QStringLiteral("甲改工资"));
+                } catch (const DbError &e) {
+                    failure = e.message();
+                }
+            });
+            other->start();
+            QThread::msleep(500); // desk A now waits for B's reopening
+        });
+        other->wait();
+        delete other;
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(t.count(QStringLiteral("closed_period")), 0);
+        QCOMPARE(t.count(QStringLiteral("closed_pay")), 0);
+        QCOMPARE(t.db()
+                     .scalar(QStringLiteral("select count(*) from change_log where action = ?"), {ChangeLog::Reopen})
+                     .toInt(),
+                 1);
+    }
+
+    // Desk A asks for the reason to reopen May; meanwhile desk B reopens May and
+    // closes the first half of it, which takes the same period number. A's
+    // reopening is refused, saying so, and B's closing stays.
+    void reopeningAPeriodAnotherDeskReplacedIsRefused() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addSalary(1, QStringLiteral("2012-05-10"), QStringLiteral("件"), 1, 100, 100);
+        ClosingStore a(t.db());
+        a.close(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        const QList<ClosedPeriods::Period> shown = a.overlapping(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        QCOMPARE(shown.size(), 1);
+        auto deskB = t.secondDesk();
+        ClosingStore b(*deskB);
+        b.reopen(shown[0].id, QStringLiteral("乙改工资"));
+        const ClosedPeriods::Period half = b.close(QDate(2012, 5, 1), QDate(2012, 5, 15));
+        QCOMPARE(half.id, shown[0].id); // the number is given again
+        try {
+            a.reopen(shown[0].id, QStringLiteral("甲改工资"), shown[0]);
+            QFAIL("desk A reopened the closing desk B made");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        const QList<ClosedPeriods::Period> now = ClosedPeriods::all(t.db());
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now[0].to, QDate(2012, 5, 15));
+        QCOMPARE(t.count(QStringLiteral("closed_pay")), 1);
     }
 };
 
