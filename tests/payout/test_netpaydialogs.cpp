@@ -4,6 +4,7 @@
 // the bank file, each through the dialogs as a person uses them.
 
 #include "../payday/paydayui.h"
+#include "data/changelog.h"
 #include "payout/bankstore.h"
 #include "payout/netpaydialogs.h"
 #include "payout/payoutdialog.h"
@@ -180,6 +181,31 @@ private slots:
                  QStringLiteral("户名,账号,金额,备注\r\n李四,0123456789012345678,180.00,2026年11月工资\r\n"));
         QCOMPARE(BankStore(ui.db()).lastPaidAccounts().value(2), QStringLiteral("0123456789012345678"));
         QCOMPARE(ui.prompter.unexpected, 0);
+    }
+    // The file is written, then recording it fails (the server went away, a
+    // lock another desk held, here a refusing trigger): the message says the
+    // file was written, so the clerk does not write a second one for the bank.
+    void aBankFileWrittenButNotRecordedSaysSo() {
+        PaydayUi ui;
+        BankStore(ui.db()).setAccount(
+            {2, QStringLiteral("农行"), QStringLiteral("0123456789012345678"), QStringLiteral("李四")});
+        ui.db().exec(QStringLiteral("create trigger refuse before insert on payout_account"
+                                    " begin select raise(abort, 'refused'); end"));
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("代发.csv"));
+        ui.prompter.answer(QMessageBox::Yes); // 张三 has no account: paid in cash
+        ui.prompter.answerFile(file);
+        onModal<PayoutDialog>([](PayoutDialog *d) { click(d, "btnPayoutCsv"); });
+        ui.summaryAction("actPayoutFile");
+        QVERIFY(QFile::exists(file));
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("代发文件已导出：") + QDir::toNativeSeparators(file)),
+                 qPrintable(errors[0]));
+        QVERIFY(ui.prompter.texts(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from change_log where action = ?"), {ChangeLog::PayoutFile}),
+                 QStringList{"0"});
     }
 };
 
