@@ -57,7 +57,8 @@ bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
     return next > to;
 }
 
-ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
+ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to,
+                                          const std::optional<QList<SettleRow>> &asked) {
     ClosedPeriods::Period period;
     m_db.transaction([&] {
         if (!from.isValid() || !to.isValid() || from > to)
@@ -86,6 +87,13 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         // what this closing took is taken from no other.
         NetPayStore net(m_db);
         const bool netPay = net.apply(summary.rows, from, to, period.id);
+        if (asked) {
+            const QStringList changed = paidDifferently(*asked, summary.rows, false);
+            if (!changed.isEmpty())
+                throw DbError(QStringLiteral("询问结账之后，另一台电脑又修改了%1的工资（%2），没有结账。"
+                                             "请重新查看结算后再结账。")
+                                  .arg(ClosedPeriods::name(from, to), changed.join(QStringLiteral("、"))));
+        }
         if (netPay)
             net.record(period.id, summary.rows);
         int xu = 0;
@@ -220,6 +228,29 @@ SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &
         out.total += r.pay.value_or(Money());
         out.rows << r;
     }
+    return out;
+}
+
+QStringList ClosingStore::paidDifferently(const QList<SettleRow> &shown, const QList<SettleRow> &now, bool onlyShown) {
+    const auto figures = [](const SettleRow &r) {
+        return QList<std::optional<Money>>{r.workNum, r.basic,    r.rewards, r.penalties, r.pay,
+                                           r.repay,   r.deducted, r.carry,   r.net};
+    };
+    QHash<int, SettleRow> inNow;
+    for (const SettleRow &r : now)
+        inNow.insert(r.id, r);
+    QStringList out;
+    const SettleRow none;
+    for (const SettleRow &r : shown) {
+        const auto it = inNow.constFind(r.id);
+        if (figures(r) != figures(it != inNow.cend() ? *it : none))
+            out << r.name;
+        inNow.remove(r.id);
+    }
+    if (!onlyShown)
+        for (const SettleRow &r : now)
+            if (inNow.contains(r.id) && figures(r) != figures(none))
+                out << r.name;
     return out;
 }
 

@@ -350,6 +350,18 @@ void SettlementPage::closeRange() {
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
         const Settlement all = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to);
+        // What the page shows (and may have been printed) is what gets closed:
+        // another desk's change since it was loaded is shown first.
+        const QStringList changed =
+            ClosingStore::paidDifferently(m_summary->settlement().rows, all.rows, m_node != JobTypeNodes::All);
+        if (!changed.isEmpty()) {
+            actLoadGzGd();
+            Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                                   QStringLiteral("本页载入之后，另一台电脑修改了%1的工资（%2），没有结账。\n"
+                                                  "结算已重新载入，请核对（需要时重新打印）后再结账。")
+                                       .arg(period, changed.join(QStringLiteral("、"))));
+            return;
+        }
         // Wages of deleted employees are on no list: closing records nothing of them, and
         // the closed range no longer mentions them.
         if (all.gone.employees > 0)
@@ -370,7 +382,7 @@ void SettlementPage::closeRange() {
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-        ClosingStore(*m_ctx.db).close(from, to);
+        ClosingStore(*m_ctx.db).close(from, to, all.rows);
         actLoadGzGd();
     });
 }
