@@ -306,12 +306,14 @@ private slots:
     // the closing is refused by the closing itself.
     void closingWhatAnotherDeskChangedSinceItWasShown_data() {
         QTest::addColumn<int>("change");
-        QTest::newRow("a day's wage") << 0;
-        QTest::newRow("a reward") << 1;
-        QTest::newRow("a new employee's day") << 2;
+        QTest::addColumn<QString>("whom"); // the employee it pays differently
+        QTest::newRow("a day's wage") << 0 << QStringLiteral("李四");
+        QTest::newRow("a reward") << 1 << QStringLiteral("张三");
+        QTest::newRow("a new employee's day") << 2 << QStringLiteral("王五");
     }
     void closingWhatAnotherDeskChangedSinceItWasShown() {
         QFETCH(int, change);
+        QFETCH(QString, whom);
         PaydayUi ui;
         ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
         const QList<SettleRow> shown =
@@ -323,9 +325,6 @@ private slots:
             JkStore(*other).addBatch({1}, 5, QStringLiteral("2026-11-20"), QStringLiteral("加班"));
         else
             DayStore(*other).saveDay(QStringLiteral("2026-11-20"), 20261120, {{3, QStringLiteral("件"), 1, 7, 7}});
-        const QString whom = change == 0   ? QStringLiteral("李四")
-                             : change == 1 ? QStringLiteral("张三")
-                                           : QStringLiteral("王五");
         ui.prompter.answer(QMessageBox::Yes); // the closing question, should it come
         ui.summaryAction("actCloseRange");
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
