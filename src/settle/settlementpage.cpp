@@ -730,9 +730,32 @@ void SettlementPage::paySlipsClick() {
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        // The days paid by work lines list their lines under them.
-        const QList<DetailRow> rows =
-            WorkLines::withLines(*m_ctx.db, m_detailWorker, m_dtp2->date(), m_dtp3->date(), m_detailModel->rows());
+        const Settlement &s = m_summary->settlement();
+        int row = -1;
+        for (int i = 0; i < s.rows.size() && row < 0; ++i)
+            if (s.rows[i].id == m_detailWorker)
+                row = i;
+        // The days paid by work lines list their lines under them, read with
+        // the days: the statement is the detail shown, or, when another desk
+        // changed his days since it was shown, the detail shown again first.
+        QList<DetailRow> rows;
+        bool changed = false;
+        m_ctx.db->readSnapshot([&] {
+            if (row >= 0 && SettlementStore(*m_ctx.db).detailOf(s, row) != m_detailModel->rows()) {
+                changed = true;
+                return;
+            }
+            rows =
+                WorkLines::withLines(*m_ctx.db, m_detailWorker, m_dtp2->date(), m_dtp3->date(), m_detailModel->rows());
+        });
+        if (changed) {
+            showDetail(row);
+            Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                                   QStringLiteral("本页载入之后，另一台电脑修改了%1的工资，明细已重新载入，"
+                                                  "请核对后再打印。")
+                                       .arg(s.rows[row].name));
+            return;
+        }
         Reports::showPersonalStatement(m_ctx,
                                        Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
                                                                rows, m_summary->settlement().mark.statementText()});

@@ -353,6 +353,30 @@ private slots:
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
     }
 
+    // Another desk saves a day of his after his detail was shown: the statement
+    // is not printed from the detail shown (his work lines, read at printing,
+    // would not add up to it); the detail is shown again, saying so, and prints.
+    void statementOfADetailAnotherDeskChanged() {
+        PaydayUi ui;
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        ui.selectSettled(1);
+        const QStringList before = ui.detailRows();
+        DayStore(*ui.t.secondDesk())
+            .saveDay(QStringLiteral("2026-11-14"), 20261114, {{2, QStringLiteral("件"), 1, 95, 95}});
+        ui.click("btnPr2");
+        QCOMPARE(ui.reports.documents.size(), 0);
+        const QStringList notices = ui.prompter.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QStringLiteral("另一台电脑")) && notices[0].contains(QStringLiteral("李四")),
+                 qPrintable(notices[0]));
+        QVERIFY(ui.detailRows() != before);
+        QVERIFY2(ui.detailRows().join(QLatin1Char('\n')).contains(QStringLiteral("95")),
+                 qPrintable(ui.detailRows().join(QLatin1Char('\n'))));
+        ui.click("btnPr2");
+        QCOMPARE(ui.reports.documents.size(), 1);
+        QCOMPARE(ui.prompter.texts(QStringLiteral("notice")).size(), 1);
+    }
+
     // 李四 was deleted with his November wages: the screen says so beside the total,
     // the closed month no longer does, so the closing question says it first.
     void closingNamesTheWagesOfDeletedEmployees() {
