@@ -153,11 +153,15 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
     return jkids;
 }
 
-void JkStore::modify(int jkid, double money, const QString &expn) {
+void JkStore::modify(int jkid, double money, const QString &expn, const std::optional<JkEntry> &shown) {
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
         ensureOpenEntry(jkid);
         QList<ChangeLog::Entry> log = storedEntries(m_db, ChangeLog::EditReward, jkid);
+        // Numbers are given again: the change goes to the entry the clerk saw or to none.
+        if (shown && (log.size() != 1 || log[0].workerId != shown->workerId || log[0].day != shown->jkdate))
+            throw DbError(QStringLiteral("这条奖扣在本页载入之后已被另一台电脑删除或改动，这次的修改没有保存。"
+                                         "请重新查看后再修改。"));
         m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
         for (ChangeLog::Entry &e : log) {
             e.fields[0].after = NumText::general(money);

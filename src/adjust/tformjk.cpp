@@ -71,10 +71,11 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
 }
 
 void TFormJK::openModify(int jkid, const QString &name, const QString &kind, const QString &amountText,
-                         const QString &expn, const QString &dateText) {
+                         const QString &expn, const QString &dateText, const std::optional<JkEntry> &shown) {
     m_workerIds.clear();
     m_dayText.clear();
     m_jkid = jkid;
+    m_shown = shown;
     setWindowTitle(kModify);
     m_ui->lblName->setText(kNameLead + name);
     m_ui->lblType->setText(QStringLiteral("类型:") + kind);
@@ -119,7 +120,7 @@ void TFormJK::btnOkClick() {
         JkStore store(*m_ctx.db);
         if (isModifyMode()) {
             // The sign is kept as the edit shows it.
-            store.modify(m_jkid, *amount, m_ui->edtExpn->text());
+            store.modify(m_jkid, *amount, m_ui->edtExpn->text(), m_shown);
         } else {
             const bool penalty = m_ui->lblType->text() == JkRules::PenaltyText;
             store.addBatch(m_workerIds, JkRules::newEntryAmount(*amount, penalty), m_dayText, m_ui->edtExpn->text());

@@ -109,9 +109,17 @@ int StaffStore::addWorker(const QString &name, int classId) {
     return id;
 }
 
-void StaffStore::updateWorker(int id, const QString &name, std::optional<int> classId) {
+void StaffStore::updateWorker(int id, const QString &name, std::optional<int> classId,
+                              const std::optional<QString> &shownName) {
     m_db.transaction([&] {
+        if (shownName)
+            m_db.lockTable(QStringLiteral("worker"));
         const WorkerNow before = workerNow(m_db, id);
+        // Numbers are given again: the change goes to the employee the clerk saw or to none.
+        if (shownName && (!before.found || before.name != *shownName))
+            throw DbError(QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次的修改没有保存。"
+                                         "请重新查看后再修改。")
+                              .arg(*shownName));
         m_db.exec(QStringLiteral("update worker set name_worker = ? where id = ?"), {name, id});
         if (classId)
             m_db.exec(QStringLiteral("update worker set class_worker = ? where id = ?"), {*classId, id});

@@ -46,7 +46,10 @@ public:
     // Stores a new employee under the lowest free id and returns that id.
     int addWorker(const QString &name, int classId);
     // Renames an employee; with a class id also moves it to that job type (0 = none).
-    void updateWorker(int id, const QString &name, std::optional<int> classId);
+    // shownName: his name as the page showed it. An employee another desk
+    // removed meanwhile, or whose number it gave to a new one, is not changed: DbError.
+    void updateWorker(int id, const QString &name, std::optional<int> classId,
+                      const std::optional<QString> &shownName = std::nullopt);
     // Deletes the employees, all or none; none when one of them has a row in a
     // closed period (DbError naming it).
     void deleteWorkers(const QList<int> &ids);

@@ -6,6 +6,7 @@
 #include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
+#include "staff/sqlrows.h"
 #include "staff/staffstore.h"
 #include "tempdb.h"
 
@@ -190,6 +191,58 @@ private slots:
         a.saveJobTypes({{1, QStringLiteral("车床工")}, {2, QStringLiteral("焊工")}, {0, QStringLiteral("钳工")}}, {},
                        a.jobTypesStamp());
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from worker_class")).toInt(), 3);
+    }
+
+    // Desk A opens a reward, or an employee, for a change; desk B removes it and
+    // (given) adds another that takes its number. A's change is refused, saying
+    // so, and changes nothing of B's new one.
+    void changeOfWhatAnotherDeskRemovedIsRefused_data() {
+        QTest::addColumn<bool>("reward");
+        QTest::addColumn<bool>("numberGivenAgain");
+        QTest::newRow("reward removed") << true << false;
+        QTest::newRow("reward number given again") << true << true;
+        QTest::newRow("employee removed") << false << false;
+        QTest::newRow("employee number given again") << false << true;
+    }
+    void changeOfWhatAnotherDeskRemovedIsRefused() {
+        QFETCH(bool, reward);
+        QFETCH(bool, numberGivenAgain);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        t.addJk(1, 1, 10, QStringLiteral("2012-05-10"), QStringLiteral("全勤"));
+        auto deskB = t.secondDesk();
+        const JkEntry shown = JkStore(t.db()).listFor({1}).value(0);
+        QCOMPARE(shown.jkid, 1);
+        if (reward) {
+            JkStore(*deskB).remove({1});
+            if (numberGivenAgain)
+                QCOMPARE(JkStore(*deskB).addBatch({2}, 5, QStringLiteral("2012-05-11"), QStringLiteral("加班")),
+                         QList<int>{1});
+        } else {
+            StaffStore(*deskB).deleteWorkers({2});
+            if (numberGivenAgain)
+                QCOMPARE(StaffStore(*deskB).addWorker(QStringLiteral("新人"), 0), 2);
+        }
+        const QStringList before = sqlRows(t.db(), QStringLiteral("select * from JK order by jkid"));
+        const QStringList workersBefore =
+            sqlRows(t.db(), QStringLiteral("select id, name_worker from worker order by id"));
+        try {
+            if (reward)
+                JkStore(t.db()).modify(1, 99, QStringLiteral("改"), shown);
+            else
+                StaffStore(t.db()).updateWorker(2, QStringLiteral("李四四"), 0, QStringLiteral("李四"));
+            QFAIL("the change went through");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select * from JK order by jkid")), before);
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select id, name_worker from worker order by id")), workersBefore);
+        // Listed again, the entry that took the number changes as shown.
+        if (reward && numberGivenAgain) {
+            JkStore(t.db()).modify(1, 7, QStringLiteral("加班"), JkStore(t.db()).listFor({2}).value(0));
+            QCOMPARE(t.db().scalar(QStringLiteral("select money from JK where jkid = 1")).toDouble(), 7.0);
+        }
     }
 
     // The settlement of a desk that reads while another saves sees the day
