@@ -258,11 +258,14 @@ void AdjustPanel::btnDelJKClick() {
         if (refusedClosed())
             return;
         QList<int> jkids;
-        for (int row : selectedRows())
+        QList<JkEntry> shown;
+        for (int row : selectedRows()) {
             jkids << m_model->entry(row).jkid;
+            shown << m_model->entry(row);
+        }
         if (jkids.isEmpty() || !m_ctx.db)
             return;
-        JkStore(*m_ctx.db).remove(jkids);
+        JkStore(*m_ctx.db).remove(jkids, shown);
         actReshowJKExecute();
     });
 }

@@ -183,11 +183,17 @@ void JkStore::ensureOpenEntry(int jkid) {
         ClosedPeriods::ensureOpen(m_db, day);
 }
 
-void JkStore::remove(const QList<int> &jkids) {
+void JkStore::remove(const QList<int> &jkids, const QList<JkEntry> &shown) {
     if (jkids.isEmpty())
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
+        for (const JkEntry &e : shown)
+            for (const ChangeLog::Entry &now : storedEntries(m_db, ChangeLog::DeleteReward, e.jkid))
+                if (now.workerId != e.workerId || now.day != e.jkdate)
+                    throw DbError(
+                        QStringLiteral("所选的奖扣中有的在本页载入之后已被另一台电脑删除，编号已给了别的奖扣，"
+                                       "这次没有删除。请重新查看后再删除。"));
         QList<ChangeLog::Entry> log;
         for (int jkid : jkids) {
             ensureOpenEntry(jkid);

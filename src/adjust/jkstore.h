@@ -35,7 +35,10 @@ public:
     // is not changed: DbError.
     void modify(int jkid, double money, const QString &expn, const std::optional<JkEntry> &shown = {});
     // All in one transaction.
-    void remove(const QList<int> &jkids);
+    // shown: the entries as the list showed them; one whose number another desk
+    // gave to another employee's or day's entry meanwhile is refused: DbError,
+    // nothing removed. One already removed is left so.
+    void remove(const QList<int> &jkids, const QList<JkEntry> &shown = {});
 
 private:
     void ensureOpenEntry(int jkid);

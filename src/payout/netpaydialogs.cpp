@@ -181,7 +181,7 @@ void AdvanceDialog::btnDelAdvanceClick() {
         if (Prompter::get().question(this, QStringLiteral("删除这笔借支吗？"), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) != QMessageBox::Yes)
             return;
-        NetPayStore(m_db).removeAdvance(m_ids[row]);
+        NetPayStore(m_db).removeAdvance(m_ids[row], m_workerId);
         reload();
     });
 }
@@ -351,7 +351,7 @@ void DeductionDialog::btnDelOnceClick() {
         const int r = selectedRow(m_once);
         if (r < 0 || r >= m_onceIds.size())
             return;
-        NetPayStore(m_db).removeOneOff(m_onceIds[r]);
+        NetPayStore(m_db).removeOneOff(m_onceIds[r], m_workerId);
         reload();
     });
 }

@@ -80,14 +80,20 @@ QString centsText(Money m) {
 }
 
 // Removes the row with this id unless its day lies in a closed period; the
-// entry `removed` makes of the row (read before it goes) is logged.
+// entry `removed` makes of the row (read before it goes) is logged. shown: the
+// employee whose row the clerk was shown; a row of another (its number given
+// again after another desk removed his) is refused.
 void removeDated(Database &db, const QString &table, const QString &idColumn, const QString &dayColumn, int id,
-                 const std::function<ChangeLog::Entry()> &removed) {
+                 std::optional<int> shown, const std::function<ChangeLog::Entry()> &removed) {
     db.transaction([&] {
         db.lockTable(table);
         // Table and column names come from the program's own code.
         const QVariant day =
             db.scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(dayColumn, table, idColumn), {id});
+        if (day.isValid() && shown &&
+            db.scalar(QStringLiteral("select id from %1 where %2 = ?").arg(table, idColumn), {id}).toInt() != *shown)
+            throw DbError(QStringLiteral("这一条在本页载入之后已被另一台电脑删除，它的编号已给了另一名员工的新记录，"
+                                         "这次没有删除。请重新查看。"));
         if (day.isValid())
             ClosedPeriods::ensureOpen(db, day.toString());
         const ChangeLog::Entry entry = day.isValid() ? removed() : ChangeLog::Entry();
@@ -224,8 +230,9 @@ int NetPayStore::addAdvance(const Advance &a) {
     return id;
 }
 
-void NetPayStore::removeAdvance(int advId) {
-    removeDated(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId, [&] {
+void NetPayStore::removeAdvance(int advId, std::optional<int> shown) {
+    const QString table = QStringLiteral("advance");
+    removeDated(m_db, table, QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId, shown, [&] {
         QSqlQuery q = m_db.exec(
             QStringLiteral("select id, adv_day, amount, method, note from advance where adv_id = ?"), {advId});
         if (!q.next())
@@ -338,9 +345,9 @@ int NetPayStore::addOneOff(const OneOffDeduction &d) {
     return id;
 }
 
-void NetPayStore::removeOneOff(int dedId) {
+void NetPayStore::removeOneOff(int dedId, std::optional<int> shown) {
     removeDated(
-        m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId, [&] {
+        m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId, shown, [&] {
             QSqlQuery q = m_db.exec(
                 QStringLiteral("select id, ded_day, item, amount, damage from deduction_once where ded_id = ?"),
                 {dedId});

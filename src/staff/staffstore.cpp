@@ -132,12 +132,19 @@ void StaffStore::updateWorker(int id, const QString &name, std::optional<int> cl
     });
 }
 
-void StaffStore::deleteWorkers(const QList<int> &ids) {
+void StaffStore::deleteWorkers(const QList<int> &ids, const QStringList &shownNames) {
     m_db.transaction([&] {
+        if (!shownNames.isEmpty())
+            m_db.lockTable(QStringLiteral("worker"));
         ensureDeletable(ids);
         QList<ChangeLog::Entry> log;
-        for (int id : ids) {
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const int id = ids[i];
             const WorkerNow before = workerNow(m_db, id);
+            if (i < shownNames.size() && (!before.found || before.name != shownNames[i]))
+                throw DbError(QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次没有删除任何员工。"
+                                             "请重新查看后再删除。")
+                                  .arg(shownNames[i]));
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
             m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
             if (before.found)

@@ -52,7 +52,10 @@ public:
                       const std::optional<QString> &shownName = std::nullopt);
     // Deletes the employees, all or none; none when one of them has a row in a
     // closed period (DbError naming it).
-    void deleteWorkers(const QList<int> &ids);
+    // shownNames (when given, one for each id): the names the clerk was asked
+    // about; an employee another desk removed meanwhile, or whose number it
+    // gave to a new one, refuses the whole deletion: DbError.
+    void deleteWorkers(const QList<int> &ids, const QStringList &shownNames = {});
     // Throws that DbError when one of the employees has a row in a closed period.
     void ensureDeletable(const QList<int> &ids);
     // Marks the employees as having left after `lastDay`, or, with an invalid

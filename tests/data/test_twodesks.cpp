@@ -2,6 +2,7 @@
 #include "daily/daysheet.h"
 #include "data/changelog.h"
 #include "data/database.h"
+#include "data/datetext.h"
 #include "settle/closingstore.h"
 #include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
@@ -194,8 +195,8 @@ private slots:
     }
 
     // Desk A opens a reward, or an employee, for a change; desk B removes it and
-    // (given) adds another that takes its number. A's change is refused, saying
-    // so, and changes nothing of B's new one.
+    // (given) adds another that takes its number. A's change (or deletion of
+    // the employee) is refused, saying so, and changes nothing of B's new one.
     void changeOfWhatAnotherDeskRemovedIsRefused_data() {
         QTest::addColumn<bool>("reward");
         QTest::addColumn<bool>("numberGivenAgain");
@@ -236,6 +237,10 @@ private slots:
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
         }
+        if (!reward) {
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, StaffStore(t.db()).deleteWorkers({1, 2}, {QStringLiteral("张三"), QStringLiteral("李四")}));
+        }
         QCOMPARE(sqlRows(t.db(), QStringLiteral("select * from JK order by jkid")), before);
         QCOMPARE(sqlRows(t.db(), QStringLiteral("select id, name_worker from worker order by id")), workersBefore);
         // Listed again, the entry that took the number changes as shown.
@@ -243,6 +248,53 @@ private slots:
             JkStore(t.db()).modify(1, 7, QStringLiteral("加班"), JkStore(t.db()).listFor({2}).value(0));
             QCOMPARE(t.db().scalar(QStringLiteral("select money from JK where jkid = 1")).toDouble(), 7.0);
         }
+    }
+
+    // Desk A shows 张三's entry number 1; desk B removes it and adds one for
+    // 李四, which takes the number. A's 删除 is refused and removes nothing.
+    void removalOfANumberGivenAgainIsRefused_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("reward") << QStringLiteral("JK");
+        QTest::newRow("advance") << QStringLiteral("advance");
+        QTest::newRow("one-off deduction") << QStringLiteral("deduction_once");
+    }
+    void removalOfANumberGivenAgainIsRefused() {
+        QFETCH(QString, table);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        auto deskB = t.secondDesk();
+        const QDate day(2012, 5, 10);
+        const auto add = [&](Database &db, int worker) {
+            if (table == QLatin1String("JK"))
+                return JkStore(db).addBatch({worker}, 10, DateText::dayText(day), QString()).value(0);
+            if (table == QLatin1String("advance"))
+                return NetPayStore(db).addAdvance({0, worker, day, Money::fromText(u"50"), QStringLiteral("现金"), {}});
+            return NetPayStore(db).addOneOff({0, worker, QStringLiteral("饭卡"), Money::fromText(u"30"), day, false});
+        };
+        const auto remove = [&](Database &db, int number, std::optional<int> shownFor) {
+            if (table == QLatin1String("JK")) {
+                const JkEntry e{number, shownFor.value_or(0), {}, {}, DateText::dayText(day), {}};
+                JkStore(db).remove({number}, shownFor ? QList<JkEntry>{e} : QList<JkEntry>{});
+            } else if (table == QLatin1String("advance")) {
+                NetPayStore(db).removeAdvance(number, shownFor);
+            } else {
+                NetPayStore(db).removeOneOff(number, shownFor);
+            }
+        };
+        QCOMPARE(add(t.db(), 1), 1);
+        remove(*deskB, 1, std::nullopt);
+        QCOMPARE(add(*deskB, 2), 1);
+        try {
+            remove(t.db(), 1, 1);
+            QFAIL("desk A removed 李四's entry");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        QCOMPARE(t.count(table), 1);
+        // Shown for the one it now is, it goes.
+        remove(t.db(), 1, 2);
+        QCOMPARE(t.count(table), 0);
     }
 
     // The settlement of a desk that reads while another saves sees the day
