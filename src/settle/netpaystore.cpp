@@ -278,6 +278,17 @@ void NetPayStore::saveStanding(int workerId, const QList<StandingDeduction> &ite
     }
     m_db.transaction([&] {
         const int first = nextId(m_db, QStringLiteral("deduction"), QStringLiteral("ded_id"));
+        // An item another desk removed meanwhile (its number maybe given to another
+        // employee's) is not written back under that number.
+        for (const StandingDeduction &d : items) {
+            const QVariant owner =
+                d.dedId > 0 ? m_db.scalar(QStringLiteral("select id from deduction where ded_id = ?"), {d.dedId})
+                            : QVariant(workerId);
+            if (!owner.isValid() || owner.toInt() != workerId)
+                throw DbError(QStringLiteral("代扣项目「%1」在本页载入之后已被另一台电脑删除或改动，这次没有保存。"
+                                             "请重新查看后再修改。")
+                                  .arg(d.item));
+        }
         // Each item before and after, by its number (a new one: the number it gets).
         QMap<int, QString> before, after, names;
         for (const StandingDeduction &d : standing(workerId)) {

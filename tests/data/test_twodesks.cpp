@@ -251,12 +251,14 @@ private slots:
     }
 
     // Desk A shows 张三's entry number 1; desk B removes it and adds one for
-    // 李四, which takes the number. A's 删除 is refused and removes nothing.
+    // 李四, which takes the number. A's 删除 (or save of his standing
+    // deductions) is refused and changes nothing.
     void removalOfANumberGivenAgainIsRefused_data() {
         QTest::addColumn<QString>("table");
         QTest::newRow("reward") << QStringLiteral("JK");
         QTest::newRow("advance") << QStringLiteral("advance");
         QTest::newRow("one-off deduction") << QStringLiteral("deduction_once");
+        QTest::newRow("standing deduction") << QStringLiteral("deduction");
     }
     void removalOfANumberGivenAgainIsRefused() {
         QFETCH(QString, table);
@@ -270,7 +272,13 @@ private slots:
                 return JkStore(db).addBatch({worker}, 10, DateText::dayText(day), QString()).value(0);
             if (table == QLatin1String("advance"))
                 return NetPayStore(db).addAdvance({0, worker, day, Money::fromText(u"50"), QStringLiteral("现金"), {}});
-            return NetPayStore(db).addOneOff({0, worker, QStringLiteral("饭卡"), Money::fromText(u"30"), day, false});
+            if (table == QLatin1String("deduction_once"))
+                return NetPayStore(db).addOneOff(
+                    {0, worker, QStringLiteral("饭卡"), Money::fromText(u"30"), day, false});
+            NetPayStore(db).saveStanding(
+                worker,
+                {{0, worker, QStringLiteral("住宿"), Money::fromText(u"100"), QStringLiteral("2012-05"), {}, false}});
+            return NetPayStore(db).standing(worker).value(0).dedId;
         };
         const auto remove = [&](Database &db, int number, std::optional<int> shownFor) {
             if (table == QLatin1String("JK")) {
@@ -278,8 +286,19 @@ private slots:
                 JkStore(db).remove({number}, shownFor ? QList<JkEntry>{e} : QList<JkEntry>{});
             } else if (table == QLatin1String("advance")) {
                 NetPayStore(db).removeAdvance(number, shownFor);
-            } else {
+            } else if (table == QLatin1String("deduction_once")) {
                 NetPayStore(db).removeOneOff(number, shownFor);
+            } else if (!shownFor) {
+                NetPayStore(db).saveStanding(1, {});
+            } else {
+                // Saved from the list that shows it (its amount changed): another's now is not written over.
+                NetPayStore(db).saveStanding(*shownFor, {{number,
+                                                          *shownFor,
+                                                          QStringLiteral("住宿"),
+                                                          Money::fromText(u"120"),
+                                                          QStringLiteral("2012-05"),
+                                                          {},
+                                                          false}});
             }
         };
         QCOMPARE(add(t.db(), 1), 1);
@@ -292,9 +311,9 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
         }
         QCOMPARE(t.count(table), 1);
-        // Shown for the one it now is, it goes.
+        // Shown for the one it now is, it goes (the standing one is saved over).
         remove(t.db(), 1, 2);
-        QCOMPARE(t.count(table), 0);
+        QCOMPARE(t.count(table), table == QLatin1String("deduction") ? 1 : 0);
     }
 
     // The settlement of a desk that reads while another saves sees the day
