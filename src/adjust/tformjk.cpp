@@ -4,6 +4,7 @@
 #include "daily/numfilter.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "staff/staffstore.h"
 #include "ui_tformjk.h"
 #include "widgets/errorguard.h"
 #include "widgets/numberedit.h"
@@ -52,6 +53,7 @@ QPushButton *TFormJK::btn2() const {
 
 void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringList &names, const QString &dayText) {
     m_workerIds = workerIds;
+    m_names = names;
     m_dayText = dayText;
     m_jkid = 0;
     const QString word = penalty ? JkRules::PenaltyText : JkRules::RewardText;
@@ -122,6 +124,8 @@ void TFormJK::btnOkClick() {
             // The sign is kept as the edit shows it.
             store.modify(m_jkid, *amount, m_ui->edtExpn->text(), m_shown);
         } else {
+            for (qsizetype i = 0; i < m_workerIds.size() && i < m_names.size(); ++i)
+                StaffStore(*m_ctx.db).ensureShown(m_workerIds[i], m_names[i]);
             const bool penalty = m_ui->lblType->text() == JkRules::PenaltyText;
             store.addBatch(m_workerIds, JkRules::newEntryAmount(*amount, penalty), m_dayText, m_ui->edtExpn->text());
         }

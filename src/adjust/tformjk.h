@@ -70,4 +70,5 @@ private:
     QString m_dayText;
     int m_jkid = 0;
     std::optional<JkEntry> m_shown;
+    QStringList m_names; // of m_workerIds, as the page showed them
 };

@@ -161,6 +161,14 @@ void StaffStore::deleteWorkers(const QList<int> &ids, const QStringList &shownNa
     });
 }
 
+void StaffStore::ensureShown(int id, const QString &shownName) {
+    const WorkerNow now = workerNow(m_db, id);
+    if (!now.found || now.name != shownName)
+        throw DbError(
+            QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次没有保存。请重新查看后再操作。")
+                .arg(shownName));
+}
+
 void StaffStore::ensureDeletable(const QList<int> &ids) {
     for (int id : ids)
         if (const auto closed = ClosedPeriods::touchingWorker(m_db, id))

@@ -58,6 +58,10 @@ public:
     void deleteWorkers(const QList<int> &ids, const QStringList &shownNames = {});
     // Throws that DbError when one of the employees has a row in a closed period.
     void ensureDeletable(const QList<int> &ids);
+    // Before writing for an employee a page showed: throws DbError when that
+    // number is no longer his (another desk removed him, or gave the number to
+    // a new employee), so nothing is booked to someone else.
+    void ensureShown(int id, const QString &shownName);
     // Marks the employees as having left after `lastDay`, or, with an invalid
     // date, as employed again. All or none.
     void setLeftDay(const QList<int> &ids, const QDate &lastDay);

@@ -9,6 +9,7 @@
 #include "payout/netpaydialogs.h"
 #include "payout/payoutdialog.h"
 #include "settle/netpaystore.h"
+#include "staff/staffstore.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -182,6 +183,48 @@ private slots:
         QCOMPARE(BankStore(ui.db()).lastPaidAccounts().value(2), QStringLiteral("0123456789012345678"));
         QCOMPARE(ui.prompter.unexpected, 0);
     }
+    // The staff list still shows 王五 when another desk has deleted him and given
+    // his number to a new employee: an advance, a deduction or an account typed
+    // for 王五 is refused, saying so, and nothing is booked to the new one.
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("advance") << QStringLiteral("actAdvance") << QStringLiteral("advance");
+        QTest::newRow("one-off deduction") << QStringLiteral("actDeduction") << QStringLiteral("deduction_once");
+        QTest::newRow("bank account") << QStringLiteral("actBankAccount") << QStringLiteral("worker_bank");
+    }
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused() {
+        QFETCH(QString, action);
+        QFETCH(QString, table);
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("王五")});
+        {
+            auto other = ui.t.secondDesk();
+            StaffStore(*other).deleteWorkers({3});
+            QCOMPARE(StaffStore(*other).addWorker(QStringLiteral("新人"), 0), 3);
+        }
+        onModal<QDialog>([&](QDialog *d) {
+            if (table == QLatin1String("advance")) {
+                typeInto(child(d, "edtAdvance"), QStringLiteral("500"));
+                click(d, "btnAddAdvance");
+            } else if (table == QLatin1String("deduction_once")) {
+                typeInto(child(d, "edtOnceItem"), QStringLiteral("饭卡"));
+                typeInto(child(d, "edtOnceAmount"), QStringLiteral("30"));
+                click(d, "btnAddOnce");
+            } else {
+                typeInto(child(d, "edtBank"), QStringLiteral("农行"));
+                typeInto(child(d, "edtAccount"), QStringLiteral("0123456789012345678"));
+                click(d, "btnOk");
+            }
+        });
+        ui.menu(action.toLatin1().constData());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{"0"});
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("另一台电脑")) && errors[0].contains(QStringLiteral("王五")),
+                 qPrintable(errors[0]));
+    }
+
     // The file is written, then recording it fails (the server went away, a
     // lock another desk held, here a refusing trigger): the message says the
     // file was written, so the clerk does not write a second one for the bank.
