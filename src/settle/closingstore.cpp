@@ -16,6 +16,7 @@ const QString kPeriod = QStringLiteral("结账期间");
 const QString kTotal = QStringLiteral("实发合计");
 const QString kPeople = QStringLiteral("人数");
 const QString kNetTotal = QStringLiteral("实付合计");
+const QString kOwedTotal = QStringLiteral("转下期欠款合计");
 
 QString periodRef(int id) {
     return QStringLiteral("结账编号 %1").arg(id);
@@ -111,10 +112,15 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to,
                             {kTotal, QString(), summary.total.fixed2()},
                             {kPeople, QString(), QString::number(summary.rows.size())}}};
         if (netPay) {
-            Money paid;
-            for (const SettleRow &r : std::as_const(summary.rows))
+            Money paid, owed;
+            for (const SettleRow &r : std::as_const(summary.rows)) {
                 paid += r.net.value_or(Money());
+                owed += r.owed;
+            }
             e.fields << ChangeLog::Field{kNetTotal, QString(), paid.fixed2()};
+            // What the closing carries on as still owed, which the next period takes first.
+            if (!owed.isZero())
+                e.fields << ChangeLog::Field{kOwedTotal, QString(), owed.fixed2()};
         }
         ChangeLog(m_db).record(e);
     });
@@ -158,18 +164,22 @@ void ClosingStore::reopen(int periodId, const QString &reason, const std::option
         bool netPay = false;
         // With what was paid beyond the earned amount, where the closing recorded it.
         QSqlQuery q = m_db.exec(QStringLiteral("select p.workername, p.worknum, p.bsc, p.jl, p.kf, p.\"real\","
-                                               " n.repay, n.deducted, n.net, n.id from closed_pay p"
+                                               " n.repay, n.deducted, n.net, n.id, o.owed_in, o.owed from closed_pay p"
                                                " left join closed_net n on n.period_id = p.period_id and n.id = p.id"
+                                               " left join closed_owed o on o.period_id = p.period_id and o.id = p.id"
                                                " where p.period_id = ? order by p.xu"),
                                 {periodId});
         while (q.next()) {
             QStringList parts;
-            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发", "借支扣回", "代扣", "实付"};
-            for (int c = 1; c <= 8; ++c) {
+            // By column: what each amount is; the shortfalls after the payout.
+            const QList<QPair<int, const char *>> labels{
+                {1, "工作量"},   {2, "基本工资"}, {3, "奖励"},      {4, "扣罚"}, {5, "实发"},
+                {6, "借支扣回"}, {7, "代扣"},     {10, "上期欠款"}, {8, "实付"}, {11, "转下期欠款"}};
+            for (const auto &[c, label] : labels) {
                 const std::optional<Money> m = Money::fromVariant(q.value(c));
                 // The net columns are 0 for none; a net payout of 0 is said.
                 if (m && (c < 6 || !m->isZero() || (c == 8 && !q.value(9).isNull())))
-                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(labels[c - 1]),
+                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(label),
                                                          c == 1 ? m->general() : m->cents().fixed2());
             }
             if (const std::optional<Money> pay = Money::fromVariant(q.value(5)))

@@ -44,9 +44,10 @@ struct OneOffDeduction {
 };
 
 // The ledgers between earned and paid, and the arithmetic of a settlement over
-// them. Repayments, deductions taken and remainders are recorded only when a
-// period is closed (closed_net, deduction_taken), so a skipped or reopened
-// period never takes anything twice, and 反结账 gives it all back.
+// them. Repayments, deductions taken, remainders and shortfalls, and what a
+// period carried in from which closed periods, are recorded only when a period
+// is closed (closed_net, deduction_taken, closed_owed, carry_taken), so a
+// skipped or reopened period never takes anything twice, and 反结账 gives it all back.
 class NetPayStore {
 public:
     explicit NetPayStore(Database &db) : m_db(db) {}
@@ -84,12 +85,13 @@ public:
     bool recorded(int periodId, QList<SettleRow> &rows, const QDate &from, const QDate &to);
     // At closing, inside its transaction: what each row took and carries on.
     void record(int periodId, const QList<SettleRow> &rows);
-    // At reopening, inside its transaction: the take-backs, deductions and remainders given back.
+    // At reopening, inside its transaction: the take-backs, deductions, remainders and
+    // shortfalls given back.
     void forget(int periodId);
 
-    // The checks before paying of a settlement (net pay ≤ 0, damage above 20 %,
-    // below the minimum wage over whole months), one text each; empty when the
-    // workshop uses none of it.
+    // The checks before paying of a settlement (net pay ≤ 0, a shortfall carried on,
+    // a leaver's open balances, damage above 20 %, below the minimum wage over whole
+    // months), one text each; empty when the workshop uses none of it.
     QStringList checks(const Settlement &s);
 
 private:

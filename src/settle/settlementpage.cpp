@@ -552,12 +552,17 @@ void SettlementPage::actLoadGzGd() {
     m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
-    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发.
+    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发, and
+    // 欠款 before 尾数 where someone owes.
     QList<int> base = m_summaryColumns;
     QList<int> figures{2, 3, 4, 5, 6};
     if (settlement.netPay) {
-        base << 60 << 44 << 36 << 60;
-        figures << 7 << 8 << 9 << 10;
+        base << 60 << 44;
+        if (settlement.owing())
+            base << 52;
+        base << 36 << 60;
+        for (int c = SettlementSummaryModel::ColumnCount; c < m_summary->columnCount(); ++c)
+            figures << c;
     }
     const QList<int> widths = widthsForTexts(m_lv3, base, figures);
     ColumnFill::setLeastWidths(m_lv3, widths);

@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
     }
 
+    // 住宿费 300 against 李四's 180: the summary grows a 欠款 column before 尾数,
+    // he is handed nothing, and his detail says what goes on.
+    void aShortfallShowsItsColumn() {
+        PaydayUi ui;
+        StandingDeduction rent;
+        rent.item = QStringLiteral("住宿费");
+        rent.monthly = *Money::parse(u"300");
+        rent.monthFrom = QStringLiteral("2026-11");
+        NetPayStore(ui.db()).saveStanding(2, {rent});
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(headers(ui), (QStringList{"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "应发工资", "借支扣回",
+                                           "代扣", "欠款", "尾数", "实发"}));
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100|||||100", "2|李四|170|170|10||180||-300|120||",
+                                                   "3|王五||||||||||"}));
+        QVERIFY(ui.totalLabel().startsWith(QStringLiteral("应发合计:280.00  实发合计:100.00")));
+        ui.selectSettled(1);
+        QVERIFY(ui.detailRows().contains(QStringLiteral("欠款|本期||120.00|应发不够扣，120.00 转下期先扣")));
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS")) {
+            ui.w->resize(1500, 600);
+            QCoreApplication::processEvents();
+            ui.w->grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-owing.png"));
+        }
+        // Every column wide enough for its title and figures.
+        auto *lv3 = ui.w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv3"));
+        const QFontMetrics fm(lv3->font());
+        for (int c = 0; c < lv3->model()->columnCount(); ++c)
+            QVERIFY2(lv3->columnWidth(c) >=
+                         fm.horizontalAdvance(lv3->model()->headerData(c, Qt::Horizontal).toString()),
+                     qPrintable(QString::number(c)));
+    }
+
     void roundingChosenInTheSettings() {
         PaydayUi ui;
         OneOffDeduction water;
