@@ -58,7 +58,8 @@ bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
     return next > to;
 }
 
-ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
+ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to,
+                                          const std::optional<QList<SettleRow>> &asked) {
     ClosedPeriods::Period period;
     m_db.transaction([&] {
         if (!from.isValid() || !to.isValid() || from > to)
@@ -87,6 +88,13 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         // what this closing took is taken from no other.
         NetPayStore net(m_db);
         const bool netPay = net.apply(summary.rows, from, to, period.id);
+        if (asked) {
+            const QStringList changed = paidDifferently(*asked, summary.rows, false);
+            if (!changed.isEmpty())
+                throw DbError(QStringLiteral("询问结账之后，另一台电脑又修改了%1的工资（%2），没有结账。"
+                                             "请重新查看结算后再结账。")
+                                  .arg(ClosedPeriods::name(from, to), changed.join(QStringLiteral("、"))));
+        }
         if (netPay)
             net.record(period.id, summary.rows);
         int xu = 0;
@@ -123,11 +131,14 @@ QString ClosingStore::reasonMissingText() {
     return QStringLiteral("反结账必须填写原因，没有反结账。");
 }
 
-void ClosingStore::reopen(int periodId, const QString &reason) {
+void ClosingStore::reopen(int periodId, const QString &reason, const std::optional<ClosedPeriods::Period> &asShown) {
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw DbError(reasonMissingText());
     m_db.transaction([&] {
+        // Another desk reopening (or closing) at the same moment waits: the
+        // period is removed and logged once.
+        m_db.lockTable(QStringLiteral("closed_period"));
         // What was recorded as paid goes into the log before it is removed.
         std::optional<ClosedPeriods::Period> period;
         for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
@@ -135,6 +146,11 @@ void ClosingStore::reopen(int periodId, const QString &reason) {
                 period = p;
         if (!period)
             return; // another desk reopened it meanwhile: nothing left to remove
+        // Ids are given again after a reopening: the number may now be another
+        // desk's new closing of other days, which is not the one the clerk was asked about.
+        if (asShown && (period->from != asShown->from || period->to != asShown->to))
+            throw DbError(QStringLiteral("%1已由另一台电脑反结账，现在结账的是%2，没有反结账。请重新查看后再操作。")
+                              .arg(ClosedPeriods::name(*asShown), ClosedPeriods::name(*period)));
         ChangeLog::Entry e{ChangeLog::Reopen,
                            0,
                            QString(),
@@ -222,6 +238,29 @@ SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &
         out.total += r.pay.value_or(Money());
         out.rows << r;
     }
+    return out;
+}
+
+QStringList ClosingStore::paidDifferently(const QList<SettleRow> &shown, const QList<SettleRow> &now, bool onlyShown) {
+    const auto figures = [](const SettleRow &r) {
+        return QList<std::optional<Money>>{r.workNum, r.basic,    r.rewards, r.penalties, r.pay,
+                                           r.repay,   r.deducted, r.carry,   r.net};
+    };
+    QHash<int, SettleRow> inNow;
+    for (const SettleRow &r : now)
+        inNow.insert(r.id, r);
+    QStringList out;
+    const SettleRow none;
+    for (const SettleRow &r : shown) {
+        const auto it = inNow.constFind(r.id);
+        if (figures(r) != figures(it != inNow.cend() ? *it : none))
+            out << r.name;
+        inNow.remove(r.id);
+    }
+    if (!onlyShown)
+        for (const SettleRow &r : now)
+            if (inNow.contains(r.id) && figures(r) != figures(none))
+                out << r.name;
     return out;
 }
 

@@ -171,14 +171,20 @@ QString centsText(Money m) {
 }
 
 // Removes the row with this id unless its day lies in a closed period; the
-// entry `removed` makes of the row (read before it goes) is logged.
+// entry `removed` makes of the row (read before it goes) is logged. shown: the
+// employee whose row the clerk was shown; a row of another (its number given
+// again after another desk removed his) is refused.
 void removeDated(Database &db, const QString &table, const QString &idColumn, const QString &dayColumn, int id,
-                 const std::function<ChangeLog::Entry()> &removed) {
+                 std::optional<int> shown, const std::function<ChangeLog::Entry()> &removed) {
     db.transaction([&] {
         db.lockTable(table);
         // Table and column names come from the program's own code.
         const QVariant day =
             db.scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(dayColumn, table, idColumn), {id});
+        if (day.isValid() && shown &&
+            db.scalar(QStringLiteral("select id from %1 where %2 = ?").arg(table, idColumn), {id}).toInt() != *shown)
+            throw DbError(QStringLiteral("这一条在本页载入之后已被另一台电脑删除，它的编号已给了另一名员工的新记录，"
+                                         "这次没有删除。请重新查看。"));
         if (day.isValid())
             ClosedPeriods::ensureOpen(db, day.toString());
         const ChangeLog::Entry entry = day.isValid() ? removed() : ChangeLog::Entry();
@@ -299,8 +305,9 @@ int NetPayStore::addAdvance(const Advance &a) {
         throw DbError(QStringLiteral("借支的日期或金额不对：金额应大于 0。"));
     int id = 0;
     m_db.transaction([&] {
-        ClosedPeriods::ensureOpen(m_db, DateText::dayText(a.day));
+        // The check after the lock: a month another desk closed while this one waited is seen.
         id = nextId(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"));
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(a.day));
         m_db.exec(QStringLiteral("insert into advance (adv_id, id, adv_day, amount, method, note)"
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, a.workerId, DateText::dayText(a.day), a.amount.cents().toDouble(), a.method,
@@ -314,8 +321,9 @@ int NetPayStore::addAdvance(const Advance &a) {
     return id;
 }
 
-void NetPayStore::removeAdvance(int advId) {
-    removeDated(m_db, QStringLiteral("advance"), QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId, [&] {
+void NetPayStore::removeAdvance(int advId, std::optional<int> shown) {
+    const QString table = QStringLiteral("advance");
+    removeDated(m_db, table, QStringLiteral("adv_id"), QStringLiteral("adv_day"), advId, shown, [&] {
         QSqlQuery q = m_db.exec(
             QStringLiteral("select id, adv_day, amount, method, note from advance where adv_id = ?"), {advId});
         if (!q.next())
@@ -361,6 +369,17 @@ void NetPayStore::saveStanding(int workerId, const QList<StandingDeduction> &ite
     }
     m_db.transaction([&] {
         const int first = nextId(m_db, QStringLiteral("deduction"), QStringLiteral("ded_id"));
+        // An item another desk removed meanwhile (its number maybe given to another
+        // employee's) is not written back under that number.
+        for (const StandingDeduction &d : items) {
+            const QVariant owner =
+                d.dedId > 0 ? m_db.scalar(QStringLiteral("select id from deduction where ded_id = ?"), {d.dedId})
+                            : QVariant(workerId);
+            if (!owner.isValid() || owner.toInt() != workerId)
+                throw DbError(QStringLiteral("代扣项目「%1」在本页载入之后已被另一台电脑删除或改动，这次没有保存。"
+                                             "请重新查看后再修改。")
+                                  .arg(d.item));
+        }
         // Each item before and after, by its number (a new one: the number it gets).
         QMap<int, QString> before, after, names;
         for (const StandingDeduction &d : standing(workerId)) {
@@ -411,8 +430,9 @@ int NetPayStore::addOneOff(const OneOffDeduction &d) {
         throw DbError(QStringLiteral("代扣项目「%1」的日期或金额不对：金额应大于 0。").arg(d.item));
     int id = 0;
     m_db.transaction([&] {
-        ClosedPeriods::ensureOpen(m_db, DateText::dayText(d.day));
+        // The check after the lock, as for an advance.
         id = nextId(m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"));
+        ClosedPeriods::ensureOpen(m_db, DateText::dayText(d.day));
         m_db.exec(QStringLiteral("insert into deduction_once (ded_id, id, item, amount, ded_day, damage)"
                                  " values (?, ?, ?, ?, ?, ?)"),
                   {id, d.workerId, d.item.trimmed(), d.amount.cents().toDouble(), DateText::dayText(d.day),
@@ -427,9 +447,9 @@ int NetPayStore::addOneOff(const OneOffDeduction &d) {
     return id;
 }
 
-void NetPayStore::removeOneOff(int dedId) {
+void NetPayStore::removeOneOff(int dedId, std::optional<int> shown) {
     removeDated(
-        m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId, [&] {
+        m_db, QStringLiteral("deduction_once"), QStringLiteral("ded_id"), QStringLiteral("ded_day"), dedId, shown, [&] {
             QSqlQuery q = m_db.exec(
                 QStringLiteral("select id, ded_day, item, amount, damage from deduction_once where ded_id = ?"),
                 {dedId});
@@ -459,6 +479,13 @@ void NetPayStore::setRepayPlan(int workerId, const QDate &from, const QDate &to,
     if (amount && *amount < Money())
         throw DbError(QStringLiteral("借支扣回的金额不能小于 0。"));
     m_db.transaction([&] {
+        // A range another desk closed meanwhile (the page offered it while open)
+        // has its take-back recorded: a plan for it would change nothing paid.
+        // The closing holds closed_period until it is written, so this waits for it.
+        m_db.lockTable(QStringLiteral("closed_period"));
+        for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
+            if (p.from <= to && p.to >= from)
+                throw DbError(ClosedPeriods::refusalText(p));
         m_db.lockTable(QStringLiteral("repay_plan"));
         const QVariantList key{workerId, DateText::dayText(from), DateText::dayText(to)};
         const std::optional<Money> before = repayPlan(workerId, from, to);

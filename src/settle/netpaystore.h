@@ -58,8 +58,9 @@ public:
     QList<Advance> advances(int workerId);
     // Adds one; returns its id. The day must not lie in a closed period.
     int addAdvance(const Advance &a);
-    // Removes one that lies in no closed period.
-    void removeAdvance(int advId);
+    // Removes one that lies in no closed period; workerId: the employee it was
+    // shown for (a number another desk gave to another's advance is refused).
+    void removeAdvance(int advId, std::optional<int> shown = std::nullopt);
     // What he still owes of the advances dated up to asOf, after every closed
     // period's take-back (never below 0).
     Money balance(int workerId, const QDate &asOf);
@@ -69,7 +70,7 @@ public:
     void saveStanding(int workerId, const QList<StandingDeduction> &items);
     QList<OneOffDeduction> oneOffs(int workerId);
     int addOneOff(const OneOffDeduction &d);
-    void removeOneOff(int dedId);
+    void removeOneOff(int dedId, std::optional<int> shown = std::nullopt); // as removeAdvance
 
     // The take-back the clerk chose for one employee over exactly this range;
     // none: the proposed one.

@@ -4,10 +4,12 @@
 // the bank file, each through the dialogs as a person uses them.
 
 #include "../payday/paydayui.h"
+#include "data/changelog.h"
 #include "payout/bankstore.h"
 #include "payout/netpaydialogs.h"
 #include "payout/payoutdialog.h"
 #include "settle/netpaystore.h"
+#include "staff/staffstore.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -211,6 +213,73 @@ private slots:
                  QStringLiteral("户名,账号,金额,备注\r\n李四,0123456789012345678,180.00,2026年11月工资\r\n"));
         QCOMPARE(BankStore(ui.db()).lastPaidAccounts().value(2), QStringLiteral("0123456789012345678"));
         QCOMPARE(ui.prompter.unexpected, 0);
+    }
+    // The staff list still shows 王五 when another desk has deleted him and given
+    // his number to a new employee: an advance, a deduction or an account typed
+    // for 王五 is refused, saying so, and nothing is booked to the new one.
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("advance") << QStringLiteral("actAdvance") << QStringLiteral("advance");
+        QTest::newRow("one-off deduction") << QStringLiteral("actDeduction") << QStringLiteral("deduction_once");
+        QTest::newRow("bank account") << QStringLiteral("actBankAccount") << QStringLiteral("worker_bank");
+    }
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused() {
+        QFETCH(QString, action);
+        QFETCH(QString, table);
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("王五")});
+        {
+            auto other = ui.t.secondDesk();
+            StaffStore(*other).deleteWorkers({3});
+            QCOMPARE(StaffStore(*other).addWorker(QStringLiteral("新人"), 0), 3);
+        }
+        onModal<QDialog>([&](QDialog *d) {
+            if (table == QLatin1String("advance")) {
+                typeInto(child(d, "edtAdvance"), QStringLiteral("500"));
+                click(d, "btnAddAdvance");
+            } else if (table == QLatin1String("deduction_once")) {
+                typeInto(child(d, "edtOnceItem"), QStringLiteral("饭卡"));
+                typeInto(child(d, "edtOnceAmount"), QStringLiteral("30"));
+                click(d, "btnAddOnce");
+            } else {
+                typeInto(child(d, "edtBank"), QStringLiteral("农行"));
+                typeInto(child(d, "edtAccount"), QStringLiteral("0123456789012345678"));
+                click(d, "btnOk");
+            }
+        });
+        ui.menu(action.toLatin1().constData());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{"0"});
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("另一台电脑")) && errors[0].contains(QStringLiteral("王五")),
+                 qPrintable(errors[0]));
+    }
+
+    // The file is written, then recording it fails (the server went away, a
+    // lock another desk held, here a refusing trigger): the message says the
+    // file was written, so the clerk does not write a second one for the bank.
+    void aBankFileWrittenButNotRecordedSaysSo() {
+        PaydayUi ui;
+        BankStore(ui.db()).setAccount(
+            {2, QStringLiteral("农行"), QStringLiteral("0123456789012345678"), QStringLiteral("李四")});
+        ui.db().exec(QStringLiteral("create trigger refuse before insert on payout_account"
+                                    " begin select raise(abort, 'refused'); end"));
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("代发.csv"));
+        ui.prompter.answer(QMessageBox::Yes); // 张三 has no account: paid in cash
+        ui.prompter.answerFile(file);
+        onModal<PayoutDialog>([](PayoutDialog *d) { click(d, "btnPayoutCsv"); });
+        ui.summaryAction("actPayoutFile");
+        QVERIFY(QFile::exists(file));
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("代发文件已导出：") + QDir::toNativeSeparators(file)),
+                 qPrintable(errors[0]));
+        QVERIFY(ui.prompter.texts(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from change_log where action = ?"), {ChangeLog::PayoutFile}),
+                 QStringList{"0"});
     }
 };
 
