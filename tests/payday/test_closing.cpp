@@ -174,6 +174,42 @@ private slots:
         QCOMPARE(ui.prompter.unexpected, 0);
     }
 
+    // One clerk reopens, corrects and closes again: his own change (saved on the
+    // day page, or on leaving it) is on the settlement he comes back to, so the
+    // closing goes through without telling him another desk changed it, and
+    // records what the page shows.
+    void closingAgainAfterTheClerksOwnCorrection_data() {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("a day typed and saved") << Change::TypeAndSave;
+        QTest::newRow("a day cleared, saved on leaving the page") << Change::Clear;
+        QTest::newRow("an employee deleted") << Change::DeleteEmployee;
+    }
+    void closingAgainAfterTheClerksOwnCorrection() {
+        QFETCH(Change, change);
+        PaydayUi ui;
+        closeNovember(ui);
+        const QStringList first = ui.rows(QStringLiteral("select id, bsc, jl, \"real\" from closed_pay order by xu"));
+        ui.prompter.answerText(QStringLiteral("改一天"));
+        ui.summaryAction("actReopenRange");
+        if (change == Change::TypeAndSave)
+            ui.prompter.answer(QMessageBox::No); // the quantity typed without its day wage: kept as typed
+        makeChange(ui, change, true);
+        if (ui.w->dayPage()->isUnsaved())
+            ui.prompter.answer(QMessageBox::Yes); // leaving the day page: saved
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QVERIFY(!ui.w->dayPage()->isUnsaved());
+        const QString shown = ui.totalLabel().section(QLatin1Char(' '), 0, 0);
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.summaryAction("actCloseRange");
+        for (const QString &notice : ui.prompter.texts(QStringLiteral("notice")))
+            QVERIFY2(!notice.contains(QStringLiteral("另一台电脑")), qPrintable(notice));
+        QCOMPARE(ui.prompter.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(ui.prompter.unexpected, 0);
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
+        QVERIFY(ui.rows(QStringLiteral("select id, bsc, jl, \"real\" from closed_pay order by xu")) != first);
+        QCOMPARE(ui.totalLabel(), shown + QStringLiteral("  已结账"));
+    }
+
     // A closed day is shown as closed: marked, the editors do not open, and the
     // buttons that would change it are off; an open day of the same page is not.
     void closedDayLooksClosed_data() {
