@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <array>
+#include <cstring>
 
 namespace JetReader {
 
@@ -13,10 +14,10 @@ constexpr int kPage = File::kPageSize;
 constexpr int kDataOwner = 4;
 constexpr int kRecordCount = 12;
 constexpr int kRecordOffsets = 14;
-// The two top bits of a record's offset: a deleted record, and one that only
-// points to where the row was moved. Offsets themselves take 12 bits.
-constexpr quint16 kDeleted = 0x8000;
-constexpr quint16 kMoved = 0x4000;
+// The two top bits of a record's offset, both set on a deleted record.
+// Offsets themselves take 12 bits.
+constexpr quint16 kFlag8000 = 0x8000;
+constexpr quint16 kFlag4000 = 0x4000;
 constexpr quint16 kOffsetMask = 0x0fff;
 // Table definitions.
 constexpr int kDefRows = 16;
@@ -159,22 +160,16 @@ std::optional<quint32> File::findTable(const QString &name) const {
     return found.front();
 }
 
-QByteArray File::definition(const QString &table, quint32 first) const {
-    // A long definition goes on over further pages, each naming the next.
-    QByteArray def;
-    QSet<quint32> seen;
-    for (quint32 number = first; number != 0;) {
-        const uchar *p = page(number, QStringLiteral("数据表 %1 的定义").arg(table));
-        if (p[0] != 0x02 || p[1] != 0x01 || seen.contains(number))
-            throw Refused{damaged(QStringLiteral("的数据表 %1 的定义页（第 %2 页）无法读取").arg(table).arg(number))};
-        seen.insert(number);
-        if (def.isEmpty())
-            def.append(reinterpret_cast<const char *>(p), kPage);
-        else
-            def.append(reinterpret_cast<const char *>(p) + 8, kPage - 8);
-        number = u32(p + 4);
-    }
-    return def;
+QByteArray File::definition(const QString &table, quint32 number) const {
+    const uchar *p = page(number, QStringLiteral("数据表 %1 的定义").arg(table));
+    if (p[0] != 0x02 || p[1] != 0x01)
+        throw Refused{damaged(QStringLiteral("的数据表 %1 的定义页（第 %2 页）无法读取").arg(table).arg(number))};
+    // A definition too long for one page goes on on another; the old
+    // program's tables are far from that long, and how such a definition
+    // continues is not known well enough here to read one.
+    if (u32(p + 4) != 0)
+        throw Refused{QStringLiteral("的数据表 %1 的定义超过一页，这个程序无法读取。").arg(table)};
+    return QByteArray(reinterpret_cast<const char *>(p), kPage);
 }
 
 Table File::readTable(const QString &name, quint32 definitionPage) const {
@@ -308,7 +303,7 @@ void Cursor::recordBounds(const uchar *page, int index, int *start, int *end, qu
     // Bit 0x1000 would put the record beyond the page; bit 0x2000 has no known meaning.
     if (raw & 0x3000)
         refuse(QStringLiteral("记录的位置 0x%1 无法识别").arg(raw, 4, 16, QLatin1Char('0')));
-    *flags = raw & (kDeleted | kMoved);
+    *flags = raw & (kFlag8000 | kFlag4000);
     *start = raw & kOffsetMask;
     // A record ends where the one before it starts (the first at the page's end).
     *end = kPage;
@@ -333,24 +328,20 @@ bool Cursor::next() {
         int start = 0, end = 0;
         quint16 flags = 0;
         recordBounds(p, m_record, &start, &end, &flags);
-        if (flags & kDeleted) // deleted, or the row of a record elsewhere that points here
+        // Both flags: a deleted record. Either alone is read differently by
+        // different descriptions of the format (deleted, or moved to another
+        // page, or a moved row's new place): refused rather than guessed.
+        if (flags == (kFlag8000 | kFlag4000))
             continue;
-        if (flags & kMoved) {
-            // The row outgrew its page: the record holds its index on another page and that page's number.
-            if (end - start < 4)
-                refuse(QStringLiteral("移动的行的位置"));
-            const int index = p[start];
-            const quint32 number = u32(p + start) >> 8;
-            const uchar *target = dataPage(number);
-            int ts = 0, te = 0;
-            quint16 tf = 0;
-            recordBounds(target, index, &ts, &te, &tf);
-            if (tf & kMoved)
-                refuse(QStringLiteral("移动的行又指向别处"));
-            takeApart(target, ts, te);
-        } else {
-            takeApart(p, start, end);
-        }
+        if (flags != 0)
+            throw Refused{QStringLiteral("的数据表 %1 第 %2 行（第 %3 页第 %4 条记录）带有这个程序不认识的标记 0x%5"
+                                         "（已删除或已移动的行），无法转换。")
+                              .arg(m_table.name)
+                              .arg(m_row + 1)
+                              .arg(m_table.dataPages[m_pageIndex])
+                              .arg(m_record + 1)
+                              .arg(flags, 4, 16, QLatin1Char('0'))};
+        takeApart(p, start, end);
         ++m_row;
         return true;
     }
@@ -433,23 +424,29 @@ QString Cursor::text(int column) const {
     const qsizetype n = b.size();
     QString s;
     if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
-        // Compressed: one byte a character (U+0001 to U+00FF). A 0 byte would
-        // switch to two bytes a character and back, which no file seen here
-        // needs: a text holding one is refused rather than guessed at.
-        s.reserve(n - 2);
-        for (qsizetype i = 2; i < n; ++i) {
-            if (p[i] == 0)
-                refuseColumn(column, QStringLiteral("的文字以这个程序不认识的方式压缩，无法转换。"));
-            s.append(QChar(char16_t(p[i])));
+        // Compressed: one byte a character (U+0001 to U+00FF); a 0 byte
+        // switches to two bytes a character, and a 0 byte where the next of
+        // those would start switches back.
+        bool compressed = true;
+        for (qsizetype i = 2; i < n;) {
+            if (p[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                s.append(QChar(char16_t(p[i++])));
+            } else {
+                if (i + 1 >= n)
+                    refuseColumn(column, damaged(QStringLiteral("的文字长度不是整字符")));
+                s.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
+                i += 2;
+            }
         }
-        return s;
-    }
-    if (n % 2 != 0)
-        refuseColumn(column, damaged(QStringLiteral("的文字长度不是整字符")));
-    s.reserve(n / 2);
-    for (qsizetype i = 0; i < n; i += 2) {
-        const char16_t u = char16_t(p[i] | (p[i + 1] << 8));
-        s.append(QChar(u));
+    } else {
+        if (n % 2 != 0)
+            refuseColumn(column, damaged(QStringLiteral("的文字长度不是整字符")));
+        s.reserve(n / 2);
+        for (qsizetype i = 0; i < n; i += 2)
+            s.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
     }
     // A NUL or a half of a surrogate pair is not text anyone typed.
     for (qsizetype i = 0; i < s.size(); ++i) {

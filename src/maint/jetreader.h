@@ -97,8 +97,7 @@ private:
     std::vector<Entry> m_catalog;
 };
 
-// The rows of a table in the order they are stored, deleted ones passed over,
-// a row moved to another page read from there.
+// The rows of a table in the order they are stored, deleted ones passed over.
 class Cursor {
 public:
     Cursor(const File &file, const Table &table);
