@@ -140,7 +140,7 @@ File::File(const QString &path) : m_file(path) {
 const uchar *File::page(quint32 number, const QString &context) const {
     if (number >= pageCount())
         throw Refused{
-            damaged(QStringLiteral("%1指向第 %2 页，而文件只有 %3 页").arg(context).arg(number).arg(pageCount()))};
+            damaged(QStringLiteral("的%1指向第 %2 页，而文件只有 %3 页").arg(context).arg(number).arg(pageCount()))};
     return m_data + qint64(number) * kPage;
 }
 

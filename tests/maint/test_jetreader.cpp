@@ -77,8 +77,9 @@ class TestJetReader : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        if (!JetImport::available())
-            QSKIP("built without libmdb: nothing to compare with");
+#ifndef QUILLFEN_HAVE_LIBMDB
+        QSKIP("built without libmdb: nothing to compare with");
+#endif
     }
 
     void fixturesReadAlike_data() {
