@@ -160,6 +160,7 @@ private slots:
                 qInfo("file %d: libmdb refuses, the own reader converts: %s", i, qPrintable(mdb.error));
             } else if (mdb.error.isEmpty()) {
                 ++ownOnly;
+                qInfo("file %d: the own reader refuses what libmdb converts: %s", i, qPrintable(own.error));
             } else {
                 ++bothRefused;
             }
