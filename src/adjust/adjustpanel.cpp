@@ -3,6 +3,7 @@
 #include "adjust/jkstore.h"
 #include "adjust/rewardlistmodel.h"
 #include "adjust/tformjk.h"
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/datetext.h"
 #include "widgets/errorguard.h"
@@ -161,9 +162,34 @@ void AdjustPanel::actReshowJKExecute() {
     guarded(this, [this, &pencil] {
         if (m_workerIds.isEmpty() || !m_ctx.db)
             return;
-        m_model->setEntries(JkStore(*m_ctx.db).listFor(m_workerIds), m_iconColumn, pencil);
+        const QList<JkEntry> entries = JkStore(*m_ctx.db).listFor(m_workerIds);
+        m_model->setEntries(entries, m_iconColumn, pencil);
+        // An entry of a closed period is shown, but offered for no change: the
+        // store would refuse it after the dialog had been filled in.
+        const QList<ClosedPeriods::Period> closed = ClosedPeriods::all(*m_ctx.db);
+        if (closed.isEmpty())
+            return;
+        QStringList refusals;
+        for (const JkEntry &e : entries) {
+            QString why;
+            for (const ClosedPeriods::Period &p : closed)
+                // Compared as the store compares them: as day texts.
+                if (DateText::dayText(p.from) <= e.jkdate && e.jkdate <= DateText::dayText(p.to)) {
+                    why = ClosedPeriods::refusalText(p);
+                    break;
+                }
+            refusals << why;
+        }
+        m_model->setRefusals(refusals);
     });
     lv1Change();
+}
+
+QString AdjustPanel::selectionRefusal() const {
+    for (int row : selectedRows())
+        if (const QString why = m_model->refusal(row); !why.isEmpty())
+            return why;
+    return QString();
 }
 
 QList<int> AdjustPanel::selectedRows() const {
@@ -177,8 +203,21 @@ QList<int> AdjustPanel::selectedRows() const {
 
 void AdjustPanel::lv1Change() {
     const qsizetype selected = selectedRows().size();
-    m_btnEdJK->setEnabled(selected == 1);
-    m_btnDelJK->setEnabled(selected >= 1);
+    const QString refusal = selectionRefusal();
+    m_btnEdJK->setEnabled(selected == 1 && refusal.isEmpty());
+    m_btnDelJK->setEnabled(selected >= 1 && refusal.isEmpty());
+    // The buttons say why they are off, as the day page's 已结账 does.
+    m_btnEdJK->setToolTip(refusal);
+    m_btnDelJK->setToolTip(refusal);
+}
+
+bool AdjustPanel::refusedClosed() {
+    const QString refusal = selectionRefusal();
+    if (refusal.isEmpty())
+        return false;
+    if (m_ctx.setStatus)
+        m_ctx.setStatus(refusal);
+    return true;
 }
 
 TFormJK *AdjustPanel::dialog() {
@@ -207,7 +246,7 @@ void AdjustPanel::btnAddKClick() {
 
 void AdjustPanel::btnEdJKClick() {
     const QList<int> rows = selectedRows();
-    if (rows.size() != 1)
+    if (rows.size() != 1 || refusedClosed())
         return;
     const auto text = [this, row = rows.first()](int column) { return m_model->index(row, column).data().toString(); };
     dialog()->openModify(m_model->entry(rows.first()).jkid, text(ColName), text(ColKind), text(ColMoney), text(ColExpn),
@@ -216,6 +255,8 @@ void AdjustPanel::btnEdJKClick() {
 
 void AdjustPanel::btnDelJKClick() {
     guarded(this, [this] {
+        if (refusedClosed())
+            return;
         QList<int> jkids;
         for (int row : selectedRows())
             jkids << m_model->entry(row).jkid;

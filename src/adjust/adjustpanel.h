@@ -67,6 +67,11 @@ private:
     TFormJK *dialog();
     // The selected rows, top to bottom.
     QList<int> selectedRows() const;
+    // Why the selected entries cannot change (one of them lies in a closed
+    // period), or empty.
+    QString selectionRefusal() const;
+    // Said in the status bar, when there is such a reason; true then.
+    bool refusedClosed();
 
     AppContext &m_ctx;
     QTreeView *m_lv1 = nullptr;

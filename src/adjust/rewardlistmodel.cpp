@@ -17,7 +17,14 @@ void RewardListModel::setEntries(const QList<JkEntry> &entries, int pictureColum
     m_entries = entries;
     m_pictures = QList<QIcon>(entries.size(), picture);
     m_pictureColumn = pictureColumn;
+    m_refusals.clear();
     endResetModel();
+}
+
+void RewardListModel::setRefusals(const QStringList &refusals) {
+    m_refusals = refusals;
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ToolTipRole});
 }
 
 void RewardListModel::clear() {
@@ -52,6 +59,10 @@ QVariant RewardListModel::data(const QModelIndex &index, int role) const {
         default:
             return {};
         }
+    case Qt::ToolTipRole: {
+        const QString why = m_refusals.value(index.row());
+        return why.isEmpty() ? QVariant() : QVariant(why);
+    }
     case Qt::DecorationRole:
         return index.column() == m_pictureColumn ? QVariant(m_pictures[index.row()]) : QVariant();
     case JkidRole:

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 
 // The reward and penalty list lv1: one row per entry of the employees selected
 // in the day grid, in the order the store gives them. Each row carries its
@@ -24,6 +25,10 @@ public:
     void setEntries(const QList<JkEntry> &entries, int pictureColumn, const QIcon &picture);
     void clear();
     const JkEntry &entry(int row) const { return m_entries[row]; }
+    // Per row, why the entry can no longer change (it is dated in a closed
+    // period), or empty; shown as the row's tooltip.
+    void setRefusals(const QStringList &refusals);
+    QString refusal(int row) const { return m_refusals.value(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,5 +41,6 @@ public:
 private:
     QList<JkEntry> m_entries;
     QList<QIcon> m_pictures;
+    QStringList m_refusals;
     int m_pictureColumn = ColKind;
 };

@@ -43,6 +43,8 @@ public:
     // The data under the loaded sheet was replaced as a whole (a restore): a
     // save refused for a changed day gives this reason, until the day is loaded again.
     void dataReplaced(const QString &reason) { m_replacedReason = reason; }
+    // The page's last word in the status bar again, after something else wrote there.
+    void showStatusAgain() { showStatus(); }
 
     const DaySheet &sheet() const { return m_sheet; }
     QTreeView *grid() const;

@@ -796,6 +796,30 @@ QString runIntegrityCheck(const QString &file) {
 }
 } // namespace
 
+bool Database::unfinishedWrite(const QString &file) {
+    if (QFileInfo(file + QStringLiteral("-journal")).size() == 0)
+        return false;
+    // Opened read-only, SQLite itself tells a journal that must be rolled
+    // back first (hot) from one that needs nothing, or that another program
+    // is writing with right now; it writes nothing either way.
+    const QString name = QStringLiteral("quillfen-journal-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    bool hot = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                hot = sqlite3_extended_errcode(sqliteConnection(db)) == SQLITE_READONLY_ROLLBACK;
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return hot;
+}
+
 QString Database::integrityProblem(const QString &file, const std::function<void()> &step) {
     if (!step)
         return runIntegrityCheck(file);

@@ -176,6 +176,11 @@ public:
     // Reads only. step, when given, is called every tenth of a second or so
     // while the check runs, from the calling thread (a big file takes seconds).
     static QString integrityProblem(const QString &file, const std::function<void()> &step = {});
+    // The file's journal holds a write cut short (a crash, a power cut), which
+    // SQLite must roll back before the file can be read: it can only where it
+    // may write the file and its folder. Nothing is lost meanwhile: the
+    // journal holds what the write had overwritten. Writes nothing.
+    static bool unfinishedWrite(const QString &file);
     static QStringList tableNames(); // the five tables
     // Every table the program uses, with its columns in order and the schema
     // step that added it (0 for the five tables).

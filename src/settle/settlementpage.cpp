@@ -22,6 +22,7 @@
 #include "widgets/prompter.h"
 #include "widgets/stripedlist.h"
 #include "widgets/toolstrip.h"
+#include "widgets/windowframe.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -634,6 +635,7 @@ void SettlementPage::showDetail(int row) {
 // The columns of net pay make the summary wider than the window's first size
 // leaves it beside a usable detail: 实发 would scroll out of sight. The window
 // grows, as far as the screen allows, so that both show; it never shrinks.
+// Its frame stays whole on the screen, a frame not yet known taken as a usual one.
 void SettlementPage::makeRoomForSummary() {
     QWidget *top = window();
     const QList<int> sizes = m_splitter->sizes();
@@ -643,16 +645,16 @@ void SettlementPage::makeRoomForSummary() {
     constexpr int kDetailRoom = 280;
     const int need = m_summaryWidth + kDetailRoom - (sizes[1] + sizes[2]);
     const QRect screen = top->screen()->availableGeometry();
-    const QRect frame = top->frameGeometry();
-    const int grow = std::min(need, screen.width() - frame.width());
+    const QMargins frame = WindowFrame::margins(top);
+    QRect g = top->geometry();
+    const int grow = std::min(need, screen.width() - frame.left() - frame.right() - g.width());
     if (grow <= 0)
         return;
-    QRect g = top->geometry();
     g.setWidth(g.width() + grow);
-    // Past the screen's right edge it moves left, keeping its frame on the screen.
-    const int over = frame.right() + grow - screen.right();
+    // Past the screen's right edge it moves left.
+    const int over = g.right() + frame.right() - screen.right();
     if (over > 0)
-        g.moveLeft(std::max(g.left() - over, screen.left() + (g.left() - frame.left())));
+        g.moveLeft(std::max(g.left() - over, screen.left() + frame.left()));
     top->setGeometry(g);
 }
 

@@ -5,6 +5,7 @@
 #include "daily/daypage.h"
 #include "data/database.h"
 #include "data/datapaths.h"
+#include "maint/jetimport.h"
 #include "maint/maintenance.h"
 #include "maint/stagedfile.h"
 #include "settle/settlementpage.h"
@@ -15,6 +16,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboardmenu.h"
 #include "widgets/prompter.h"
+#include "widgets/windowframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -55,6 +57,8 @@ protected:
         p.fillRect(QRect(8, 21, width() - 18, height() - 42), Qt::white);
     }
 };
+
+const QString kSettlementStatus = QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表");
 
 // The right end of the tool bar's last button.
 constexpr int kToolBarEnd = 474 + 104;
@@ -217,7 +221,9 @@ void TFormMain::fitIntoScreen() {
     if (!s)
         return;
     // The frame is known only once the window shows: room for a usual title bar and borders.
-    const QRect r = fittedGeometry(geometry(), QSize(16, 40), s->availableGeometry());
+    const QMargins frame = WindowFrame::margins(this);
+    const QRect r = fittedGeometry(geometry(), QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
+                                   s->availableGeometry());
     setMinimumSize(kMinimumSize.boundedTo(r.size()));
     resize(r.size());
     move(r.topLeft());
@@ -311,11 +317,38 @@ bool TFormMain::checkDataFolder() {
     const bool folderLocked = !QFileInfo(dir).isWritable();
     const bool fileLocked = QFileInfo::exists(db) && !QFileInfo(db).isWritable();
     if (folderLocked || fileLocked) {
+        const QString what = folderLocked ? QStringLiteral("数据文件夹") : QStringLiteral("数据文件");
+        const QString where = FileSteps::shown(folderLocked ? dir : db);
+        const Database::FileKind kind = Database::inspect(db);
+        // Conversion writes the new file beside the old one: said before it is offered.
+        if (kind == Database::FileKind::Jet && folderLocked && JetImport::available()) {
+            Prompter::get().error(
+                this, QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库，要转换后才能使用。\n"
+                                     "转换要在数据文件夹中写入新的数据库文件，但数据文件夹 %2 不能写入"
+                                     "（没有写入权限，或者是只读的文件系统），所以现在不能转换，数据库没有打开。\n"
+                                     "程序没有改动这个文件。请让数据文件夹可以写入，然后重新启动程序，"
+                                     "程序会再询问是否转换。")
+                          .arg(FileSteps::shown(db), where));
+            return false;
+        }
+        // Reading the file needs the write cut short rolled back first, which
+        // SQLite can only do where it may write: not damage, and nothing to restore.
+        if (kind == Database::FileKind::Sqlite && Database::unfinishedWrite(db)) {
+            Prompter::get().error(
+                this, QStringLiteral("数据库文件 %1 有一次没有完成的写入（程序或电脑在保存的中途停止了），"
+                                     "写入前的数据记在旁边的日志文件 %2 中。\n"
+                                     "打开数据库之前要先用这个日志撤回那次写入，但%3 %4 不能写入"
+                                     "（没有写入权限，或者是只读的文件系统），所以现在不能撤回，数据库没有打开。\n"
+                                     "数据没有损坏，程序没有改动任何文件。请让%3可以写入，然后重新启动程序。"
+                                     "不要删除日志文件；复制数据时要把它和 %5 一起复制。")
+                          .arg(FileSteps::shown(db), FileSteps::shown(db + QStringLiteral("-journal")), what, where,
+                               QFileInfo(db).fileName()));
+            return false;
+        }
         m_db->setReadOnly(true);
         Prompter::get().notice(this, QStringLiteral("%1 %2 不能写入（没有写入权限，或者是只读的文件系统）。\n"
                                                     "程序以只读方式打开数据库：可以查看和打印，不能保存任何修改。")
-                                         .arg(folderLocked ? QStringLiteral("数据文件夹") : QStringLiteral("数据文件"),
-                                              FileSteps::shown(folderLocked ? dir : db)));
+                                         .arg(what, where));
         return true;
     }
     Maintenance::sweepLeftovers(db);
@@ -343,7 +376,24 @@ bool TFormMain::openDatabase() {
     return guarded(this, [this] {
         m_db->open();
         m_staff->loadWorker();
+        // The staff list's count is the staff page's word; after a backup or
+        // compaction another page may be showing.
+        showPageStatus();
     });
+}
+
+void TFormMain::showPageStatus() {
+    switch (m_page) {
+    case Page::Staff:
+        setStatus(m_staff->statusText());
+        break;
+    case Page::Day:
+        m_day->showStatusAgain();
+        break;
+    case Page::Settlement:
+        setStatus(kSettlementStatus);
+        break;
+    }
 }
 
 void TFormMain::setStatus(const QString &text) {
@@ -457,7 +507,7 @@ void TFormMain::SpeedButton3Click() {
             return;
         m_settle->enterPage();
         showPage(Page::Settlement);
-        setStatus(QStringLiteral("进入结算打印界面，可以打印工资发放表、员工的个人明细表"));
+        setStatus(kSettlementStatus);
     });
     if (!entered)
         showPage(m_page);

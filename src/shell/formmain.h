@@ -78,6 +78,8 @@ private:
     void afterRestore();
     void showPage(Page page);
     void setStatus(const QString &text);
+    // The status text of the page showing.
+    void showPageStatus();
     void buildTitleBand(QWidget *band);
     QWidget *buildNavigation();
 

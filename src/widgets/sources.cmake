@@ -12,4 +12,5 @@ list(APPEND QF_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/reviewdialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stripedlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolstrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windowframe.cpp
 )

@@ -1,4 +1,5 @@
 #include "adjust/adjustpanel.h"
+#include "adjust/rewardlistmodel.h"
 #include "adjust/tformjk.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
@@ -368,6 +369,48 @@ private slots:
         f.panel->lv1DblClick();
         QVERIFY(!f.dialogOpen());
         QVERIFY(f.main.isEnabled());
+    }
+
+    // An entry dated in a closed period is listed but offered for no change:
+    // 修改 and 删除 stay off and say why, a double click opens nothing and says
+    // why in the status bar; an open entry beside it is offered as before.
+    void entryOfAClosedPeriodIsNotOffered() {
+        Fixture f;
+        QString status;
+        f.ctx.setStatus = [&status](const QString &text) { status = text; };
+        QVERIFY(f.exposed());
+        f.t.db().exec(QStringLiteral("insert into closed_period (period_id, day_from, day_to, closed_on)"
+                                     " values (1, '2012-04-01', '2012-04-30', '2012-05-01')"));
+        f.t.addJk(1, 1, 5, QStringLiteral("2012-04-30"));
+        f.t.addJk(2, 1, -3, kDay);
+        f.select({1});
+        const QString refusal = QStringLiteral("2012年4月已结账，不能修改。如需修改请先反结账。");
+        const auto offered = [&f](bool edit, bool remove, const QString &tip) {
+            QCOMPARE(f.button("btnEdJK")->isEnabled(), edit);
+            QCOMPARE(f.button("btnDelJK")->isEnabled(), remove);
+            QCOMPARE(f.button("btnEdJK")->toolTip(), tip);
+            QCOMPARE(f.button("btnDelJK")->toolTip(), tip);
+        };
+
+        f.clickRow(0);
+        offered(false, false, refusal);
+        QCOMPARE(f.cell(0, RewardListModel::ColKind).data(Qt::ToolTipRole).toString(), refusal);
+        QVERIFY(!f.cell(1, RewardListModel::ColKind).data(Qt::ToolTipRole).isValid());
+        f.doubleClickRow(0);
+        QVERIFY(!f.dialogOpen());
+        QCOMPARE(status, refusal);
+        // With an open entry beside it, the closed one is still not deleted.
+        f.clickRow(1, Qt::ControlModifier);
+        QCOMPARE(f.lv1()->selectionModel()->selectedRows().size(), 2);
+        offered(false, false, refusal);
+        QTest::mouseClick(f.button("btnDelJK"), Qt::LeftButton);
+        QCOMPARE(f.jk().size(), 2);
+
+        f.clickRow(1);
+        offered(true, true, QString());
+        f.doubleClickRow(1);
+        QVERIFY(f.dialogOpen());
+        QVERIFY(f.p.shown.isEmpty());
     }
 
     void deleteRemovesSelectedRowsWithoutAsking() {

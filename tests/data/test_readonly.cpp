@@ -6,6 +6,7 @@
 #include "data/datapaths.h"
 #include "data/dberror.h"
 #include "data/fonts.h"
+#include "maint/jetimport.h"
 #include "maint/testfiles.h"
 #include "report/openpreviews.h"
 #include "report/reportpreview.h"
@@ -28,8 +29,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <csignal>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#endif
 
 using namespace ReportTools;
 
@@ -68,6 +74,70 @@ void writeOldFile(const QString &path) {
 void setMode(const QString &path, mode_t mode) {
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
+
+// The two places that may not be written: the data folder, or db.mdb itself.
+void lockedPlaces() {
+    QTest::addColumn<bool>("folderLocked");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+// A data folder in a temporary folder the ordinary user may enter, set as the
+// program's; file is its db.mdb.
+struct DataFolder {
+    QTemporaryDir root;
+    QString data = root.filePath(QStringLiteral("data"));
+    QString file = QDir(data).filePath(QStringLiteral("db.mdb"));
+    DataFolder() {
+        setMode(root.path(), 0755);
+        QVERIFY(QDir().mkpath(data));
+        DataPaths::setDataDir(data);
+    }
+};
+
+// The program started by an ordinary user: one message, an error that holds
+// each of words, no question; no database opened.
+void refusedAtStart(ScriptedPrompter &p, const QStringList &words) {
+    OrdinaryUser user;
+    TFormMain w;
+    w.show();
+    QCOMPARE(p.texts(QStringLiteral("error")).size(), 1);
+    for (const QString &word : words)
+        QVERIFY2(p.lastText().contains(word), qPrintable(p.lastText()));
+    QCOMPARE(p.shown.size(), 1);
+    QCOMPARE(p.unexpected, 0);
+    QVERIFY(!w.database().isOpen());
+    QCOMPARE(w.staffPage()->employees().size(), 0);
+}
+
+// A writer killed in the middle of its transaction, as kill -9 or a power cut
+// leaves it: the file already holds some of the new pages (a small cache spills
+// them before the commit), the journal beside it what they overwrote.
+#ifdef Q_OS_UNIX
+void killWriterMidTransaction(const QString &file) {
+    const QByteArray path = QFile::encodeName(file);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(path.constData(), &db) != SQLITE_OK)
+            ::_exit(1);
+        const char *sql = "PRAGMA cache_size = 2; BEGIN;"
+                          " UPDATE salary SET salary_day = salary_day + 1000;"
+                          " UPDATE worker SET name_worker = 'x';"
+                          " CREATE TABLE filler (x);"
+                          " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                          " INSERT INTO filler SELECT randomblob(2000) FROM n;";
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(2);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, qPrintable(QString::number(status)));
+}
+#endif
 
 void click(QWidget *w, const char *name) {
     auto *b = w->findChild<QAbstractButton *>(QLatin1String(name));
@@ -133,24 +203,17 @@ private slots:
     // written, or itself read-only. One notice, then the staff page, the
     // settlement and both payroll reports exported to PDF; a day's save is
     // refused with the reason; the file and its folder stay byte for byte.
-    void oldFileOpensViewsAndPrintsUnchanged_data() {
-        QTest::addColumn<bool>("folderLocked");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("read-only file") << false;
-    }
+    void oldFileOpensViewsAndPrintsUnchanged_data() { lockedPlaces(); }
     void oldFileOpensViewsAndPrintsUnchanged() {
         QFETCH(bool, folderLocked);
-        QTemporaryDir root;
+        DataFolder folder;
+        const QString &data = folder.data;
+        const QString &file = folder.file;
         QTemporaryDir out;
-        setMode(root.path(), 0755);
         setMode(out.path(), 0777);
-        const QString data = root.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(data));
-        const QString file = QDir(data).filePath(QStringLiteral("db.mdb"));
         writeOldFile(file);
         setMode(file, folderLocked ? 0644 : 0444);
         setMode(data, folderLocked ? 0555 : 0777);
-        DataPaths::setDataDir(data);
         const QByteArray bytes = fileBytes(file);
         const QString sheetPdf = QDir(out.path()).filePath(QStringLiteral("sheet.pdf"));
         const QString slipsPdf = QDir(out.path()).filePath(QStringLiteral("slips.pdf"));
@@ -221,6 +284,118 @@ private slots:
         QVERIFY2(sheet.contains(QStringLiteral("2 李四 木工 100.00 10.25 110.25")), qPrintable(sheet.join('\n')));
         QVERIFY2(sheet.contains(QStringLiteral("3 王五 21.5 43.00 43.00")), qPrintable(sheet.join('\n')));
         QCOMPARE(workerLines(slipsPdf), sheet);
+    }
+
+    // A write cut short left a journal that SQLite must roll back before the
+    // file can be read, which it cannot where it may not write. That is no
+    // damage: said so, nothing offered, nothing opened, no file touched. Once
+    // the place may be written, the next start rolls back and opens the data
+    // as it was before that write.
+    void unfinishedWriteWaitsForAWritablePlace_data() { lockedPlaces(); }
+    void unfinishedWriteWaitsForAWritablePlace() {
+#ifndef Q_OS_UNIX
+        QSKIP("no fork here to kill a writer with");
+#else
+        QFETCH(bool, folderLocked);
+        DataFolder folder;
+        const QString &data = folder.data;
+        const QString &file = folder.file;
+        const QString journal = file + QStringLiteral("-journal");
+        writeOldFile(file);
+        const QByteArray before = fileBytes(file);
+        killWriterMidTransaction(file);
+        QVERIFY(QFileInfo(journal).size() > 0);
+        QVERIFY2(fileBytes(file) != before, "the killed write reached the file");
+        setMode(file, folderLocked ? 0644 : 0444);
+        setMode(data, folderLocked ? 0555 : 0777);
+        const QByteArray cutShort = fileBytes(file);
+        const QByteArray journalBytes = fileBytes(journal);
+        ScriptedPrompter p;
+        refusedAtStart(p, {QStringLiteral("没有完成的写入"), QStringLiteral("数据没有损坏，程序没有改动任何文件"),
+                           QDir::toNativeSeparators(journal),
+                           QStringLiteral("但%1 %2 不能写入")
+                               .arg(folderLocked ? QStringLiteral("数据文件夹") : QStringLiteral("数据文件"),
+                                    QDir::toNativeSeparators(folderLocked ? data : file))});
+        QVERIFY2(!p.lastText().contains(QStringLiteral("损坏（")), qPrintable(p.lastText()));
+        setMode(data, 0755);
+        setMode(file, 0644);
+        QCOMPARE(fileBytes(file), cutShort);
+        QCOMPARE(fileBytes(journal), journalBytes);
+        QCOMPARE(filesIn(data), (QStringList{QStringLiteral("db.mdb"), QStringLiteral("db.mdb-journal")}));
+
+        p.clear();
+        {
+            TFormMain w;
+            w.show();
+            QCOMPARE(p.shown.size(), 0);
+            QVERIFY(!w.database().isReadOnly());
+            QCOMPARE(w.statusText(), QStringLiteral("进入员工管理界面，共有员工3人。"));
+            QCOMPARE(w.database().scalar(QStringLiteral("select total(salary_day) from salary")).toDouble(), 158.0);
+            QCOMPARE(w.database().scalar(QStringLiteral("select name_worker from worker where id = 1")).toString(),
+                     QStringLiteral("张三"));
+            QVERIFY(!w.database().handle().tables().contains(QStringLiteral("filler")));
+        }
+        QVERIFY(!QFileInfo::exists(journal));
+#endif
+    }
+
+    // A journal that holds no write to undo (its header cleared, as a finished
+    // write may leave it) is no reason to refuse: the usual read-only start.
+    void finishedJournalOpensAsUsual() {
+        DataFolder folder;
+        const QString &data = folder.data;
+        const QString &file = folder.file;
+        writeOldFile(file);
+        writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+        setMode(data, 0555);
+        const QByteArray bytes = fileBytes(file);
+        ScriptedPrompter p;
+        {
+            OrdinaryUser user;
+            TFormMain w;
+            w.show();
+            QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+            QCOMPARE(p.texts(QStringLiteral("notice")).size(), 1);
+            QVERIFY(w.database().isReadOnly());
+            QCOMPARE(w.staffPage()->employees().size(), 3);
+        }
+        setMode(data, 0755);
+        QCOMPARE(fileBytes(file), bytes);
+    }
+
+    // An old Jet file where the converted file could not be written: said
+    // before conversion is offered, and nothing changes. Once the folder may be
+    // written, the next start offers the conversion as usual.
+    void oldJetFileWaitsForAWritableFolder() {
+        if (!JetImport::available())
+            QSKIP("this build reads no Jet files");
+        DataFolder folder;
+        const QString &data = folder.data;
+        const QString &file = folder.file;
+        const QByteArray original = fileBytes(jetFixture("sample.mdb"));
+        writeFile(file, original);
+        setMode(data, 0555);
+        ScriptedPrompter p;
+        refusedAtStart(p,
+                       {QStringLiteral("旧格式 (Jet/Access)"), QStringLiteral("转换要在数据文件夹中写入新的数据库文件"),
+                        QStringLiteral("数据文件夹 %1 不能写入").arg(QDir::toNativeSeparators(data)),
+                        QStringLiteral("程序没有改动这个文件")});
+        setMode(data, 0755);
+        QCOMPARE(fileBytes(file), original);
+        QCOMPARE(filesIn(data), QStringList{QStringLiteral("db.mdb")});
+
+        p.clear();
+        p.answer(QMessageBox::No);
+        {
+            TFormMain w;
+            w.show();
+            QCOMPARE(p.shown.size(), 1);
+            QCOMPARE(p.shown[0].kind, QStringLiteral("question"));
+            QVERIFY2(p.shown[0].text.contains(QStringLiteral("是否把它转换为本程序的数据库")),
+                     qPrintable(p.shown[0].text));
+        }
+        QCOMPARE(fileBytes(file), original);
+        QCOMPARE(filesIn(data), QStringList{QStringLiteral("db.mdb")});
     }
 };
 

@@ -268,6 +268,43 @@ private slots:
         QCOMPARE(filesIn(t.dir()), QStringList{QStringLiteral("db.mdb")});
     }
 
+    // The connection is opened again after a backup or a compaction, which
+    // reloads the staff list: the status bar keeps the word of the page showing.
+    void statusBarKeepsThePageShowing_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("command");
+        for (const char *page : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
+            for (const char *command : {"btnBack", "btnZip"})
+                QTest::addRow("%s, %s", page, command) << page << command;
+    }
+    void statusBarKeepsThePageShowing() {
+        QFETCH(QString, page);
+        QFETCH(QString, command);
+        TempDb t;
+        fillSample(t);
+        t.closeDb();
+        QTemporaryDir out;
+        ScriptedPrompter p;
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.dayPage()->dtp1()->setDate(QDate(2012, 5, 24));
+        click(w, page.toLatin1().constData());
+        const QString shown = w.statusText();
+        QVERIFY2(shown.startsWith(page == QLatin1String("SpeedButton1") ? QStringLiteral("进入员工管理界面")
+                                  : page == QLatin1String("SpeedButton2") ? QStringLiteral("进入日常工资录入界面")
+                                                                          : QStringLiteral("进入结算打印界面")),
+                 qPrintable(shown));
+        markConnection(w);
+        if (command == QLatin1String("btnBack"))
+            p.answerFile(out.filePath(QStringLiteral("week")));
+        click(w, command.toLatin1().constData());
+        QCOMPARE(p.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(p.texts(QStringLiteral("notice")).size(), 1);
+        QVERIFY(!sameConnection(w)); // opened again
+        QCOMPARE(w.statusText(), shown);
+    }
+
     void backupOntoReadOnlyPlaceFailsWithAMessage() {
         TempDb t;
         fillSample(t);
