@@ -2,7 +2,8 @@
 # The installed Windows program on an old Jet (.mdb) wage file, as a workshop
 # coming from the old program starts it: the file as db.mdb of a data folder
 # of its own, the conversion's question answered 是 (y), its review
-# 核对转换的数据 accepted (Enter), the notice closed, then the staff page.
+# 核对转换的数据 accepted (Enter), the notice (titled Quillfen) closed, then the
+# staff page.
 # The converted db.mdb must hold the file's rows (the staff, the wage rows, a
 # day's total) and the original must be kept unchanged as db.mdb.jet.
 #   drive-jet.sh 'C:\Program Files\Quillfen' JET_FILE OUT_DIR PUBLIC_DIR_ON_HOST
@@ -47,6 +48,7 @@ mkdir -p "$data"
 cp "$jet" "$data/db.mdb"
 $WINE "$winprog\\quillfen.exe" --data-dir 'C:\users\Public\jet' >>"$log" 2>&1 &
 program=$!
+trap 'kill $program 2>/dev/null || true' EXIT
 # 是否把它转换为本程序的数据库？ (the question's title is blank)
 ask=$(window " ")
 sleep 1
@@ -58,7 +60,7 @@ sleep 2
 shot jet-review
 xdotool key Return
 gone "$review"
-notice=$(window " ")
+notice=$(window "Quillfen")
 sleep 1
 shot jet-converted
 xdotool key Return

@@ -117,11 +117,12 @@ File::File(const QString &path) : m_file(path) {
     int id = -1, name = -1, type = -1;
     for (int i = 0; i < int(objects.columns.size()); ++i) {
         const Column &c = objects.columns[std::size_t(i)];
-        if (c.name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0 && c.type == Long)
+        const bool fixed = c.fixed && c.length == fixedWidth(c.type);
+        if (c.name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0 && c.type == Long && fixed)
             id = i;
-        else if (c.name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && c.type == Text)
+        else if (c.name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && c.type == Text && !c.fixed)
             name = i;
-        else if (c.name.compare(QLatin1String("Type"), Qt::CaseInsensitive) == 0 && c.type == Int)
+        else if (c.name.compare(QLatin1String("Type"), Qt::CaseInsensitive) == 0 && c.type == Int && fixed)
             type = i;
     }
     if (id < 0 || name < 0 || type < 0)
@@ -240,7 +241,7 @@ std::vector<quint32> File::usageMap(const QString &table, quint32 pointer, quint
         throw bad(QStringLiteral("位置"));
     const int start = u16(p + kRecordOffsets + 2 * index) & kOffsetMask;
     const int end = index == 0 ? kPage : u16(p + kRecordOffsets + 2 * (index - 1)) & kOffsetMask;
-    if (start < kRecordOffsets + 2 * u16(p + kRecordCount) || end <= start + 5)
+    if (start < kRecordOffsets + 2 * u16(p + kRecordCount) || end < start + 5)
         throw bad(QStringLiteral("长度"));
     const uchar *map = p + start;
     const int size = end - start;

@@ -218,7 +218,11 @@ private slots:
         QTest::newRow("column missing") << fileBytes(jetFixture("no-day.mdb")) << QStringList{"salary", "缺少列 day"};
         // The program's own reader (Windows's) stops at the first thing it cannot
         // account for, where libmdb passes over it and the counts tell.
+#ifdef QUILLFEN_HAVE_LIBMDB
         const bool own = qgetenv(JetImport::kReaderVariable) == "own";
+#else
+        const bool own = true;
+#endif
         QTest::newRow("cut in half") << damaged("cut in half")
                                      << (own ? QStringList{"的页面表指向第 7 页", "已损坏"}
                                              : QStringList{"salary", "已损坏"});

@@ -126,6 +126,34 @@ private slots:
         }
     }
 
+    // The own reader reads Jet 4 only, unencrypted; anything else is refused with the reason.
+    void otherFormatsAreRefused_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("Jet 3") << 0x14 << 0 << "不是 Jet 4 格式（格式版本 0）";
+        QTest::newRow("Access 2007") << 0x14 << 2 << "不是 Jet 4 格式（格式版本 2）";
+        // The settings are kept under RC4: a flipped bit there flips the database key's.
+        QTest::newRow("encrypted") << 0x3e << 0 << "已加密";
+        QTest::newRow("not Jet at all") << 4 << int('X') << "不是 Jet (.mdb) 数据库";
+    }
+
+    void otherFormatsAreRefused() {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        QByteArray b = fileBytes(jetFixture("sample.mdb"));
+        if (QTest::currentDataTag() == QLatin1String("encrypted"))
+            b[offset] = char(b[offset] ^ 0x01);
+        else
+            b[offset] = char(value);
+        const QString jet = dir.filePath(QStringLiteral("other.mdb"));
+        writeFile(jet, b);
+        const Outcome own = convert(jet, dir.filePath(QStringLiteral("own.mdb")), true);
+        QVERIFY2(own.error.contains(says), qPrintable(own.error));
+    }
+
     // Damaged copies of the fixtures, made deterministically: whatever the own
     // reader converts, libmdb converts to the same rows. It refuses more (it
     // reads no record it cannot account for); it never crashes (a crash reaches
