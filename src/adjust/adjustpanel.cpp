@@ -249,8 +249,8 @@ void AdjustPanel::btnEdJKClick() {
     if (rows.size() != 1 || refusedClosed())
         return;
     const auto text = [this, row = rows.first()](int column) { return m_model->index(row, column).data().toString(); };
-    dialog()->openModify(m_model->entry(rows.first()).jkid, text(ColName), text(ColKind), text(ColMoney), text(ColExpn),
-                         text(ColDate));
+    const JkEntry &entry = m_model->entry(rows.first());
+    dialog()->openModify(entry.jkid, text(ColName), text(ColKind), text(ColMoney), text(ColExpn), text(ColDate), entry);
 }
 
 void AdjustPanel::btnDelJKClick() {
@@ -258,11 +258,14 @@ void AdjustPanel::btnDelJKClick() {
         if (refusedClosed())
             return;
         QList<int> jkids;
-        for (int row : selectedRows())
+        QList<JkEntry> shown;
+        for (int row : selectedRows()) {
             jkids << m_model->entry(row).jkid;
+            shown << m_model->entry(row);
+        }
         if (jkids.isEmpty() || !m_ctx.db)
             return;
-        JkStore(*m_ctx.db).remove(jkids);
+        JkStore(*m_ctx.db).remove(jkids, shown);
         actReshowJKExecute();
     });
 }

@@ -153,11 +153,15 @@ QList<int> JkStore::addBatch(const QList<int> &workerIds, double money, const QS
     return jkids;
 }
 
-void JkStore::modify(int jkid, double money, const QString &expn) {
+void JkStore::modify(int jkid, double money, const QString &expn, const std::optional<JkEntry> &shown) {
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
         ensureOpenEntry(jkid);
         QList<ChangeLog::Entry> log = storedEntries(m_db, ChangeLog::EditReward, jkid);
+        // Numbers are given again: the change goes to the entry the clerk saw or to none.
+        if (shown && (log.size() != 1 || log[0].workerId != shown->workerId || log[0].day != shown->jkdate))
+            throw DbError(QStringLiteral("这条奖扣在本页载入之后已被另一台电脑删除或改动，这次的修改没有保存。"
+                                         "请重新查看后再修改。"));
         m_db.exec(QStringLiteral("update JK set money = ?, expn = ? where jkid = ?"), {money, nonNull(expn), jkid});
         for (ChangeLog::Entry &e : log) {
             e.fields[0].after = NumText::general(money);
@@ -179,11 +183,17 @@ void JkStore::ensureOpenEntry(int jkid) {
         ClosedPeriods::ensureOpen(m_db, day);
 }
 
-void JkStore::remove(const QList<int> &jkids) {
+void JkStore::remove(const QList<int> &jkids, const QList<JkEntry> &shown) {
     if (jkids.isEmpty())
         return;
     m_db.transaction([&] {
         m_db.lockTable(QStringLiteral("JK"));
+        for (const JkEntry &e : shown)
+            for (const ChangeLog::Entry &now : storedEntries(m_db, ChangeLog::DeleteReward, e.jkid))
+                if (now.workerId != e.workerId || now.day != e.jkdate)
+                    throw DbError(
+                        QStringLiteral("所选的奖扣中有的在本页载入之后已被另一台电脑删除，编号已给了别的奖扣，"
+                                       "这次没有删除。请重新查看后再删除。"));
         QList<ChangeLog::Entry> log;
         for (int jkid : jkids) {
             ensureOpenEntry(jkid);

@@ -30,9 +30,15 @@ public:
     // One entry per employee, all in one transaction: every row or none. Each
     // row takes the lowest jkid still free at that point. Returns the jkids.
     QList<int> addBatch(const QList<int> &workerIds, double money, const QString &dayText, const QString &expn);
-    void modify(int jkid, double money, const QString &expn);
+    // shown: the entry as the list showed it. An entry another desk removed
+    // meanwhile, or whose number it gave to another employee's or day's entry,
+    // is not changed: DbError.
+    void modify(int jkid, double money, const QString &expn, const std::optional<JkEntry> &shown = {});
     // All in one transaction.
-    void remove(const QList<int> &jkids);
+    // shown: the entries as the list showed them; one whose number another desk
+    // gave to another employee's or day's entry meanwhile is refused: DbError,
+    // nothing removed. One already removed is left so.
+    void remove(const QList<int> &jkids, const QList<JkEntry> &shown = {});
 
 private:
     void ensureOpenEntry(int jkid);

@@ -4,6 +4,7 @@
 #include "daily/numfilter.h"
 #include "data/database.h"
 #include "data/datetext.h"
+#include "staff/staffstore.h"
 #include "ui_tformjk.h"
 #include "widgets/errorguard.h"
 #include "widgets/numberedit.h"
@@ -52,6 +53,7 @@ QPushButton *TFormJK::btn2() const {
 
 void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringList &names, const QString &dayText) {
     m_workerIds = workerIds;
+    m_names = names;
     m_dayText = dayText;
     m_jkid = 0;
     const QString word = penalty ? JkRules::PenaltyText : JkRules::RewardText;
@@ -71,10 +73,11 @@ void TFormJK::openAdd(bool penalty, const QList<int> &workerIds, const QStringLi
 }
 
 void TFormJK::openModify(int jkid, const QString &name, const QString &kind, const QString &amountText,
-                         const QString &expn, const QString &dateText) {
+                         const QString &expn, const QString &dateText, const std::optional<JkEntry> &shown) {
     m_workerIds.clear();
     m_dayText.clear();
     m_jkid = jkid;
+    m_shown = shown;
     setWindowTitle(kModify);
     m_ui->lblName->setText(kNameLead + name);
     m_ui->lblType->setText(QStringLiteral("类型:") + kind);
@@ -119,8 +122,10 @@ void TFormJK::btnOkClick() {
         JkStore store(*m_ctx.db);
         if (isModifyMode()) {
             // The sign is kept as the edit shows it.
-            store.modify(m_jkid, *amount, m_ui->edtExpn->text());
+            store.modify(m_jkid, *amount, m_ui->edtExpn->text(), m_shown);
         } else {
+            for (qsizetype i = 0; i < m_workerIds.size() && i < m_names.size(); ++i)
+                StaffStore(*m_ctx.db).ensureShown(m_workerIds[i], m_names[i]);
             const bool penalty = m_ui->lblType->text() == JkRules::PenaltyText;
             store.addBatch(m_workerIds, JkRules::newEntryAmount(*amount, penalty), m_dayText, m_ui->edtExpn->text());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adjust/jkstore.h"
 #include "widgets/appcontext.h"
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -30,8 +32,10 @@ public:
     // row order), dated with the day sheet's date.
     void openAdd(bool penalty, const QList<int> &workerIds, const QStringList &names, const QString &dayText);
     // Modify mode for one entry as the list shows it (dateText: its date as listed).
+    // shown: the entry as the list showed it, so that one another desk removed
+    // (or whose number it gave again) is not changed in its place.
     void openModify(int jkid, const QString &name, const QString &kind, const QString &amountText, const QString &expn,
-                    const QString &dateText = QString());
+                    const QString &dateText = QString(), const std::optional<JkEntry> &shown = std::nullopt);
 
     bool isModifyMode() const;
     NumberEdit *edtMoney() const;
@@ -65,4 +69,6 @@ private:
     QList<int> m_workerIds;
     QString m_dayText;
     int m_jkid = 0;
+    std::optional<JkEntry> m_shown;
+    QStringList m_names; // of m_workerIds, as the page showed them
 };

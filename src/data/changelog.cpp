@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSqlQuery>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <QtGlobal>
@@ -20,11 +22,23 @@ namespace {
 const QString kTable = QStringLiteral("change_log");
 
 // The action (and note) an Acting scope gives the entries of one connection.
-// A connection is used on one thread only.
+// Kept by connection in one map under a lock rather than per thread: MinGW's
+// thread_local objects with destructors crash threads on exit under Windows.
 struct Override {
     QString action, note;
 };
-thread_local QHash<const Database *, Override> t_overrides;
+QMutex overridesLock;
+QHash<const Database *, Override> &overrides() {
+    static QHash<const Database *, Override> map;
+    return map;
+}
+std::optional<Override> overrideOf(const Database *db) {
+    QMutexLocker lock(&overridesLock);
+    const auto it = overrides().constFind(db);
+    if (it == overrides().cend())
+        return std::nullopt;
+    return *it;
+}
 
 // The columns a desk writes. On the server the time and the user are the
 // server's (the columns' defaults), never the desk's.
@@ -120,8 +134,8 @@ void ChangeLog::record(const QList<Entry> &entries) {
     if (!m_db.inTransaction())
         throw DbError(QStringLiteral("修改记录只能与修改本身在同一事务中写入，这次没有写入。"));
     const bool server = m_db.isServer();
-    const auto over = t_overrides.constFind(&m_db);
-    const bool acting = over != t_overrides.cend();
+    const std::optional<Override> over = overrideOf(&m_db);
+    const bool acting = over.has_value();
     const QString time = timeText(QDateTime::currentDateTimeUtc());
     const QString user = server ? QString() : systemUser();
     const QString desk = m_db.deskName();
@@ -142,20 +156,22 @@ void ChangeLog::record(const QList<Entry> &entries) {
 }
 
 ChangeLog::Acting::Acting(Database &db, const QString &action, const QString &note) : m_db(&db) {
-    const auto it = t_overrides.constFind(m_db);
-    m_had = it != t_overrides.cend();
+    QMutexLocker lock(&overridesLock);
+    const auto it = overrides().constFind(m_db);
+    m_had = it != overrides().cend();
     if (m_had) {
         m_prevAction = it->action;
         m_prevNote = it->note;
     }
-    t_overrides.insert(m_db, {action, note});
+    overrides().insert(m_db, {action, note});
 }
 
 ChangeLog::Acting::~Acting() {
+    QMutexLocker lock(&overridesLock);
     if (m_had)
-        t_overrides.insert(m_db, {m_prevAction, m_prevNote});
+        overrides().insert(m_db, {m_prevAction, m_prevNote});
     else
-        t_overrides.remove(m_db);
+        overrides().remove(m_db);
 }
 
 QList<ChangeLog::Stored> ChangeLog::find(const Filter &filter, int limit, const Stored *after) {

@@ -389,6 +389,28 @@ const TableDef kTables[] = {
       {"note", "TEXT", "text"}},
      {{"change_log_time_idx", "log_time", Database::changeLogStep}},
      true},
+    // The closed periods (by their range) whose remainder and shortfall a closing
+    // took in, per employee: each is carried into one period only, whatever the
+    // order periods are closed and reopened in. By range, not period_id: a
+    // reopened period closed again gets a new id.
+    {"carry_taken",
+     Database::netCarryStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"day_from", "TEXT", "text COLLATE \"C\""},
+      {"day_to", "TEXT", "text COLLATE \"C\""},
+      {"remainder", "REAL", "double precision"},
+      {"owed", "REAL", "double precision"}}},
+    // Beside closed_net, where either is not 0: the shortfall (欠款) still owed from
+    // before that a closed period took first, and the one it carried on (the
+    // deductions the earned pay could not cover). A table of its own: a step that
+    // only adds tables leaves every older table as it was.
+    {"closed_owed",
+     Database::netCarryStep,
+     {{"period_id", "INTEGER", "integer"},
+      {"id", "INTEGER", "integer"},
+      {"owed_in", "REAL", "double precision"},
+      {"owed", "REAL", "double precision"}}},
 };
 
 const TableDef *tableDef(const QString &table) {
@@ -741,6 +763,16 @@ QStringList Database::stepStatements(int step, bool server) {
             if (std::max(i.since, t.since) == step)
                 out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                            .arg(QLatin1String(i.name), QLatin1String(t.name), QLatin1String(i.columns));
+    // A period closed before the step took what it carried in from the closed
+    // period just before it, as periods were closed in date order.
+    if (step == netCarryStep)
+        out << QStringLiteral(
+            "INSERT INTO carry_taken (period_id, id, day_from, day_to, remainder, owed)"
+            " SELECT n.period_id, n.id, q.day_from, q.day_to, n.carry_in, 0 FROM closed_net n"
+            " JOIN closed_period p ON p.period_id = n.period_id"
+            " JOIN closed_net m ON m.id = n.id JOIN closed_period q ON q.period_id = m.period_id"
+            " WHERE q.day_to = (SELECT max(q2.day_to) FROM closed_net m2"
+            " JOIN closed_period q2 ON q2.period_id = m2.period_id WHERE m2.id = n.id AND q2.day_to < p.day_from)");
     return out;
 }
 

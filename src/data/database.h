@@ -217,8 +217,11 @@ public:
     static constexpr int workLinesStep = 6;
     // The step that adds the change log (change_log).
     static constexpr int changeLogStep = 7;
+    // The step that records from which closed periods a closing took what it
+    // carried in (carry_taken) and the shortfall still owed (closed_owed).
+    static constexpr int netCarryStep = 8;
     // The last schema step: the highest step of schemaTables().
-    static constexpr int schemaVersion = changeLogStep;
+    static constexpr int schemaVersion = netCarryStep;
 
 private:
     void openFile();

@@ -4,6 +4,7 @@
 #include "payout/bankstore.h"
 #include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
+#include "staff/staffstore.h"
 #include "widgets/datefield.h"
 #include "widgets/errorguard.h"
 #include "widgets/numberedit.h"
@@ -95,7 +96,7 @@ const QString kDeductionRule =
 } // namespace
 
 AdvanceDialog::AdvanceDialog(Database &db, int workerId, const QString &name, const QDate &day, QWidget *parent)
-    : QDialog(parent), m_db(db), m_workerId(workerId) {
+    : QDialog(parent), m_db(db), m_workerId(workerId), m_name(name) {
     setObjectName(QStringLiteral("AdvanceDialog"));
     setWindowTitle(QStringLiteral("借支 - %1").arg(name));
     auto *v = new QVBoxLayout(this);
@@ -166,6 +167,7 @@ void AdvanceDialog::btnAddAdvanceClick() {
         a.amount = *amount;
         a.method = m_method->currentText();
         a.note = m_note->text().trimmed();
+        StaffStore(m_db).ensureShown(m_workerId, m_name);
         NetPayStore(m_db).addAdvance(a);
         m_amount->clear();
         m_note->clear();
@@ -181,13 +183,13 @@ void AdvanceDialog::btnDelAdvanceClick() {
         if (Prompter::get().question(this, QStringLiteral("删除这笔借支吗？"), QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) != QMessageBox::Yes)
             return;
-        NetPayStore(m_db).removeAdvance(m_ids[row]);
+        NetPayStore(m_db).removeAdvance(m_ids[row], m_workerId);
         reload();
     });
 }
 
 DeductionDialog::DeductionDialog(Database &db, int workerId, const QString &name, const QDate &day, QWidget *parent)
-    : QDialog(parent), m_db(db), m_workerId(workerId) {
+    : QDialog(parent), m_db(db), m_workerId(workerId), m_name(name) {
     setObjectName(QStringLiteral("DeductionDialog"));
     setWindowTitle(QStringLiteral("代扣 - %1").arg(name));
     auto *v = new QVBoxLayout(this);
@@ -319,6 +321,7 @@ void DeductionDialog::btnSaveStandingClick() {
             d.damage = !cell(m_standing, r, 4).isEmpty();
             items << d;
         }
+        StaffStore(m_db).ensureShown(m_workerId, m_name);
         NetPayStore(m_db).saveStanding(m_workerId, items);
         reload();
         Prompter::get().notice(this, QStringLiteral("保存完成"));
@@ -340,6 +343,7 @@ void DeductionDialog::btnAddOnceClick() {
         d.amount = *amount;
         d.day = m_onceDay->date();
         d.damage = m_onceDamage->isChecked();
+        StaffStore(m_db).ensureShown(m_workerId, m_name);
         NetPayStore(m_db).addOneOff(d);
         m_onceAmount->clear();
         reload();
@@ -351,7 +355,7 @@ void DeductionDialog::btnDelOnceClick() {
         const int r = selectedRow(m_once);
         if (r < 0 || r >= m_onceIds.size())
             return;
-        NetPayStore(m_db).removeOneOff(m_onceIds[r]);
+        NetPayStore(m_db).removeOneOff(m_onceIds[r], m_workerId);
         reload();
     });
 }
@@ -462,7 +466,7 @@ void PaySettingsDialog::btnOkClick() {
 }
 
 BankAccountDialog::BankAccountDialog(Database &db, int workerId, const QString &name, QWidget *parent)
-    : QDialog(parent), m_db(db), m_workerId(workerId) {
+    : QDialog(parent), m_db(db), m_workerId(workerId), m_name(name) {
     setObjectName(QStringLiteral("BankAccountDialog"));
     setWindowTitle(QStringLiteral("代发账户 - %1").arg(name));
     auto *form = new QFormLayout(this);
@@ -498,6 +502,7 @@ BankAccountDialog::BankAccountDialog(Database &db, int workerId, const QString &
 
 void BankAccountDialog::btnOkClick() {
     guarded(this, [this] {
+        StaffStore(m_db).ensureShown(m_workerId, m_name);
         BankStore(m_db).setAccount(BankAccount{m_workerId, m_bank->text(), m_account->text(), m_accountName->text()});
         accept();
     });

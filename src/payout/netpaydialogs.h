@@ -31,6 +31,7 @@ private:
     void reload();
     Database &m_db;
     int m_workerId;
+    QString m_name; // as the page showed him
     QTableWidget *m_list;
     DateField *m_day;
     NumberEdit *m_amount;
@@ -58,6 +59,7 @@ private:
     void reload();
     Database &m_db;
     int m_workerId;
+    QString m_name; // as the page showed him
     QTableWidget *m_standing;
     QTableWidget *m_once;
     QLineEdit *m_onceItem;
@@ -114,6 +116,7 @@ public slots:
 private:
     Database &m_db;
     int m_workerId;
+    QString m_name; // as the page showed him
     QLineEdit *m_bank;
     QLineEdit *m_account;
     QLineEdit *m_accountName;

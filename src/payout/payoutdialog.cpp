@@ -189,8 +189,19 @@ void PayoutDialog::write(bool xlsx) {
         QHash<int, QString> paid;
         for (const Payout::Line &l : Payout::inFile(m_lines))
             paid.insert(l.workerId, l.account.account);
-        if (!m_db.isReadOnly())
-            BankStore(m_db).markPaid(paid, QDate::currentDate());
+        if (!m_db.isReadOnly()) {
+            // The file is there whatever happens to the record of it: the clerk
+            // must not take a failure here for a file not written and write another.
+            const QString written = QStringLiteral("代发文件已导出：%1，但没能记下这次代发（代发账号和修改记录）：\n")
+                                        .arg(QDir::toNativeSeparators(path));
+            try {
+                BankStore(m_db).markPaid(paid, QDate::currentDate());
+            } catch (const ConnectionLostError &e) {
+                throw ConnectionLostError(written + e.message(), [e] { return e.reconnect(); });
+            } catch (const DbError &e) {
+                throw DbError(written + e.message());
+            }
+        }
         Prompter::get().notice(this, QStringLiteral("代发文件已导出：%1\n%2人，合计 %3 元。")
                                          .arg(QDir::toNativeSeparators(path))
                                          .arg(check.fileCount)

@@ -200,8 +200,14 @@ QString itemsText(const SettleRow &r) {
     if (!r.advanceBefore.isZero())
         parts << QStringLiteral("借支余额 %1，扣回 %2，余 %3")
                      .arg(r.advanceBefore.fixed2(), (-r.repay.value_or(Money())).fixed2(), r.advanceAfter().fixed2());
+    // What was carried in and what goes on, as amounts; the sheet's 欠款 and 尾数
+    // cells are their differences, signed as added to the pay.
+    if (!r.owedIn.isZero() || !r.owed.isZero())
+        parts << QStringLiteral("欠款：上期 %1，转下期 %2").arg(r.owedIn.fixed2(), r.owed.fixed2());
     if (!r.carryIn.isZero() || !r.remainder.isZero())
         parts << QStringLiteral("尾数：上期 %1，转下期 %2").arg(r.carryIn.fixed2(), r.remainder.fixed2());
+    if (const QString open = r.leftOpen(); !open.isEmpty())
+        parts << QStringLiteral("离职未结清：%1，以后的结算不再列出").arg(open);
     return parts.join(QStringLiteral("；"));
 }
 } // namespace
@@ -222,6 +228,8 @@ QList<Line> lines(const QList<SettleRow> &rows, const QHash<int, QString> &jobTy
             l.note = kUnreadableNote;
         l.repay = r.repay;
         l.deducted = r.deducted;
+        l.owing = r.owing;
+        l.owes = !r.owedIn.isZero() || !r.owed.isZero();
         l.carry = r.carry;
         l.net = r.net;
         l.items = itemsText(r);
@@ -280,29 +288,45 @@ namespace {
 
 struct NetColumn {
     const char *name, *title;
-    double width; // on the landscape page's 267 mm
+    double width; // on the landscape page's 267 mm without 欠款
 };
 const NetColumn kNetColumns[] = {{"Memo6", "序号", 11},      {"Memo7", "姓名", 20},      {"Memo8", "工种", 26},
                                  {"Memo16", "工作量", 15},   {"Memo9", "基本工资", 22},  {"Memo10", "奖励", 17},
                                  {"Memo11", "扣罚", 17},     {"MemoEarned", "应发", 22}, {"MemoRepay", "借支扣回", 20},
-                                 {"MemoDeduct", "代扣", 20}, {"MemoCarry", "尾数", 15},  {"Memo12", "实发工资", 24},
-                                 {"Memo13", "签字", 38}};
-constexpr double kNetWidth = 267;
-constexpr int kNetColumnCount = int(std::size(kNetColumns));
+                                 {"MemoDeduct", "代扣", 20}, {"MemoOwing", "欠款", 18},  {"MemoCarry", "尾数", 15},
+                                 {"Memo12", "实发工资", 24}, {"Memo13", "签字", 38}};
+constexpr int kOwingColumn = 10;
+
+// The columns of the sheet: 欠款 only where some line takes a shortfall in or carries one on.
+QList<NetColumn> netColumns(bool owing) {
+    QList<NetColumn> out;
+    for (int c = 0; c < int(std::size(kNetColumns)); ++c)
+        if (owing || c != kOwingColumn)
+            out << kNetColumns[c];
+    return out;
+}
+
+bool anyOwes(const QList<Line> &lines) {
+    return std::any_of(lines.cbegin(), lines.cend(), [](const Line &l) { return l.owes; });
+}
 
 // Each column's left edge and width on a page this wide.
-QList<QPair<double, double>> netPlaces(double width) {
+QList<QPair<double, double>> netPlaces(const QList<NetColumn> &columns, double width) {
+    double all = 0;
+    for (const NetColumn &c : columns)
+        all += c.width;
     QList<QPair<double, double>> out;
     double x = 0;
-    for (const NetColumn &c : kNetColumns) {
-        const double w = c.width * width / kNetWidth;
+    for (const NetColumn &c : columns) {
+        const double w = c.width * width / all;
         out << qMakePair(x, w);
         x += w;
     }
     return out;
 }
 
-Band netDataBand(const Line &l, int lineNo, const QList<QPair<double, double>> &at, double width, bool totals) {
+Band netDataBand(const Line &l, int lineNo, const QList<NetColumn> &columns, const QList<QPair<double, double>> &at,
+                 double width, bool totals) {
     Band band{7, {}};
     Box back = memo(QStringLiteral("Memo15"), 0, 0, width, 7, QString(), QStringLiteral("Arial"), Qt::AlignLeft, false);
     back.behind = true;
@@ -310,7 +334,7 @@ Band netDataBand(const Line &l, int lineNo, const QList<QPair<double, double>> &
         back.fill = kEvenRowGrey;
     band.boxes << back;
     auto text = [&](int c, const QString &t) {
-        Box b = memo(QString::fromLatin1(kNetColumns[c].name), at[c].first, 0, at[c].second, 7, t);
+        Box b = memo(QString::fromLatin1(columns[c].name), at[c].first, 0, at[c].second, 7, t);
         Report::fitToWidth(b);
         return b;
     };
@@ -318,17 +342,24 @@ Band netDataBand(const Line &l, int lineNo, const QList<QPair<double, double>> &
     if (!totals)
         line.number = lineNo;
     band.boxes << line << text(1, l.name) << text(2, l.className);
-    Box qty = memo(QString::fromLatin1(kNetColumns[3].name), at[3].first, 0, at[3].second, 7, moneyText(l.quantity),
+    Box qty = memo(QString::fromLatin1(columns[3].name), at[3].first, 0, at[3].second, 7, moneyText(l.quantity),
                    QStringLiteral("Arial"), kRightMiddle);
     qty.shrinkToFit = true;
     if (l.quantity)
         qty.number = l.quantity->toDouble();
     band.boxes << qty;
-    const std::optional<Money> *money[] = {&l.base,  &l.reward,   &l.penalty, &l.paid,
-                                           &l.repay, &l.deducted, &l.carry,   &l.net};
-    for (int c = 4; c < 12; ++c)
-        band.boxes << moneyCell(QString::fromLatin1(kNetColumns[c].name), at[c].first, at[c].second, *money[c - 4]);
-    band.boxes << text(12, l.note);
+    const QHash<QString, const std::optional<Money> *> money{
+        {QStringLiteral("Memo9"), &l.base},      {QStringLiteral("Memo10"), &l.reward},
+        {QStringLiteral("Memo11"), &l.penalty},  {QStringLiteral("MemoEarned"), &l.paid},
+        {QStringLiteral("MemoRepay"), &l.repay}, {QStringLiteral("MemoDeduct"), &l.deducted},
+        {QStringLiteral("MemoOwing"), &l.owing}, {QStringLiteral("MemoCarry"), &l.carry},
+        {QStringLiteral("Memo12"), &l.net}};
+    const int last = int(columns.size()) - 1;
+    for (int c = 4; c < last; ++c) {
+        const QString name = QString::fromLatin1(columns[c].name);
+        band.boxes << moneyCell(name, at[c].first, at[c].second, *money.value(name));
+    }
+    band.boxes << text(last, l.note);
     for (const Box &b : std::as_const(band.boxes))
         band.height = std::max(band.height, Report::linesHeightMm(b));
     for (Box &b : band.boxes)
@@ -349,6 +380,8 @@ NetTotals netTotals(const QList<Line> &lines) {
         t.earned += l.paid.value_or(none);
         t.repay += l.repay.value_or(none);
         t.deducted += l.deducted.value_or(none);
+        t.owing += l.owing.value_or(none);
+        t.owes = t.owes || l.owes;
         t.carry += l.carry.value_or(none);
         t.net += l.net.value_or(none);
     }
@@ -356,6 +389,10 @@ NetTotals netTotals(const QList<Line> &lines) {
 }
 
 QString netTotalsText(const NetTotals &t) {
+    if (t.owes)
+        return QStringLiteral("应发合计：%1\n扣回代扣：%2\n欠款合计：%3\n尾数合计：%4\n实发合计：%5")
+            .arg(t.earned.fixed2(), (t.repay + t.deducted).fixed2(), t.owing.fixed2(), t.carry.fixed2(),
+                 t.net.fixed2());
     return QStringLiteral("应发合计：%1\n扣回代扣：%2\n尾数合计：%3\n实发合计：%4")
         .arg(t.earned.fixed2(), (t.repay + t.deducted).fixed2(), t.carry.fixed2(), t.net.fixed2());
 }
@@ -367,7 +404,8 @@ Report::PageSpec netSpec() {
 Report::Document buildNet(const QList<Line> &lines, const QString &title, const QDate &today,
                           const Report::PageSpec &spec, const QString &mark) {
     const double width = spec.contentWidth();
-    const QList<QPair<double, double>> at = netPlaces(width);
+    const QList<NetColumn> columns = netColumns(anyOwes(lines));
+    const QList<QPair<double, double>> at = netPlaces(columns, width);
     const NetTotals sums = netTotals(lines);
     Report::BandReport r;
     r.name = QStringLiteral("工资发放表");
@@ -389,14 +427,14 @@ Report::Document buildNet(const QList<Line> &lines, const QString &title, const 
                          QStringLiteral("宋体"), Qt::AlignRight, false);
     if (!mark.isEmpty())
         header.boxes << markBox(mark, 6);
-    for (int c = 0; c < kNetColumnCount; ++c)
-        header.boxes << memo(QString::fromLatin1(kNetColumns[c].name), at[c].first, 11, at[c].second, 7,
-                             QString::fromUtf8(kNetColumns[c].title));
+    for (int c = 0; c < columns.size(); ++c)
+        header.boxes << memo(QString::fromLatin1(columns[c].name), at[c].first, 11, at[c].second, 7,
+                             QString::fromUtf8(columns[c].title));
     r.header = header;
     r.footer = footerBand();
     r.footer.boxes[0].rect.moveLeft((width - 21) / 2);
     for (int i = 0; i < lines.size(); ++i)
-        r.rows << netDataBand(lines[i], i + 1, at, width, false);
+        r.rows << netDataBand(lines[i], i + 1, columns, at, width, false);
     // Under the rows, each column's sum of the cells printed above it.
     Line total;
     total.quantity = sums.quantity;
@@ -406,9 +444,10 @@ Report::Document buildNet(const QList<Line> &lines, const QString &title, const 
     total.paid = sums.earned;
     total.repay = sums.repay;
     total.deducted = sums.deducted;
+    total.owing = sums.owing;
     total.carry = sums.carry;
     total.net = sums.net;
-    r.rows << netDataBand(total, 0, at, width, true);
+    r.rows << netDataBand(total, 0, columns, at, width, true);
     return Report::paginate(r);
 }
 

@@ -39,12 +39,14 @@ struct Line {
     std::optional<Money> quantity, base, reward, penalty, paid; // none: empty cell
     QString note;                                               // 备注: why a pay is missing
     // With net pay: paid is 应发, then what comes off and what is handed over.
-    std::optional<Money> repay, deducted, carry, net;
-    QString items; // the slip's line of deductions and the advance balance
+    std::optional<Money> repay, deducted, owing, carry, net;
+    bool owes = false; // a shortfall taken in or carried on, though the two may cancel out
+    QString items;     // the slip's line of deductions and the advance balance
 };
 // The sums of the net sheet's columns: each the sum of its printed cells.
 struct NetTotals {
-    Money quantity, base, rewards, penalties, earned, repay, deducted, carry, net;
+    Money quantity, base, rewards, penalties, earned, repay, deducted, owing, carry, net;
+    bool owes = false; // some line owes: the sheet shows 欠款
 };
 NetTotals netTotals(const QList<Line> &lines);
 // MemoHe's lines on the net sheet.
@@ -61,8 +63,9 @@ Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
 Report::Document build(const QList<Line> &lines, const QString &totals, const QString &title, const QDate &today,
                        const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
 // The net form, when the range has advances, deductions or payout remainders:
-// 应发, 借支扣回, 代扣, 尾数 and 实发 after the earned columns, a totals line under
-// the rows; A4 landscape, the columns following the page's width.
+// 应发, 借支扣回, 代扣, 尾数 and 实发 after the earned columns (欠款 before 尾数
+// where a line owes), a totals line under the rows; A4 landscape, the columns
+// following the page's width.
 Report::PageSpec netSpec(); // A4 landscape, 15 mm all round
 Report::Document buildNet(const QList<Line> &lines, const QString &title, const QDate &today,
                           const Report::PageSpec &spec = netSpec(), const QString &mark = {});

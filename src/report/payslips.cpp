@@ -155,7 +155,8 @@ Band strip(const PayrollSheet::Line &l, int lineNo, const QString &title, const 
     return strip(columns, cell, title, today, mark);
 }
 
-Band netStrip(const PayrollSheet::Line &l, int lineNo, const QString &title, const QDate &today, const QString &mark) {
+Band netStrip(const PayrollSheet::Line &l, int lineNo, const QString &title, const QDate &today, const QString &mark,
+              bool owing) {
     static const QList<SlipColumn> columns = columnsOf({{"序号", 10},
                                                         {"姓名", 18},
                                                         {"基本工资", 18},
@@ -168,21 +169,38 @@ Band netStrip(const PayrollSheet::Line &l, int lineNo, const QString &title, con
                                                         {"实发", 19},
                                                         {"签字", 22}},
                                                        2, 9);
-    const std::optional<Money> *money[] = {&l.base,  &l.reward,   &l.penalty, &l.paid,
-                                           &l.repay, &l.deducted, &l.carry,   &l.net};
+    // 欠款 before 尾数 where some slip of the range owes, the others a little narrower.
+    static const QList<SlipColumn> owingColumns = columnsOf({{"序号", 9},
+                                                             {"姓名", 17},
+                                                             {"基本工资", 17},
+                                                             {"奖励", 13},
+                                                             {"扣罚", 13},
+                                                             {"应发", 17},
+                                                             {"借支扣回", 16},
+                                                             {"代扣", 15},
+                                                             {"欠款", 15},
+                                                             {"尾数", 12},
+                                                             {"实发", 18},
+                                                             {"签字", 18}},
+                                                            2, 10);
+    QList<const std::optional<Money> *> money{&l.base, &l.reward, &l.penalty, &l.paid, &l.repay, &l.deducted};
+    if (owing)
+        money << &l.owing;
+    money << &l.carry << &l.net;
+    const int sign = int(money.size()) + 2;
     const auto cell = [&](int c, Box &v) {
         if (c == 0) {
             v.text = QString::number(lineNo);
             v.number = lineNo;
         } else if (c == 1) {
             v.text = l.name;
-        } else if (c < 10) {
+        } else if (c < sign) {
             setMoney(v, *money[c - 2]);
         } else if (!l.note.isEmpty()) {
             v.text = l.note;
         }
     };
-    return strip(columns, cell, title, today, mark, l.items);
+    return strip(owing ? owingColumns : columns, cell, title, today, mark, l.items);
 }
 
 Band footerBand() {
@@ -210,9 +228,11 @@ Report::Document slips(const QList<PayrollSheet::Line> &lines, const QString &ti
     r.name = QStringLiteral("工资条");
     r.spec = spec;
     r.footer = footerBand();
+    const bool owing = std::any_of(lines.cbegin(), lines.cend(), [](const PayrollSheet::Line &l) { return l.owes; });
     for (int i = 0; i < lines.size(); ++i) {
         PayrollSheet::Line l = lines[i];
-        const bool anyMoney = l.base || l.reward || l.penalty || l.paid || (net && (l.repay || l.deducted || l.carry));
+        const bool anyMoney =
+            l.base || l.reward || l.penalty || l.paid || (net && (l.repay || l.deducted || l.owing || l.carry));
         // Nothing to pay and nothing to say: no slip to hand out.
         if (!anyMoney && l.note.isEmpty() && (!net || l.items.isEmpty()))
             continue;
@@ -221,7 +241,7 @@ Report::Document slips(const QList<PayrollSheet::Line> &lines, const QString &ti
         if (!paid && l.note.isEmpty())
             paid = Money();
         // The number is the sheet's, so a slip is found on the sheet.
-        r.rows << (net ? netStrip(l, i + 1, title, today, mark) : strip(l, i + 1, title, today, mark));
+        r.rows << (net ? netStrip(l, i + 1, title, today, mark, owing) : strip(l, i + 1, title, today, mark));
     }
     return Report::paginate(r);
 }

@@ -18,8 +18,9 @@ Report::PageSpec defaultSpec(); // A4 portrait, 15 mm all round
 Report::Document build(const QList<PayrollSheet::Line> &lines, const QString &title, const QDate &today,
                        const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
 
-// The net form: 应发, 借支扣回, 代扣, 尾数 and 实发 after the earned columns, and a
-// line under each strip naming the deductions and the advance balance.
+// The net form: 应发, 借支扣回, 代扣, 尾数 and 实发 after the earned columns (欠款
+// before 尾数 where a slip of the range owes), and a line under each strip naming
+// the deductions, the advance balance, the amounts carried and what a leaver leaves open.
 Report::Document buildNet(const QList<PayrollSheet::Line> &lines, const QString &title, const QDate &today,
                           const Report::PageSpec &spec = defaultSpec(), const QString &mark = {});
 

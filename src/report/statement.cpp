@@ -17,6 +17,7 @@ constexpr double kHeaderBandMm = 15.08;
 constexpr double kFooterBandMm = 7;
 constexpr double kTableTopMm = 35.09; // on the first page, under the title
 constexpr double kTitleMinPx = 18;
+constexpr double kCellRoom = 1.03;
 const QString kCaptionEnd = QStringLiteral("明细表");
 
 QString cellText(const QStringList &row, int col) {
@@ -87,8 +88,11 @@ QList<double> columnWidths(const QList<QStringList> &rows) {
     QList<double> widths;
     for (int c = 0; c < heads.size(); ++c) {
         double w = Report::textWidthMm(font, heads[c]);
+        // The PDF writer sets a line a little wider than it is measured here: the
+        // widest cell of a column keeps room for it instead of wrapping its last
+        // character below the row.
         for (const QStringList &r : rows)
-            w = std::max(w, Report::textWidthMm(font, cellText(r, c)));
+            w = std::max(w, Report::textWidthMm(font, cellText(r, c)) * kCellRoom);
         widths << std::min(w + 2 * kGapMm, kMaxColumnMm);
     }
     return widths;

@@ -16,6 +16,7 @@ const QString kPeriod = QStringLiteral("结账期间");
 const QString kTotal = QStringLiteral("实发合计");
 const QString kPeople = QStringLiteral("人数");
 const QString kNetTotal = QStringLiteral("实付合计");
+const QString kOwedTotal = QStringLiteral("转下期欠款合计");
 
 QString periodRef(int id) {
     return QStringLiteral("结账编号 %1").arg(id);
@@ -57,7 +58,8 @@ bool ClosingStore::whollyClosed(const QDate &from, const QDate &to) {
     return next > to;
 }
 
-ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
+ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to,
+                                          const std::optional<QList<SettleRow>> &asked) {
     ClosedPeriods::Period period;
     m_db.transaction([&] {
         if (!from.isValid() || !to.isValid() || from > to)
@@ -86,6 +88,13 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
         // what this closing took is taken from no other.
         NetPayStore net(m_db);
         const bool netPay = net.apply(summary.rows, from, to, period.id);
+        if (asked) {
+            const QStringList changed = paidDifferently(*asked, summary.rows, false);
+            if (!changed.isEmpty())
+                throw DbError(QStringLiteral("询问结账之后，另一台电脑又修改了%1的工资（%2），没有结账。"
+                                             "请重新查看结算后再结账。")
+                                  .arg(ClosedPeriods::name(from, to), changed.join(QStringLiteral("、"))));
+        }
         if (netPay)
             net.record(period.id, summary.rows);
         int xu = 0;
@@ -103,10 +112,15 @@ ClosedPeriods::Period ClosingStore::close(const QDate &from, const QDate &to) {
                             {kTotal, QString(), summary.total.fixed2()},
                             {kPeople, QString(), QString::number(summary.rows.size())}}};
         if (netPay) {
-            Money paid;
-            for (const SettleRow &r : std::as_const(summary.rows))
+            Money paid, owed;
+            for (const SettleRow &r : std::as_const(summary.rows)) {
                 paid += r.net.value_or(Money());
+                owed += r.owed;
+            }
             e.fields << ChangeLog::Field{kNetTotal, QString(), paid.fixed2()};
+            // What the closing carries on as still owed, which the next period takes first.
+            if (!owed.isZero())
+                e.fields << ChangeLog::Field{kOwedTotal, QString(), owed.fixed2()};
         }
         ChangeLog(m_db).record(e);
     });
@@ -117,11 +131,14 @@ QString ClosingStore::reasonMissingText() {
     return QStringLiteral("反结账必须填写原因，没有反结账。");
 }
 
-void ClosingStore::reopen(int periodId, const QString &reason) {
+void ClosingStore::reopen(int periodId, const QString &reason, const std::optional<ClosedPeriods::Period> &asShown) {
     const QString why = reason.trimmed();
     if (why.isEmpty())
         throw DbError(reasonMissingText());
     m_db.transaction([&] {
+        // Another desk reopening (or closing) at the same moment waits: the
+        // period is removed and logged once.
+        m_db.lockTable(QStringLiteral("closed_period"));
         // What was recorded as paid goes into the log before it is removed.
         std::optional<ClosedPeriods::Period> period;
         for (const ClosedPeriods::Period &p : ClosedPeriods::all(m_db))
@@ -129,6 +146,11 @@ void ClosingStore::reopen(int periodId, const QString &reason) {
                 period = p;
         if (!period)
             return; // another desk reopened it meanwhile: nothing left to remove
+        // Ids are given again after a reopening: the number may now be another
+        // desk's new closing of other days, which is not the one the clerk was asked about.
+        if (asShown && (period->from != asShown->from || period->to != asShown->to))
+            throw DbError(QStringLiteral("%1已由另一台电脑反结账，现在结账的是%2，没有反结账。请重新查看后再操作。")
+                              .arg(ClosedPeriods::name(*asShown), ClosedPeriods::name(*period)));
         ChangeLog::Entry e{ChangeLog::Reopen,
                            0,
                            QString(),
@@ -142,18 +164,22 @@ void ClosingStore::reopen(int periodId, const QString &reason) {
         bool netPay = false;
         // With what was paid beyond the earned amount, where the closing recorded it.
         QSqlQuery q = m_db.exec(QStringLiteral("select p.workername, p.worknum, p.bsc, p.jl, p.kf, p.\"real\","
-                                               " n.repay, n.deducted, n.net, n.id from closed_pay p"
+                                               " n.repay, n.deducted, n.net, n.id, o.owed_in, o.owed from closed_pay p"
                                                " left join closed_net n on n.period_id = p.period_id and n.id = p.id"
+                                               " left join closed_owed o on o.period_id = p.period_id and o.id = p.id"
                                                " where p.period_id = ? order by p.xu"),
                                 {periodId});
         while (q.next()) {
             QStringList parts;
-            const char *labels[] = {"工作量", "基本工资", "奖励", "扣罚", "实发", "借支扣回", "代扣", "实付"};
-            for (int c = 1; c <= 8; ++c) {
+            // By column: what each amount is; the shortfalls after the payout.
+            const QList<QPair<int, const char *>> labels{
+                {1, "工作量"},   {2, "基本工资"}, {3, "奖励"},      {4, "扣罚"}, {5, "实发"},
+                {6, "借支扣回"}, {7, "代扣"},     {10, "上期欠款"}, {8, "实付"}, {11, "转下期欠款"}};
+            for (const auto &[c, label] : labels) {
                 const std::optional<Money> m = Money::fromVariant(q.value(c));
                 // The net columns are 0 for none; a net payout of 0 is said.
                 if (m && (c < 6 || !m->isZero() || (c == 8 && !q.value(9).isNull())))
-                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(labels[c - 1]),
+                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(label),
                                                          c == 1 ? m->general() : m->cents().fixed2());
             }
             if (const std::optional<Money> pay = Money::fromVariant(q.value(5)))
@@ -212,6 +238,29 @@ SettleSummary ClosingStore::recorded(int periodId, const QList<SettleEmployee> &
         out.total += r.pay.value_or(Money());
         out.rows << r;
     }
+    return out;
+}
+
+QStringList ClosingStore::paidDifferently(const QList<SettleRow> &shown, const QList<SettleRow> &now, bool onlyShown) {
+    const auto figures = [](const SettleRow &r) {
+        return QList<std::optional<Money>>{r.workNum, r.basic,    r.rewards, r.penalties, r.pay,
+                                           r.repay,   r.deducted, r.carry,   r.net};
+    };
+    QHash<int, SettleRow> inNow;
+    for (const SettleRow &r : now)
+        inNow.insert(r.id, r);
+    QStringList out;
+    const SettleRow none;
+    for (const SettleRow &r : shown) {
+        const auto it = inNow.constFind(r.id);
+        if (figures(r) != figures(it != inNow.cend() ? *it : none))
+            out << r.name;
+        inNow.remove(r.id);
+    }
+    if (!onlyShown)
+        for (const SettleRow &r : now)
+            if (inNow.contains(r.id) && figures(r) != figures(none))
+                out << r.name;
     return out;
 }
 

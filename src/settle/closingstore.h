@@ -26,12 +26,16 @@ public:
 
     // Records the range and the settlement of every employee of the register, in
     // one transaction. Throws DbError, writing nothing, when the range is empty
-    // or shares a day with a closed period.
-    ClosedPeriods::Period close(const QDate &from, const QDate &to);
+    // or shares a day with a closed period, and when `asked` (the settlement the
+    // clerk was asked to close) is given and what would be recorded pays anyone
+    // differently: another desk changed the range in between.
+    ClosedPeriods::Period close(const QDate &from, const QDate &to, const std::optional<QList<SettleRow>> &asked = {});
     // Removes the period and its recorded amounts, logging the reason with the
     // amounts that were recorded. Throws DbError, writing nothing, when the
-    // reason is empty (spaces only count as empty).
-    void reopen(int periodId, const QString &reason);
+    // reason is empty (spaces only count as empty), or when asShown is given and
+    // the period of that id is no longer that range (another desk reopened it
+    // and closed other days, which took the id).
+    void reopen(int periodId, const QString &reason, const std::optional<ClosedPeriods::Period> &asShown = {});
     // The refusal of an empty reason.
     static QString reasonMissingText();
 
@@ -44,6 +48,10 @@ public:
     // True when both lists pay the same money to each employee id; an employee in
     // one list only counts as paid nothing in the other, and names do not count.
     static bool sameMoney(const QList<SettleRow> &a, const QList<SettleRow> &b);
+    // The names of the employees paid differently in `now` than in `shown`
+    // (each figure of the row, earned to paid); onlyShown: employees `shown`
+    // does not list are not compared (a list of one job type).
+    static QStringList paidDifferently(const QList<SettleRow> &shown, const QList<SettleRow> &now, bool onlyShown);
 
 private:
     Database &m_db;

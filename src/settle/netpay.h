@@ -43,11 +43,21 @@ constexpr int kDamagePercent = 20;
 
 } // namespace NetPay
 
+// A closed period whose payout remainder and shortfall a settlement carries in, and
+// how much of each it takes from there.
+struct CarrySource {
+    QDate from, to;
+    Money remainder, owed;
+    bool operator==(const CarrySource &) const = default;
+};
+
 // One line between earned and paid, signed as it is added to the pay.
 struct NetItem {
-    enum Kind { Repay, Deduction, CarryIn, Remainder };
+    // OwedIn: the shortfall of before, taken first; Owed: what the earned pay
+    // cannot cover of the deductions, carried on to be taken next time.
+    enum Kind { Repay, Deduction, CarryIn, Remainder, OwedIn, Owed };
     Kind kind = Deduction;
-    QString item; // 住宿费 …; 借支扣回, 上期尾数, 本期尾数
+    QString item; // 住宿费 …; 借支扣回, 上期尾数, 本期尾数, 上期欠款, 转下期欠款
     QString when; // the month (2026年11月) or the day (2026/11/5) a deduction is for
     Money amount; // in cents
     bool damage = false;

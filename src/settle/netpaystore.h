@@ -44,9 +44,10 @@ struct OneOffDeduction {
 };
 
 // The ledgers between earned and paid, and the arithmetic of a settlement over
-// them. Repayments, deductions taken and remainders are recorded only when a
-// period is closed (closed_net, deduction_taken), so a skipped or reopened
-// period never takes anything twice, and 反结账 gives it all back.
+// them. Repayments, deductions taken, remainders and shortfalls, and what a
+// period carried in from which closed periods, are recorded only when a period
+// is closed (closed_net, deduction_taken, closed_owed, carry_taken), so a
+// skipped or reopened period never takes anything twice, and 反结账 gives it all back.
 class NetPayStore {
 public:
     explicit NetPayStore(Database &db) : m_db(db) {}
@@ -57,8 +58,9 @@ public:
     QList<Advance> advances(int workerId);
     // Adds one; returns its id. The day must not lie in a closed period.
     int addAdvance(const Advance &a);
-    // Removes one that lies in no closed period.
-    void removeAdvance(int advId);
+    // Removes one that lies in no closed period; workerId: the employee it was
+    // shown for (a number another desk gave to another's advance is refused).
+    void removeAdvance(int advId, std::optional<int> shown = std::nullopt);
     // What he still owes of the advances dated up to asOf, after every closed
     // period's take-back (never below 0).
     Money balance(int workerId, const QDate &asOf);
@@ -68,7 +70,7 @@ public:
     void saveStanding(int workerId, const QList<StandingDeduction> &items);
     QList<OneOffDeduction> oneOffs(int workerId);
     int addOneOff(const OneOffDeduction &d);
-    void removeOneOff(int dedId);
+    void removeOneOff(int dedId, std::optional<int> shown = std::nullopt); // as removeAdvance
 
     // The take-back the clerk chose for one employee over exactly this range;
     // none: the proposed one.
@@ -83,12 +85,13 @@ public:
     bool recorded(int periodId, QList<SettleRow> &rows, const QDate &from, const QDate &to);
     // At closing, inside its transaction: what each row took and carries on.
     void record(int periodId, const QList<SettleRow> &rows);
-    // At reopening, inside its transaction: the take-backs, deductions and remainders given back.
+    // At reopening, inside its transaction: the take-backs, deductions, remainders and
+    // shortfalls given back.
     void forget(int periodId);
 
-    // The checks before paying of a settlement (net pay ≤ 0, damage above 20 %,
-    // below the minimum wage over whole months), one text each; empty when the
-    // workshop uses none of it.
+    // The checks before paying of a settlement (net pay ≤ 0, a shortfall carried on,
+    // a leaver's open balances, damage above 20 %, below the minimum wage over whole
+    // months), one text each; empty when the workshop uses none of it.
     QStringList checks(const Settlement &s);
 
 private:

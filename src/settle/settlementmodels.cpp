@@ -10,6 +10,7 @@ SettlementSummaryModel::SettlementSummaryModel(QObject *parent) : QAbstractTable
 void SettlementSummaryModel::setSettlement(const Settlement &settlement, const QIcon &picture) {
     beginResetModel();
     m_settlement = settlement;
+    m_owing = settlement.netPay && settlement.owing();
     m_pictures = QList<QIcon>(settlement.rows.size(), picture);
     endResetModel();
 }
@@ -23,7 +24,13 @@ int SettlementSummaryModel::rowCount(const QModelIndex &parent) const {
 }
 
 int SettlementSummaryModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : m_settlement.netPay ? NetColumnCount : ColumnCount;
+    if (parent.isValid())
+        return 0;
+    return !m_settlement.netPay ? ColumnCount : m_owing ? NetColumnCount : NetColumnCount - 1;
+}
+
+SettlementSummaryModel::Column SettlementSummaryModel::columnAt(int section) const {
+    return Column(!m_owing && section >= ColOwing ? section + 1 : section);
 }
 
 QVariant SettlementSummaryModel::data(const QModelIndex &index, int role) const {
@@ -32,7 +39,7 @@ QVariant SettlementSummaryModel::data(const QModelIndex &index, int role) const 
     const SettleRow &r = m_settlement.rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (columnAt(index.column())) {
         case ColNumber:
             return QString::number(index.row() + 1);
         case ColName:
@@ -51,6 +58,8 @@ QVariant SettlementSummaryModel::data(const QModelIndex &index, int role) const 
             return moneyText(r.repay);
         case ColDeducted:
             return moneyText(r.deducted);
+        case ColOwing:
+            return moneyText(r.owing);
         case ColCarry:
             return moneyText(r.carry);
         case ColNet:
@@ -90,10 +99,10 @@ QVariant SettlementSummaryModel::headerData(int section, Qt::Orientation orienta
     if (role != Qt::DisplayRole)
         return {};
     static const char *const titles[NetColumnCount] = {"序号",     "姓名",     "工作量", "基本工资", "奖励", "扣罚",
-                                                       "实发工资", "借支扣回", "代扣",   "尾数",     "实发"};
+                                                       "实发工资", "借支扣回", "代扣",   "欠款",     "尾数", "实发"};
     if (section == ColPay && m_settlement.netPay)
         return QStringLiteral("应发工资");
-    return QString::fromUtf8(titles[section]);
+    return QString::fromUtf8(titles[columnAt(section)]);
 }
 
 DetailListModel::DetailListModel(QObject *parent) : QAbstractTableModel(parent) {}

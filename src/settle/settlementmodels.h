@@ -12,7 +12,9 @@
 class SettlementSummaryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // With net pay (Settlement::netPay) the pay column is 应发 and four more follow.
+    // With net pay (Settlement::netPay) the pay column is 应发 and four more follow;
+    // 欠款 only where some row takes a shortfall in or carries one on
+    // (Settlement::owing), else the columns after it move up one.
     enum Column {
         ColNumber,
         ColName,
@@ -24,10 +26,13 @@ public:
         ColumnCount,
         ColRepay = ColumnCount,
         ColDeducted,
+        ColOwing,
         ColCarry,
         ColNet,
         NetColumnCount
     };
+    // Which of those a column of the view shows.
+    Column columnAt(int section) const;
     // On every column: the employee's id.
     static constexpr int WorkerIdRole = Qt::UserRole;
 
@@ -49,6 +54,7 @@ public:
 
 private:
     Settlement m_settlement;
+    bool m_owing = false;
     QList<QIcon> m_pictures;
 };
 

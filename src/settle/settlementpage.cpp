@@ -351,6 +351,18 @@ void SettlementPage::closeRange() {
         if (!ClosingStore(*m_ctx.db).hasWageRows(from, to))
             warning += QStringLiteral("注意：%1没有任何工资记录。\n").arg(period);
         const Settlement all = SettlementStore(*m_ctx.db).settle(JobTypeNodes::All, from, to);
+        // What the page shows (and may have been printed) is what gets closed:
+        // another desk's change since it was loaded is shown first.
+        const QStringList changed =
+            ClosingStore::paidDifferently(m_summary->settlement().rows, all.rows, m_node != JobTypeNodes::All);
+        if (!changed.isEmpty()) {
+            actLoadGzGd();
+            Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                                   QStringLiteral("本页载入之后，另一台电脑修改了%1的工资（%2），没有结账。\n"
+                                                  "结算已重新载入，请核对（需要时重新打印）后再结账。")
+                                       .arg(period, changed.join(QStringLiteral("、"))));
+            return;
+        }
         // Wages of deleted employees are on no list: closing records nothing of them, and
         // the closed range no longer mentions them.
         if (all.gone.employees > 0)
@@ -371,7 +383,7 @@ void SettlementPage::closeRange() {
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-        ClosingStore(*m_ctx.db).close(from, to);
+        ClosingStore(*m_ctx.db).close(from, to, all.rows);
         actLoadGzGd();
     });
 }
@@ -395,7 +407,7 @@ void SettlementPage::reopenRange() {
             }
             if (!reason)
                 break;
-            closing.reopen(p.id, *reason);
+            closing.reopen(p.id, *reason, p);
         }
         actLoadGzGd();
     });
@@ -540,12 +552,17 @@ void SettlementPage::actLoadGzGd() {
     m_summary->setSettlement(settlement, Icons::il2(Icons::RowPerson));
     // Figures larger than a month's widen their columns and the half, the detail
     // giving the room.
-    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发.
+    // With net pay four columns follow the pay (应发): 借支扣回, 代扣, 尾数, 实发, and
+    // 欠款 before 尾数 where someone owes.
     QList<int> base = m_summaryColumns;
     QList<int> figures{2, 3, 4, 5, 6};
     if (settlement.netPay) {
-        base << 60 << 44 << 36 << 60;
-        figures << 7 << 8 << 9 << 10;
+        base << 60 << 44;
+        if (settlement.owing())
+            base << 52;
+        base << 36 << 60;
+        for (int c = SettlementSummaryModel::ColumnCount; c < m_summary->columnCount(); ++c)
+            figures << c;
     }
     const QList<int> widths = widthsForTexts(m_lv3, base, figures);
     ColumnFill::setLeastWidths(m_lv3, widths);
@@ -718,9 +735,32 @@ void SettlementPage::paySlipsClick() {
 
 void SettlementPage::btnPr2Click() {
     guarded(this, [this] {
-        // The days paid by work lines list their lines under them.
-        const QList<DetailRow> rows =
-            WorkLines::withLines(*m_ctx.db, m_detailWorker, m_dtp2->date(), m_dtp3->date(), m_detailModel->rows());
+        const Settlement &s = m_summary->settlement();
+        int row = -1;
+        for (int i = 0; i < s.rows.size() && row < 0; ++i)
+            if (s.rows[i].id == m_detailWorker)
+                row = i;
+        // The days paid by work lines list their lines under them, read with
+        // the days: the statement is the detail shown, or, when another desk
+        // changed his days since it was shown, the detail shown again first.
+        QList<DetailRow> rows;
+        bool changed = false;
+        m_ctx.db->readSnapshot([&] {
+            if (row >= 0 && SettlementStore(*m_ctx.db).detailOf(s, row) != m_detailModel->rows()) {
+                changed = true;
+                return;
+            }
+            rows =
+                WorkLines::withLines(*m_ctx.db, m_detailWorker, m_dtp2->date(), m_dtp3->date(), m_detailModel->rows());
+        });
+        if (changed) {
+            showDetail(row);
+            Prompter::get().notice(m_ctx.mainWindow ? m_ctx.mainWindow : window(),
+                                   QStringLiteral("本页载入之后，另一台电脑修改了%1的工资，明细已重新载入，"
+                                                  "请核对后再打印。")
+                                       .arg(s.rows[row].name));
+            return;
+        }
         Reports::showPersonalStatement(m_ctx,
                                        Reports::StatementInput{m_dtp2->date(), m_dtp3->date(), m_lblMxName->text(),
                                                                rows, m_summary->settlement().mark.statementText()});

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -107,6 +108,24 @@ bool sameMoney(const SettleRow &a, const SettleRow &b) {
            a.unreadableParts == b.unreadableParts;
 }
 
+bool anyOwing(const QList<SettleRow> &rows) {
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [](const SettleRow &r) { return !r.owedIn.isZero() || !r.owed.isZero(); });
+}
+
+QString SettleRow::leftOpen() const {
+    if (!leaving)
+        return QString();
+    QStringList open;
+    if (advanceAfter() > Money())
+        open << QStringLiteral("借支余额 %1 元").arg(advanceAfter().fixed2());
+    if (!owed.isZero())
+        open << QStringLiteral("欠款 %1 元").arg(owed.fixed2());
+    if (!remainder.isZero())
+        open << QStringLiteral("尾数 %1 元").arg(remainder.fixed2());
+    return open.join(QStringLiteral("、"));
+}
+
 QString unreadableNote(const QList<SettleRow> &rows) {
     QStringList who;
     bool unpaid = false;
@@ -168,12 +187,30 @@ QList<DetailRow> netDetail(const SettleRow &r) {
             line(QStringLiteral("尾数"), QStringLiteral("上期"), i.amount, QStringLiteral("上期发放取整的尾数"));
             break;
         case NetItem::Remainder:
-            line(QStringLiteral("尾数"), QStringLiteral("本期"), i.amount, QStringLiteral("发放取整，转下期"));
+            // Signed as added to the pay, as on the slip; what goes on is said as the next period gets it.
+            line(QStringLiteral("尾数"), QStringLiteral("本期"), i.amount,
+                 QStringLiteral("发放取整，%1 转下期").arg((-i.amount).fixed2()));
+            break;
+        case NetItem::OwedIn:
+            line(QStringLiteral("欠款"), QStringLiteral("上期"), i.amount, QStringLiteral("上期应发不够扣，本期先扣"));
+            break;
+        case NetItem::Owed:
+            line(QStringLiteral("欠款"), QStringLiteral("本期"), i.amount,
+                 QStringLiteral("应发不够扣，%1 转下期先扣").arg(i.amount.fixed2()));
             break;
         }
     }
     line(QStringLiteral("合计"), QStringLiteral("实发"), r.net.value_or(Money()),
          r.unreadableParts & SettleRow::Pay ? kUnreadable : QString());
+    // A leaver is on no later settlement: what stays open is said here, on his last one.
+    if (const QString open = r.leftOpen(); !open.isEmpty()) {
+        DetailRow d;
+        d.date = QStringLiteral("离职");
+        d.kind = QStringLiteral("未结清");
+        d.note = open + QStringLiteral("，以后的结算不再列出");
+        d.total = true;
+        out << d;
+    }
     return out;
 }
 
@@ -225,6 +262,10 @@ QString Settlement::labelText() const {
     for (const QString &note : notes())
         text += QStringLiteral("  ") + note;
     return text;
+}
+
+bool Settlement::owing() const {
+    return anyOwing(rows);
 }
 
 QList<int> Settlement::workerIds() const {

@@ -48,15 +48,25 @@ struct SettleRow {
     // From earned (pay, 应发) to paid, filled only where the settlement holds an
     // advance, a deduction or a payout remainder (Settlement::netPay). Each is
     // in cents and signed as it is added to the pay; none where it is 0.
-    std::optional<Money> repay;    // 借支扣回 (negative)
-    std::optional<Money> deducted; // 代扣 (negative)
-    std::optional<Money> carry;    // 尾数: the remainder carried in less the one carried on
-    std::optional<Money> net;      // 实发: pay + repay + deducted + carry
-    Money advanceBefore;           // 借支余额 before this take-back
-    Money carryIn;                 // 上期尾数
-    Money remainder;               // 本期尾数, carried to the next settlement
-    QList<NetItem> items;          // the take-back, each deduction, the remainders
+    std::optional<Money> repay;     // 借支扣回 (negative)
+    std::optional<Money> deducted;  // 代扣 (negative)
+    std::optional<Money> owing;     // 欠款: the shortfall carried on less the one taken from before
+    std::optional<Money> carry;     // 尾数: the remainder carried in less the one carried on
+    std::optional<Money> net;       // 实发: pay + repay + deducted + owing + carry
+    Money advanceBefore;            // 借支余额 before this take-back
+    Money carryIn;                  // 上期尾数
+    Money remainder;                // 本期尾数, carried to the next settlement
+    Money owedIn;                   // 上期欠款 (positive): what he still owed, taken first
+    Money owed;                     // 转下期欠款 (positive): the deductions his pay could not cover
+    QList<CarrySource> carriedFrom; // the closed periods carried in, recorded at closing
+    // He left on or before the range's last day: no later settlement lists him,
+    // so his pay is not rounded and what he still owes is pointed out.
+    bool leaving = false;
+    QList<NetItem> items; // the owed taken first, the take-back, each deduction, the carried amounts
     Money advanceAfter() const { return advanceBefore + repay.value_or(Money()); }
+    // What stays open after this settlement of a leaver: "借支余额 180.00 元、欠款 200.00 元";
+    // empty when nothing does or he has not left.
+    QString leftOpen() const;
     // Everything between earned and paid, for the checks: the damage deductions.
     Money damage() const;
 
@@ -65,6 +75,8 @@ struct SettleRow {
 
 // True when both rows pay the same: basic, rewards, penalties and pay.
 bool sameMoney(const SettleRow &a, const SettleRow &b);
+// True when some row takes a shortfall in or carries one on (the 欠款 column).
+bool anyOwing(const QList<SettleRow> &rows);
 // "张三 2012/5/2 金额超出范围，未计入合计" for the rows with an unreadable amount;
 // empty when there is none.
 QString unreadableNote(const QList<SettleRow> &rows);
@@ -106,6 +118,8 @@ struct Settlement {
     bool netPay = false;
     Money netTotal;     // the sum of the rows' net
     QStringList checks; // what to look at before paying (never blocking)
+    // Some row takes a shortfall in or carries one on: the 欠款 column shows.
+    bool owing() const;
 
     // "实发合计:" and the total with two decimals; "应发合计:… 实发合计:…" with net pay.
     QString totalText() const;

@@ -320,15 +320,18 @@ bool TFormMain::checkDataFolder() {
         const QString what = folderLocked ? QStringLiteral("数据文件夹") : QStringLiteral("数据文件");
         const QString where = FileSteps::shown(folderLocked ? dir : db);
         const Database::FileKind kind = Database::inspect(db);
-        // Conversion writes the new file beside the old one: said before it is offered.
-        if (kind == Database::FileKind::Jet && folderLocked && JetImport::available()) {
+        // Conversion writes the new file beside the old one and puts it in its
+        // place: said before it is offered. A file kept read-only is not replaced.
+        if (kind == Database::FileKind::Jet && JetImport::available()) {
+            const QString how = folderLocked ? QStringLiteral("转换要在数据文件夹中写入新的数据库文件")
+                                             : QStringLiteral("转换后的数据库文件要替换这个文件");
             Prompter::get().error(
                 this, QStringLiteral("数据库文件 %1 是旧格式 (Jet/Access) 的工资数据库，要转换后才能使用。\n"
-                                     "转换要在数据文件夹中写入新的数据库文件，但数据文件夹 %2 不能写入"
+                                     "%2，但%3 %4 不能写入"
                                      "（没有写入权限，或者是只读的文件系统），所以现在不能转换，数据库没有打开。\n"
-                                     "程序没有改动这个文件。请让数据文件夹可以写入，然后重新启动程序，"
+                                     "程序没有改动这个文件。请让%3可以写入，然后重新启动程序，"
                                      "程序会再询问是否转换。")
-                          .arg(FileSteps::shown(db), where));
+                          .arg(FileSteps::shown(db), how, what, where));
             return false;
         }
         // Reading the file needs the write cut short rolled back first, which

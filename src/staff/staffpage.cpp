@@ -386,7 +386,7 @@ void StaffPage::DelWorderExecute() {
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QStringLiteral("删除员工"));
         if (answer != QMessageBox::Ok || !confirmUnpaid(ids))
             return;
-        StaffStore(*m_ctx.db).deleteWorkers(ids);
+        StaffStore(*m_ctx.db).deleteWorkers(ids, names);
         loadWorker();
         m_lvWorker->setFocus();
     });

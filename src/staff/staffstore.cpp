@@ -109,9 +109,17 @@ int StaffStore::addWorker(const QString &name, int classId) {
     return id;
 }
 
-void StaffStore::updateWorker(int id, const QString &name, std::optional<int> classId) {
+void StaffStore::updateWorker(int id, const QString &name, std::optional<int> classId,
+                              const std::optional<QString> &shownName) {
     m_db.transaction([&] {
+        if (shownName)
+            m_db.lockTable(QStringLiteral("worker"));
         const WorkerNow before = workerNow(m_db, id);
+        // Numbers are given again: the change goes to the employee the clerk saw or to none.
+        if (shownName && (!before.found || before.name != *shownName))
+            throw DbError(QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次的修改没有保存。"
+                                         "请重新查看后再修改。")
+                              .arg(*shownName));
         m_db.exec(QStringLiteral("update worker set name_worker = ? where id = ?"), {name, id});
         if (classId)
             m_db.exec(QStringLiteral("update worker set class_worker = ? where id = ?"), {*classId, id});
@@ -124,12 +132,19 @@ void StaffStore::updateWorker(int id, const QString &name, std::optional<int> cl
     });
 }
 
-void StaffStore::deleteWorkers(const QList<int> &ids) {
+void StaffStore::deleteWorkers(const QList<int> &ids, const QStringList &shownNames) {
     m_db.transaction([&] {
+        if (!shownNames.isEmpty())
+            m_db.lockTable(QStringLiteral("worker"));
         ensureDeletable(ids);
         QList<ChangeLog::Entry> log;
-        for (int id : ids) {
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const int id = ids[i];
             const WorkerNow before = workerNow(m_db, id);
+            if (i < shownNames.size() && (!before.found || before.name != shownNames[i]))
+                throw DbError(QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次没有删除任何员工。"
+                                             "请重新查看后再删除。")
+                                  .arg(shownNames[i]));
             m_db.exec(QStringLiteral("delete from worker where id = ?"), {id});
             m_db.exec(QStringLiteral("delete from worker_leave where id = ?"), {id});
             if (before.found)
@@ -144,6 +159,14 @@ void StaffStore::deleteWorkers(const QList<int> &ids) {
         }
         ChangeLog(m_db).record(log);
     });
+}
+
+void StaffStore::ensureShown(int id, const QString &shownName) {
+    const WorkerNow now = workerNow(m_db, id);
+    if (!now.found || now.name != shownName)
+        throw DbError(
+            QStringLiteral("员工「%1」在本页载入之后已被另一台电脑删除或改动，这次没有保存。请重新查看后再操作。")
+                .arg(shownName));
 }
 
 void StaffStore::ensureDeletable(const QList<int> &ids) {

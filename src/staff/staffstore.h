@@ -46,12 +46,22 @@ public:
     // Stores a new employee under the lowest free id and returns that id.
     int addWorker(const QString &name, int classId);
     // Renames an employee; with a class id also moves it to that job type (0 = none).
-    void updateWorker(int id, const QString &name, std::optional<int> classId);
+    // shownName: his name as the page showed it. An employee another desk
+    // removed meanwhile, or whose number it gave to a new one, is not changed: DbError.
+    void updateWorker(int id, const QString &name, std::optional<int> classId,
+                      const std::optional<QString> &shownName = std::nullopt);
     // Deletes the employees, all or none; none when one of them has a row in a
     // closed period (DbError naming it).
-    void deleteWorkers(const QList<int> &ids);
+    // shownNames (when given, one for each id): the names the clerk was asked
+    // about; an employee another desk removed meanwhile, or whose number it
+    // gave to a new one, refuses the whole deletion: DbError.
+    void deleteWorkers(const QList<int> &ids, const QStringList &shownNames = {});
     // Throws that DbError when one of the employees has a row in a closed period.
     void ensureDeletable(const QList<int> &ids);
+    // Before writing for an employee a page showed: throws DbError when that
+    // number is no longer his (another desk removed him, or gave the number to
+    // a new employee), so nothing is booked to someone else.
+    void ensureShown(int id, const QString &shownName);
     // Marks the employees as having left after `lastDay`, or, with an invalid
     // date, as employed again. All or none.
     void setLeftDay(const QList<int> &ids, const QDate &lastDay);

@@ -102,6 +102,7 @@ void TFmWorker::openForEdit(int id, const QString &name, const QString &classNam
     }
     m_mode = Mode::Edit;
     m_id = id;
+    m_shownName = name;
     setWindowTitle(QStringLiteral("修改信息"));
     m_ui->btnOk->setText(QStringLiteral("确定"));
     move(pointer.x() + 50, pointer.y() - 105);
@@ -129,7 +130,7 @@ void TFmWorker::btnOkClick() {
             id = store.addWorker(name, classId.value_or(0));
             m_lastAddedClass = classId;
         } else
-            store.updateWorker(m_id, name, classId);
+            store.updateWorker(m_id, name, classId, m_shownName);
         emit workerSaved(id, m_mode == Mode::Add);
         accept();
     });

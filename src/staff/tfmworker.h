@@ -53,5 +53,6 @@ private:
     std::unique_ptr<Ui::TFmWorker> m_ui;
     Mode m_mode = Mode::Add;
     int m_id = 0;
+    QString m_shownName;                 // his name as the list showed it when opened for a change
     std::optional<int> m_lastAddedClass; // the job type of the last employee added (0: none)
 };

@@ -3,6 +3,7 @@
 #include "adjust/tformjk.h"
 #include "data/fonts.h"
 #include "scriptedprompter.h"
+#include "staff/staffstore.h"
 #include "tempdb.h"
 #include "widgets/icons.h"
 #include "widgets/numberedit.h"
@@ -267,6 +268,29 @@ private slots:
         }
         QVERIFY(!f.button("btnEdJK")->isEnabled());
         QVERIFY(f.p.shown.isEmpty());
+    }
+
+    // The day grid still shows 王五 when another desk has deleted him and given
+    // his number to a new employee: the reward typed for 王五 is refused, saying
+    // so, and nothing is booked to the new one.
+    void addForAnEmployeeAnotherDeskReplacedIsRefused() {
+        Fixture f;
+        QVERIFY(f.exposed());
+        f.select({3});
+        {
+            auto other = f.t.secondDesk();
+            StaffStore(*other).deleteWorkers({3});
+            QCOMPARE(StaffStore(*other).addWorker(QStringLiteral("新人"), 0), 3);
+        }
+        TFormJK *d = f.open(false, "btnAddJ");
+        QTest::keyClicks(d->edtMoney(), QStringLiteral("5"));
+        QTest::keyClick(d->edtMoney(), Qt::Key_Return);
+        QVERIFY(f.jk().isEmpty());
+        QCOMPARE(f.p.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY2(f.p.lastText().contains(QStringLiteral("另一台电脑")) &&
+                     f.p.lastText().contains(QStringLiteral("王五")),
+                 qPrintable(f.p.lastText()));
+        QVERIFY(f.dialogOpen()); // what was typed is still there
     }
 
     // An amount the program cannot hold as money is refused with the reason, and

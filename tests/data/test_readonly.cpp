@@ -363,10 +363,16 @@ private slots:
         QCOMPARE(fileBytes(file), bytes);
     }
 
-    // An old Jet file where the converted file could not be written: said
-    // before conversion is offered, and nothing changes. Once the folder may be
-    // written, the next start offers the conversion as usual.
-    void oldJetFileWaitsForAWritableFolder() {
+    // An old Jet file where the converted file could not be written, or which
+    // is kept read-only: said before conversion is offered, and nothing changes.
+    // Once the place may be written, the next start offers the conversion as usual.
+    void oldJetFileWaitsForAWritablePlace_data() {
+        QTest::addColumn<bool>("folderLocked");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only file") << false;
+    }
+    void oldJetFileWaitsForAWritablePlace() {
+        QFETCH(bool, folderLocked);
         if (!JetImport::available())
             QSKIP("this build reads no Jet files");
         DataFolder folder;
@@ -374,13 +380,19 @@ private slots:
         const QString &file = folder.file;
         const QByteArray original = fileBytes(jetFixture("sample.mdb"));
         writeFile(file, original);
-        setMode(data, 0555);
+        // The ordinary user may write the folder, not the file, in the second case.
+        setMode(data, folderLocked ? 0555 : 0777);
+        if (!folderLocked)
+            setMode(file, 0444);
         ScriptedPrompter p;
-        refusedAtStart(p,
-                       {QStringLiteral("旧格式 (Jet/Access)"), QStringLiteral("转换要在数据文件夹中写入新的数据库文件"),
-                        QStringLiteral("数据文件夹 %1 不能写入").arg(QDir::toNativeSeparators(data)),
-                        QStringLiteral("程序没有改动这个文件")});
+        refusedAtStart(p, {QStringLiteral("旧格式 (Jet/Access)"),
+                           folderLocked ? QStringLiteral("转换要在数据文件夹中写入新的数据库文件")
+                                        : QStringLiteral("转换后的数据库文件要替换这个文件"),
+                           folderLocked ? QStringLiteral("数据文件夹 %1 不能写入").arg(QDir::toNativeSeparators(data))
+                                        : QStringLiteral("数据文件 %1 不能写入").arg(QDir::toNativeSeparators(file)),
+                           QStringLiteral("程序没有改动这个文件")});
         setMode(data, 0755);
+        setMode(file, 0644);
         QCOMPARE(fileBytes(file), original);
         QCOMPARE(filesIn(data), QStringList{QStringLiteral("db.mdb")});
 

@@ -1,8 +1,13 @@
 #include "adjust/jkstore.h"
 #include "daily/daysheet.h"
+#include "data/changelog.h"
 #include "data/database.h"
+#include "data/datetext.h"
+#include "settle/closingstore.h"
+#include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
 #include "staff/jobtypenodes.h"
+#include "staff/sqlrows.h"
 #include "staff/staffstore.h"
 #include "tempdb.h"
 
@@ -189,6 +194,128 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from worker_class")).toInt(), 3);
     }
 
+    // Desk A opens a reward, or an employee, for a change; desk B removes it and
+    // (given) adds another that takes its number. A's change (or deletion of
+    // the employee) is refused, saying so, and changes nothing of B's new one.
+    void changeOfWhatAnotherDeskRemovedIsRefused_data() {
+        QTest::addColumn<bool>("reward");
+        QTest::addColumn<bool>("numberGivenAgain");
+        QTest::newRow("reward removed") << true << false;
+        QTest::newRow("reward number given again") << true << true;
+        QTest::newRow("employee removed") << false << false;
+        QTest::newRow("employee number given again") << false << true;
+    }
+    void changeOfWhatAnotherDeskRemovedIsRefused() {
+        QFETCH(bool, reward);
+        QFETCH(bool, numberGivenAgain);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        t.addJk(1, 1, 10, QStringLiteral("2012-05-10"), QStringLiteral("全勤"));
+        auto deskB = t.secondDesk();
+        const JkEntry shown = JkStore(t.db()).listFor({1}).value(0);
+        QCOMPARE(shown.jkid, 1);
+        if (reward) {
+            JkStore(*deskB).remove({1});
+            if (numberGivenAgain)
+                QCOMPARE(JkStore(*deskB).addBatch({2}, 5, QStringLiteral("2012-05-11"), QStringLiteral("加班")),
+                         QList<int>{1});
+        } else {
+            StaffStore(*deskB).deleteWorkers({2});
+            if (numberGivenAgain)
+                QCOMPARE(StaffStore(*deskB).addWorker(QStringLiteral("新人"), 0), 2);
+        }
+        const QStringList before = sqlRows(t.db(), QStringLiteral("select * from JK order by jkid"));
+        const QStringList workersBefore =
+            sqlRows(t.db(), QStringLiteral("select id, name_worker from worker order by id"));
+        try {
+            if (reward)
+                JkStore(t.db()).modify(1, 99, QStringLiteral("改"), shown);
+            else
+                StaffStore(t.db()).updateWorker(2, QStringLiteral("李四四"), 0, QStringLiteral("李四"));
+            QFAIL("the change went through");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        if (!reward) {
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, StaffStore(t.db()).deleteWorkers({1, 2}, {QStringLiteral("张三"), QStringLiteral("李四")}));
+        }
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select * from JK order by jkid")), before);
+        QCOMPARE(sqlRows(t.db(), QStringLiteral("select id, name_worker from worker order by id")), workersBefore);
+        // Listed again, the entry that took the number changes as shown.
+        if (reward && numberGivenAgain) {
+            JkStore(t.db()).modify(1, 7, QStringLiteral("加班"), JkStore(t.db()).listFor({2}).value(0));
+            QCOMPARE(t.db().scalar(QStringLiteral("select money from JK where jkid = 1")).toDouble(), 7.0);
+        }
+    }
+
+    // Desk A shows 张三's entry number 1; desk B removes it and adds one for
+    // 李四, which takes the number. A's 删除 (or save of his standing
+    // deductions) is refused and changes nothing.
+    void removalOfANumberGivenAgainIsRefused_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("reward") << QStringLiteral("JK");
+        QTest::newRow("advance") << QStringLiteral("advance");
+        QTest::newRow("one-off deduction") << QStringLiteral("deduction_once");
+        QTest::newRow("standing deduction") << QStringLiteral("deduction");
+    }
+    void removalOfANumberGivenAgainIsRefused() {
+        QFETCH(QString, table);
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addWorker(2, QStringLiteral("李四"));
+        auto deskB = t.secondDesk();
+        const QDate day(2012, 5, 10);
+        const auto add = [&](Database &db, int worker) {
+            if (table == QLatin1String("JK"))
+                return JkStore(db).addBatch({worker}, 10, DateText::dayText(day), QString()).value(0);
+            if (table == QLatin1String("advance"))
+                return NetPayStore(db).addAdvance({0, worker, day, Money::fromText(u"50"), QStringLiteral("现金"), {}});
+            if (table == QLatin1String("deduction_once"))
+                return NetPayStore(db).addOneOff(
+                    {0, worker, QStringLiteral("饭卡"), Money::fromText(u"30"), day, false});
+            NetPayStore(db).saveStanding(
+                worker,
+                {{0, worker, QStringLiteral("住宿"), Money::fromText(u"100"), QStringLiteral("2012-05"), {}, false}});
+            return NetPayStore(db).standing(worker).value(0).dedId;
+        };
+        const auto remove = [&](Database &db, int number, std::optional<int> shownFor) {
+            if (table == QLatin1String("JK")) {
+                const JkEntry e{number, shownFor.value_or(0), {}, {}, DateText::dayText(day), {}};
+                JkStore(db).remove({number}, shownFor ? QList<JkEntry>{e} : QList<JkEntry>{});
+            } else if (table == QLatin1String("advance")) {
+                NetPayStore(db).removeAdvance(number, shownFor);
+            } else if (table == QLatin1String("deduction_once")) {
+                NetPayStore(db).removeOneOff(number, shownFor);
+            } else if (!shownFor) {
+                NetPayStore(db).saveStanding(1, {});
+            } else {
+                // Saved from the list that shows it (its amount changed): another's now is not written over.
+                NetPayStore(db).saveStanding(*shownFor, {{number,
+                                                          *shownFor,
+                                                          QStringLiteral("住宿"),
+                                                          Money::fromText(u"120"),
+                                                          QStringLiteral("2012-05"),
+                                                          {},
+                                                          false}});
+            }
+        };
+        QCOMPARE(add(t.db(), 1), 1);
+        remove(*deskB, 1, std::nullopt);
+        QCOMPARE(add(*deskB, 2), 1);
+        try {
+            remove(t.db(), 1, 1);
+            QFAIL("desk A removed 李四's entry");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        QCOMPARE(t.count(table), 1);
+        // Shown for the one it now is, it goes (the standing one is saved over).
+        remove(t.db(), 1, 2);
+        QCOMPARE(t.count(table), table == QLatin1String("deduction") ? 1 : 0);
+    }
+
     // The settlement of a desk that reads while another saves sees the day
     // before or after that save, never half of it.
     void settlementReadsOneState() {
@@ -211,13 +338,17 @@ private slots:
         QCOMPARE(store.summary(JobTypeNodes::All, day, day).totalText(), QStringLiteral("实发合计:150.00"));
     }
 
-    // A reward written while another desk closes its month waits for the
-    // closing, then finds the month closed: nothing lands in it.
+    // A reward, an advance, a deduction or a take-back written while another
+    // desk closes its month waits for the closing, then finds the month
+    // closed: nothing lands in it.
     void rewardDuringAClosingIsRefused_data() {
         QTest::addColumn<int>("op");
         QTest::newRow("add") << 0;
         QTest::newRow("change") << 1;
         QTest::newRow("delete") << 2;
+        QTest::newRow("advance") << 3;
+        QTest::newRow("one-off deduction") << 4;
+        QTest::newRow("take-back of the range") << 5;
     }
     void rewardDuringAClosingIsRefused() {
         QFETCH(int, op);
@@ -228,7 +359,7 @@ private slots:
         QString refusal;
         QThread *writer = nullptr;
         closer->transaction([&] {
-            for (const char *table : {"closed_period", "salary", "JK"})
+            for (const char *table : {"closed_period", "salary", "JK", "advance", "deduction", "deduction_once"})
                 closer->lockTable(QString::fromLatin1(table));
             closer->exec(QStringLiteral("insert into closed_period (period_id, day_from, day_to, closed_on)"
                                         " values (1, '2012-05-01', '2012-05-31', '2012-06-01')"));
@@ -240,8 +371,17 @@ private slots:
                         store.addBatch({1}, 5, QStringLiteral("2012-05-20"), QString());
                     else if (op == 1)
                         store.modify(1, 99, QStringLiteral("改"));
-                    else
+                    else if (op == 2)
                         store.remove({1});
+                    else if (op == 3)
+                        NetPayStore(*desk).addAdvance(
+                            {0, 1, QDate(2012, 5, 20), Money::fromText(u"50"), QStringLiteral("现金"), QString()});
+                    else if (op == 4)
+                        NetPayStore(*desk).addOneOff(
+                            {0, 1, QStringLiteral("饭卡"), Money::fromText(u"30"), QDate(2012, 5, 20), false});
+                    else
+                        NetPayStore(*desk).setRepayPlan(1, QDate(2012, 5, 1), QDate(2012, 5, 31),
+                                                        Money::fromText(u"1"));
                 } catch (const DbError &e) {
                     refusal = e.message();
                 }
@@ -254,6 +394,70 @@ private slots:
         QVERIFY2(refusal.contains(QStringLiteral("已结账")), qPrintable(refusal));
         QCOMPARE(t.count(QStringLiteral("JK")), 1);
         QCOMPARE(t.db().scalar(QStringLiteral("select money from JK")).toDouble(), 10.0);
+        for (const char *table : {"advance", "deduction_once", "repay_plan"})
+            QCOMPARE(t.count(QString::fromLatin1(table)), 0);
+    }
+
+    // Two desks reopen the same month at the same moment: it is reopened once,
+    // and the log holds one 反结账 with what the closing recorded.
+    void reopeningAtOnceLogsOnce() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addSalary(1, QStringLiteral("2012-05-10"), QStringLiteral("件"), 1, 100, 100);
+        const ClosedPeriods::Period may = ClosingStore(t.db()).close(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        auto deskB = t.secondDesk();
+        QString failure;
+        QThread *other = nullptr;
+        deskB->transaction([&] {
+            ClosingStore(*deskB).reopen(may.id, QStringLiteral("乙改工资"));
+            other = QThread::create([&] {
+                try {
+                    auto deskA = t.secondDesk();
+                    ClosingStore(*deskA).reopen(may.id, QStringLiteral("甲改工资"));
+                } catch (const DbError &e) {
+                    failure = e.message();
+                }
+            });
+            other->start();
+            QThread::msleep(500); // desk A now waits for B's reopening
+        });
+        other->wait();
+        delete other;
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(t.count(QStringLiteral("closed_period")), 0);
+        QCOMPARE(t.count(QStringLiteral("closed_pay")), 0);
+        QCOMPARE(t.db()
+                     .scalar(QStringLiteral("select count(*) from change_log where action = ?"), {ChangeLog::Reopen})
+                     .toInt(),
+                 1);
+    }
+
+    // Desk A asks for the reason to reopen May; meanwhile desk B reopens May and
+    // closes the first half of it, which takes the same period number. A's
+    // reopening is refused, saying so, and B's closing stays.
+    void reopeningAPeriodAnotherDeskReplacedIsRefused() {
+        TempDb t;
+        t.addWorker(1, QStringLiteral("张三"));
+        t.addSalary(1, QStringLiteral("2012-05-10"), QStringLiteral("件"), 1, 100, 100);
+        ClosingStore a(t.db());
+        a.close(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        const QList<ClosedPeriods::Period> shown = a.overlapping(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        QCOMPARE(shown.size(), 1);
+        auto deskB = t.secondDesk();
+        ClosingStore b(*deskB);
+        b.reopen(shown[0].id, QStringLiteral("乙改工资"));
+        const ClosedPeriods::Period half = b.close(QDate(2012, 5, 1), QDate(2012, 5, 15));
+        QCOMPARE(half.id, shown[0].id); // the number is given again
+        try {
+            a.reopen(shown[0].id, QStringLiteral("甲改工资"), shown[0]);
+            QFAIL("desk A reopened the closing desk B made");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("另一台电脑")), qPrintable(e.message()));
+        }
+        const QList<ClosedPeriods::Period> now = ClosedPeriods::all(t.db());
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now[0].to, QDate(2012, 5, 15));
+        QCOMPARE(t.count(QStringLiteral("closed_pay")), 1);
     }
 };
 

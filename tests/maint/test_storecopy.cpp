@@ -1,5 +1,6 @@
 #include "adjust/jkstore.h"
 #include "data/changelog.h"
+#include "data/closedperiods.h"
 #include "data/database.h"
 #include "data/fonts.h"
 #include "maint/jetimport.h"
@@ -40,7 +41,7 @@ QStringList contents(Database &db) {
     // The tables from earned to paid, every column.
     QList<QPair<QString, QString>> all = tables;
     for (const Database::TableSpec &spec : Database::schemaTables())
-        if (spec.sinceVersion == Database::netPayStep)
+        if (spec.sinceVersion == Database::netPayStep || spec.sinceVersion == Database::netCarryStep)
             all.append({spec.name, spec.columns.join(QStringLiteral(", "))});
     QStringList out;
     for (const auto &[table, columns] : all) {
@@ -253,6 +254,40 @@ private slots:
         const QString again = errorOf([&] { StoreCopy::copyTo(deskFile, target); });
         QVERIFY2(again.contains(QStringLiteral("不是空的（数据表 worker_class 已有 2 行）")), qPrintable(again));
         QCOMPARE(contentsOf(target), desk);
+        if (!serverName.isEmpty())
+            TempDb::dropServerDatabase(serverName);
+    }
+
+    // What a closing carried in and on (carry_taken, closed_owed) moves with the
+    // data: into a backup, back by a restore, and up by --copy-to.
+    void carriedAmountsMoveWithTheData() {
+        TempDb t;
+        fillAll(t);
+        StandingDeduction rent;
+        rent.item = QStringLiteral("住宿费");
+        rent.monthly = Money::fromMillionths(100000 * Money::kScale);
+        rent.monthFrom = QStringLiteral("2012-05");
+        NetPayStore(t.db()).saveStanding(3, {rent});
+        ClosingStore(t.db()).close(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        QVERIFY(t.count(QStringLiteral("carry_taken")) > 0);
+        QCOMPARE(t.count(QStringLiteral("closed_owed")), 1);
+        const QStringList before = contents(t.db());
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("may.gzbk"));
+        StoreCopy::backupServer(t.db(), file, t.dir());
+        Maintenance::checkDatabaseFile(file);
+        QCOMPARE(contentsOf(file), before);
+        NetPayStore(t.db()).saveStanding(3, {});
+        ClosingStore(t.db()).reopen(ClosedPeriods::all(t.db()).last().id, QStringLiteral("改正"));
+        QCOMPARE(t.count(QStringLiteral("closed_owed")), 0);
+        QTemporaryDir keep;
+        StoreCopy::restoreServer(t.db(), file, keep.path());
+        QCOMPARE(contents(t.db()), before);
+        QString serverName;
+        const QString target = newEmptyStore(t, &serverName);
+        const QString report = StoreCopy::copyTo(file, target);
+        QVERIFY2(report.contains(QStringLiteral("closed_owed：1 行")), qPrintable(report));
+        QCOMPARE(contentsOf(target), before);
         if (!serverName.isEmpty())
             TempDb::dropServerDatabase(serverName);
     }

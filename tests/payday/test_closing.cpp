@@ -10,6 +10,9 @@
 #include "maint/storecopy.h"
 #include "paydayui.h"
 #include "report/render.h"
+#include "settle/closingstore.h"
+#include "settle/settlementstore.h"
+#include "staff/jobtypenodes.h"
 #include "staff/staffstore.h"
 
 #include <QHeaderView>
@@ -295,6 +298,83 @@ private slots:
         for (const QString &w : warnings)
             QVERIFY2(question.contains(w), qPrintable(question));
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+    }
+
+    // Another desk changes the range after this page showed it (and the clerk
+    // may have printed and paid from it): 结账 says so, naming whom, shows the
+    // settlement again and closes nothing. A change between the question and
+    // the closing is refused by the closing itself.
+    void closingWhatAnotherDeskChangedSinceItWasShown_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("whom"); // the employee it pays differently
+        QTest::newRow("a day's wage") << 0 << QStringLiteral("李四");
+        QTest::newRow("a reward") << 1 << QStringLiteral("张三");
+        QTest::newRow("a new employee's day") << 2 << QStringLiteral("王五");
+    }
+    void closingWhatAnotherDeskChangedSinceItWasShown() {
+        QFETCH(int, change);
+        QFETCH(QString, whom);
+        PaydayUi ui;
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        const QList<SettleRow> shown =
+            SettlementStore(ui.db()).settle(JobTypeNodes::All, QDate(2026, 11, 1), QDate(2026, 11, 30)).rows;
+        auto other = ui.t.secondDesk();
+        if (change == 0)
+            DayStore(*other).saveDay(QStringLiteral("2026-11-14"), 20261114, {{2, QStringLiteral("件"), 1, 95, 95}});
+        else if (change == 1)
+            JkStore(*other).addBatch({1}, 5, QStringLiteral("2026-11-20"), QStringLiteral("加班"));
+        else
+            DayStore(*other).saveDay(QStringLiteral("2026-11-20"), 20261120, {{3, QStringLiteral("件"), 1, 7, 7}});
+        ui.prompter.answer(QMessageBox::Yes); // the closing question, should it come
+        ui.summaryAction("actCloseRange");
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+        const QStringList notices = ui.prompter.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QStringLiteral("另一台电脑")) && notices[0].contains(whom),
+                 qPrintable(notices[0]));
+        // The page shows the settlement as it now is; closing that goes through, the
+        // settlement first shown does not.
+        QCOMPARE(ClosingStore::paidDifferently(
+                     shown,
+                     SettlementStore(ui.db()).settle(JobTypeNodes::All, QDate(2026, 11, 1), QDate(2026, 11, 30)).rows,
+                     false),
+                 QStringList{whom});
+        try {
+            ClosingStore(ui.db()).close(QDate(2026, 11, 1), QDate(2026, 11, 30), shown);
+            QFAIL("closed what another desk had changed since the question");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(whom), qPrintable(e.message()));
+        }
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"0"});
+        ui.prompter.clear();
+        ui.prompter.answer(QMessageBox::Yes);
+        ui.summaryAction("actCloseRange");
+        QCOMPARE(ui.prompter.texts(QStringLiteral("notice")), QStringList());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
+    }
+
+    // Another desk saves a day of his after his detail was shown: the statement
+    // is not printed from the detail shown (his work lines, read at printing,
+    // would not add up to it); the detail is shown again, saying so, and prints.
+    void statementOfADetailAnotherDeskChanged() {
+        PaydayUi ui;
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        ui.selectSettled(1);
+        const QStringList before = ui.detailRows();
+        DayStore(*ui.t.secondDesk())
+            .saveDay(QStringLiteral("2026-11-14"), 20261114, {{2, QStringLiteral("件"), 1, 95, 95}});
+        ui.click("btnPr2");
+        QCOMPARE(ui.reports.documents.size(), 0);
+        const QStringList notices = ui.prompter.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QStringLiteral("另一台电脑")) && notices[0].contains(QStringLiteral("李四")),
+                 qPrintable(notices[0]));
+        QVERIFY(ui.detailRows() != before);
+        QVERIFY2(ui.detailRows().join(QLatin1Char('\n')).contains(QStringLiteral("95")),
+                 qPrintable(ui.detailRows().join(QLatin1Char('\n'))));
+        ui.click("btnPr2");
+        QCOMPARE(ui.reports.documents.size(), 1);
+        QCOMPARE(ui.prompter.texts(QStringLiteral("notice")).size(), 1);
     }
 
     // 李四 was deleted with his November wages: the screen says so beside the total,

@@ -4,10 +4,12 @@
 // the bank file, each through the dialogs as a person uses them.
 
 #include "../payday/paydayui.h"
+#include "data/changelog.h"
 #include "payout/bankstore.h"
 #include "payout/netpaydialogs.h"
 #include "payout/payoutdialog.h"
 #include "settle/netpaystore.h"
+#include "staff/staffstore.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -130,6 +132,37 @@ private slots:
         QCOMPARE(ui.rows(QStringLiteral("select count(*) from closed_period")), QStringList{"1"});
     }
 
+    // 住宿费 300 against 李四's 180: the summary grows a 欠款 column before 尾数,
+    // he is handed nothing, and his detail says what goes on.
+    void aShortfallShowsItsColumn() {
+        PaydayUi ui;
+        StandingDeduction rent;
+        rent.item = QStringLiteral("住宿费");
+        rent.monthly = *Money::parse(u"300");
+        rent.monthFrom = QStringLiteral("2026-11");
+        NetPayStore(ui.db()).saveStanding(2, {rent});
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QCOMPARE(headers(ui), (QStringList{"序号", "姓名", "工作量", "基本工资", "奖励", "扣罚", "应发工资", "借支扣回",
+                                           "代扣", "欠款", "尾数", "实发"}));
+        QCOMPARE(ui.settlementRows(), (QStringList{"1|张三|100|100|||100|||||100", "2|李四|170|170|10||180||-300|120||",
+                                                   "3|王五||||||||||"}));
+        QVERIFY(ui.totalLabel().startsWith(QStringLiteral("应发合计:280.00  实发合计:100.00")));
+        ui.selectSettled(1);
+        QVERIFY(ui.detailRows().contains(QStringLiteral("欠款|本期||120.00|应发不够扣，120.00 转下期先扣")));
+        if (!qEnvironmentVariableIsEmpty("QF_SHOTS")) {
+            ui.w->resize(1500, 600);
+            QCoreApplication::processEvents();
+            ui.w->grab().save(qEnvironmentVariable("QF_SHOTS") + QStringLiteral("/settlement-owing.png"));
+        }
+        // Every column wide enough for its title and figures.
+        auto *lv3 = ui.w->settlementPage()->findChild<QTableView *>(QStringLiteral("lv3"));
+        const QFontMetrics fm(lv3->font());
+        for (int c = 0; c < lv3->model()->columnCount(); ++c)
+            QVERIFY2(lv3->columnWidth(c) >=
+                         fm.horizontalAdvance(lv3->model()->headerData(c, Qt::Horizontal).toString()),
+                     qPrintable(QString::number(c)));
+    }
+
     void roundingChosenInTheSettings() {
         PaydayUi ui;
         OneOffDeduction water;
@@ -180,6 +213,73 @@ private slots:
                  QStringLiteral("户名,账号,金额,备注\r\n李四,0123456789012345678,180.00,2026年11月工资\r\n"));
         QCOMPARE(BankStore(ui.db()).lastPaidAccounts().value(2), QStringLiteral("0123456789012345678"));
         QCOMPARE(ui.prompter.unexpected, 0);
+    }
+    // The staff list still shows 王五 when another desk has deleted him and given
+    // his number to a new employee: an advance, a deduction or an account typed
+    // for 王五 is refused, saying so, and nothing is booked to the new one.
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("advance") << QStringLiteral("actAdvance") << QStringLiteral("advance");
+        QTest::newRow("one-off deduction") << QStringLiteral("actDeduction") << QStringLiteral("deduction_once");
+        QTest::newRow("bank account") << QStringLiteral("actBankAccount") << QStringLiteral("worker_bank");
+    }
+    void entriesForAnEmployeeAnotherDeskReplacedAreRefused() {
+        QFETCH(QString, action);
+        QFETCH(QString, table);
+        PaydayUi ui;
+        ui.selectStaff({QStringLiteral("王五")});
+        {
+            auto other = ui.t.secondDesk();
+            StaffStore(*other).deleteWorkers({3});
+            QCOMPARE(StaffStore(*other).addWorker(QStringLiteral("新人"), 0), 3);
+        }
+        onModal<QDialog>([&](QDialog *d) {
+            if (table == QLatin1String("advance")) {
+                typeInto(child(d, "edtAdvance"), QStringLiteral("500"));
+                click(d, "btnAddAdvance");
+            } else if (table == QLatin1String("deduction_once")) {
+                typeInto(child(d, "edtOnceItem"), QStringLiteral("饭卡"));
+                typeInto(child(d, "edtOnceAmount"), QStringLiteral("30"));
+                click(d, "btnAddOnce");
+            } else {
+                typeInto(child(d, "edtBank"), QStringLiteral("农行"));
+                typeInto(child(d, "edtAccount"), QStringLiteral("0123456789012345678"));
+                click(d, "btnOk");
+            }
+        });
+        ui.menu(action.toLatin1().constData());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{"0"});
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("另一台电脑")) && errors[0].contains(QStringLiteral("王五")),
+                 qPrintable(errors[0]));
+    }
+
+    // The file is written, then recording it fails (the server went away, a
+    // lock another desk held, here a refusing trigger): the message says the
+    // file was written, so the clerk does not write a second one for the bank.
+    void aBankFileWrittenButNotRecordedSaysSo() {
+        PaydayUi ui;
+        BankStore(ui.db()).setAccount(
+            {2, QStringLiteral("农行"), QStringLiteral("0123456789012345678"), QStringLiteral("李四")});
+        ui.db().exec(QStringLiteral("create trigger refuse before insert on payout_account"
+                                    " begin select raise(abort, 'refused'); end"));
+        ui.settle(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("代发.csv"));
+        ui.prompter.answer(QMessageBox::Yes); // 张三 has no account: paid in cash
+        ui.prompter.answerFile(file);
+        onModal<PayoutDialog>([](PayoutDialog *d) { click(d, "btnPayoutCsv"); });
+        ui.summaryAction("actPayoutFile");
+        QVERIFY(QFile::exists(file));
+        const QStringList errors = ui.prompter.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("代发文件已导出：") + QDir::toNativeSeparators(file)),
+                 qPrintable(errors[0]));
+        QVERIFY(ui.prompter.texts(QStringLiteral("notice")).isEmpty());
+        QCOMPARE(ui.rows(QStringLiteral("select count(*) from change_log where action = ?"), {ChangeLog::PayoutFile}),
+                 QStringList{"0"});
     }
 };
 

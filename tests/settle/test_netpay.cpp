@@ -1,14 +1,18 @@
 // From earned to paid: advances taken back once, standing deductions once per
-// month, payout rounding whose remainder keeps the year exact, the checks
-// before paying; and a workshop that uses none of it settles as before.
+// month, payout rounding whose remainder keeps the year exact in whatever order
+// months are closed and reopened, deductions beyond the pay carried on as a
+// shortfall, a leaver's last pay, the checks before paying; and a workshop that
+// uses none of it settles as before.
 
 #include "data/closedperiods.h"
 #include "data/database.h"
+#include "report/payrollsheet.h"
 #include "settle/closingstore.h"
 #include "settle/netpaystore.h"
 #include "settle/settlementstore.h"
 #include "settlefixture.h"
 #include "staff/jobtypenodes.h"
+#include "staff/staffstore.h"
 #include "support/tempdb.h"
 
 #include <QtTest>
@@ -27,18 +31,22 @@ QString t(const std::optional<Money> &v) {
     return v ? v->fixed2() : QStringLiteral("-");
 }
 
-// "name|应发|借支扣回|代扣|尾数|实发|借支余额 before>after"
+// "name|应发|借支扣回|代扣|尾数|实发|借支余额 before>after", and where he owes
+// "|欠款 taken in>carried on"
 QStringList netTexts(const Settlement &s) {
     QStringList out;
-    for (const SettleRow &r : s.rows)
-        out << QStringList{r.name,
-                           t(r.pay),
-                           t(r.repay),
-                           t(r.deducted),
-                           t(r.carry),
-                           t(r.net),
-                           r.advanceBefore.fixed2() + QLatin1Char('>') + r.advanceAfter().fixed2()}
-                   .join(QLatin1Char('|'));
+    for (const SettleRow &r : s.rows) {
+        QStringList parts{r.name,
+                          t(r.pay),
+                          t(r.repay),
+                          t(r.deducted),
+                          t(r.carry),
+                          t(r.net),
+                          r.advanceBefore.fixed2() + QLatin1Char('>') + r.advanceAfter().fixed2()};
+        if (!r.owedIn.isZero() || !r.owed.isZero())
+            parts << QStringLiteral("欠款 %1>%2").arg(r.owedIn.fixed2(), r.owed.fixed2());
+        out << parts.join(QLatin1Char('|'));
+    }
     return out;
 }
 
@@ -71,6 +79,52 @@ Advance advance(int worker, const char *dayText, const char *amount) {
     a.amount = m(amount);
     a.method = QStringLiteral("现金");
     return a;
+}
+
+StandingDeduction standingItem(const char *item, const char *monthly, const char *monthFrom) {
+    StandingDeduction d;
+    d.item = QString::fromUtf8(item);
+    d.monthly = m(monthly);
+    d.monthFrom = QString::fromUtf8(monthFrom);
+    return d;
+}
+
+OneOffDeduction oneOff(int worker, const char *item, const char *amount, const char *dayText) {
+    OneOffDeduction d;
+    d.workerId = worker;
+    d.item = QString::fromUtf8(item);
+    d.amount = m(amount);
+    d.day = day(dayText);
+    return d;
+}
+
+// The first four months of 2026, paid to the yuan: 1 张三 earns amounts with
+// cents (each month a remainder); 2 李四 has 住宿费 300 a month and earns less
+// than that in January and March (March's shortfall less February's remainder).
+const char *const kZhang[] = {"1234.47", "1000.10", "999.99", "1500.50"};
+const char *const kLi[] = {"200.40", "500.80", "100.20", "900.90"};
+
+void fillFourMonths(TempDb &db) {
+    db.addWorker(1, QStringLiteral("张三"));
+    db.addWorker(2, QStringLiteral("李四"));
+    for (int i = 0; i < 4; ++i) {
+        const QString d = QDate(2026, i + 1, 5).toString(Qt::ISODate);
+        db.addSalary(1, d, QStringLiteral("件"), 1, 1, m(kZhang[i]).toDouble());
+        db.addSalary(2, d, QStringLiteral("件"), 1, 1, m(kLi[i]).toDouble());
+    }
+    NetPayStore net(db.db());
+    NetPay::Settings s;
+    s.unit = NetPay::RoundUnit::Yuan;
+    net.setSettings(s);
+    net.saveStanding(2, {standingItem("住宿费", "300", "2026-01")});
+}
+
+QDate monthStart(int month) {
+    return QDate(2026, month, 1);
+}
+
+QDate monthEnd(int month) {
+    return QDate(2026, month, 1).addMonths(1).addDays(-1);
 }
 
 } // namespace
@@ -261,7 +315,7 @@ private slots:
                                                 << "李四|2000.00|-|-230.00|-|1770.00|0.00>0.00";
         QTest::newRow("part of a month") << day("2026-11-10") << day("2026-11-20") << false
                                          << QStringList{"住宿费 2026年11月 -200.00"}
-                                         << "李四|-|-|-200.00|-|-200.00|0.00>0.00";
+                                         << "李四|-|-|-200.00|-|-|0.00>0.00|欠款 0.00>200.00";
         QTest::newRow("before it starts")
             << day("2026-10-01") << day("2026-10-31") << false << QStringList{} << "李四|-|-|-|-|-|0.00>0.00";
     }
@@ -414,6 +468,222 @@ private slots:
         QCOMPARE(net.balance(1, day("2026-12-31")), *Money::parse(left));
         // Nothing carried on to January.
         QCOMPARE(settle(db, day("2027-01-01"), day("2027-01-31")).rows.first().carryIn, Money());
+    }
+
+    // Each remainder and shortfall is carried into one period, whatever the
+    // order months are closed ("2"), reopened ("-2") and corrected while open
+    // ("+1": a reward of 10.30) in: over the four months what was paid and what
+    // the next month carries in add up to what was earned less what was
+    // deducted, to the cent. A month closed again after a later one was closed
+    // carries in what it did when it was paid.
+    void eachRemainderIsCarriedOnce_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("repeats");    // a month closed again pays what it paid
+        QTest::addColumn<QString>("carried"); // 张三's 上期尾数 of each month once all are closed, then May's
+        QTest::newRow("in date order") << "1 2 3 4" << true << "0.00 0.47 -0.43 -0.44 0.06";
+        QTest::newRow("February reopened after March was closed")
+            << "1 2 3 -2 2 4" << true << "0.00 0.47 -0.43 -0.44 0.06";
+        QTest::newRow("March reopened after April was closed")
+            << "1 2 3 4 -3 3" << true << "0.00 0.47 -0.43 -0.44 0.06";
+        QTest::newRow("later months first") << "3 4 1 2" << true << "0.00 0.47 0.00 -0.01 0.06";
+        QTest::newRow("both reopened, February closed first")
+            << "1 2 3 -2 -1 1 2 4" << true << "0.00 0.47 -0.43 -0.44 0.06";
+        // February closed while January is open has nothing to take in; January's
+        // remainder and February's difference go to April.
+        QTest::newRow("both reopened, January closed last")
+            << "1 2 3 -1 -2 2 1 4" << false << "0.00 0.00 -0.43 0.56 0.06";
+        // January pays 1245 and carries -0.23 where February took 0.47 of it: -0.70 goes on.
+        QTest::newRow("January corrected after February took its remainder")
+            << "1 2 3 -1 +1 1 4" << false << "0.00 0.47 -0.43 -1.14 0.36";
+        // March, closed while February is open, takes January's remainder first.
+        QTest::newRow("March closed while February is reopened")
+            << "1 2 -2 3 2 4" << false << "0.00 0.00 0.47 0.56 0.06";
+    }
+    void eachRemainderIsCarriedOnce() {
+        QFETCH(QString, steps);
+        QFETCH(bool, repeats);
+        QFETCH(QString, carried);
+        TempDb db;
+        fillFourMonths(db);
+        ClosingStore closing(db.db());
+        QHash<int, int> periods;
+        QHash<int, QStringList> paidFirst;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const int month = step.right(1).toInt();
+            if (step.startsWith(QLatin1Char('-'))) {
+                closing.reopen(periods.take(month), QStringLiteral("改正"));
+            } else if (step.startsWith(QLatin1Char('+'))) {
+                db.addJk(100 + month, 1, 10.30, QDate(2026, month, 6).toString(Qt::ISODate));
+            } else {
+                periods.insert(month, closing.close(monthStart(month), monthEnd(month)).id);
+                const QStringList paid = netTexts(settle(db, monthStart(month), monthEnd(month)));
+                if (repeats && paidFirst.contains(month))
+                    QCOMPARE(paid, paidFirst.value(month));
+                paidFirst.insert(month, paid);
+            }
+        }
+        QStringList carriedIn;
+        // Per worker: paid, and still open after April (what May takes in).
+        Money paid[3], earned[3], deducted[3];
+        for (int month = 1; month <= 5; ++month) {
+            const Settlement s = settle(db, monthStart(month), month < 5 ? monthEnd(month) : QDate(2026, 5, 31));
+            QVERIFY(s.netPay);
+            carriedIn << s.rows.at(0).carryIn.fixed2();
+            for (int w = 1; w <= 2; ++w) {
+                const SettleRow &r = s.rows.at(w - 1);
+                if (month == 5) {
+                    // What May takes in is what is still open.
+                    paid[w] += r.carryIn - r.owedIn;
+                    continue;
+                }
+                QVERIFY(s.mark.recorded());
+                QVERIFY2(r.net.value_or(Money()) >= Money(), qPrintable(netTexts(s).at(w - 1)));
+                QCOMPARE(r.net.value_or(Money()).millionths() % Money::kScale, 0);
+                // Every row the sum of its printed cells.
+                QCOMPARE(r.net.value_or(Money()), r.pay.value_or(Money()) + r.repay.value_or(Money()) +
+                                                      r.deducted.value_or(Money()) + r.owing.value_or(Money()) +
+                                                      r.carry.value_or(Money()));
+                paid[w] += r.net.value_or(Money());
+                earned[w] += r.pay.value_or(Money());
+                deducted[w] += r.deducted.value_or(Money());
+            }
+        }
+        QCOMPARE(carriedIn.join(QLatin1Char(' ')), carried);
+        QCOMPARE(deducted[2], m("-1200"));
+        for (int w = 1; w <= 2; ++w)
+            QCOMPARE((paid[w]).fixed2(), (earned[w] + deducted[w]).fixed2());
+    }
+
+    // A file of the step before, whose months were closed in date order: each
+    // took in the remainder of the one before, and April carries March's alone.
+    void monthsClosedBeforeTheUpgradeCarryOnce() {
+        TempDb db;
+        fillFourMonths(db);
+        ClosingStore closing(db.db());
+        for (int month = 1; month <= 3; ++month)
+            closing.close(monthStart(month), monthEnd(month));
+        db.db().exec(QStringLiteral("DROP TABLE carry_taken"));
+        db.db().exec(QStringLiteral("DROP TABLE closed_owed"));
+        db.db().setUserVersion(Database::netCarryStep - 1);
+        db.reopen();
+        QCOMPARE(db.db().userVersion(), Database::schemaVersion);
+        QCOMPARE(db.count(QStringLiteral("carry_taken")), 4);
+        const SettleRow april = settle(db, monthStart(4), monthEnd(4)).rows.first();
+        QCOMPARE(april.carryIn, m("-0.44"));
+        // February reopened carries January's in again, as it did.
+        const int february = ClosedPeriods::all(db.db()).at(1).id;
+        closing.reopen(february, QStringLiteral("改正"));
+        QCOMPARE(settle(db, monthStart(2), monthEnd(2)).rows.first().carryIn, m("0.47"));
+    }
+
+    // 张三 earns 320 in November and 400 in December; 住宿费 300 a month and 伙食费
+    // 80 in November are more than November's pay: he is paid nothing, not -60,
+    // and the 60 he still owes is taken first in December, wherever it is closed,
+    // reopened and closed again. Closed December first, November's 60 goes to January.
+    void aShortfallIsCarriedOn_data() {
+        QTest::addColumn<bool>("decemberFirst");
+        QTest::addColumn<QString>("december");
+        QTest::addColumn<QString>("january");
+        QTest::newRow("November first") << false << "张三|400.00|-|-300.00|-|40.00|0.00>0.00|欠款 60.00>0.00"
+                                        << "0.00";
+        QTest::newRow("December first") << true << "张三|400.00|-|-300.00|-|100.00|0.00>0.00"
+                                        << "60.00";
+    }
+    void aShortfallIsCarriedOn() {
+        QFETCH(bool, decemberFirst);
+        QFETCH(QString, december);
+        QFETCH(QString, january);
+        TempDb db;
+        fillTwoMonths(db);
+        NetPayStore net(db.db());
+        net.saveStanding(1, {standingItem("住宿费", "300", "2026-11")});
+        net.addOneOff(oneOff(1, "伙食费", "80", "2026-11-15"));
+        const QString november = QStringLiteral("张三|320.00|-|-380.00|-|-|0.00>0.00|欠款 0.00>60.00");
+        const Settlement open = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(open).first(), november);
+        QCOMPARE(open.rows.first().owing, m("60"));
+        QVERIFY(open.owing());
+        QCOMPARE(open.checks, QStringList{"张三：应发不够扣，实发 0.00 元，欠款 60.00 元转下期先扣"});
+        // Before November is closed December knows nothing of it.
+        const QString unaware = QStringLiteral("张三|400.00|-|-300.00|-|100.00|0.00>0.00");
+        QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(), unaware);
+
+        ClosingStore closing(db.db());
+        if (decemberFirst)
+            closing.close(day("2026-12-01"), day("2026-12-31"));
+        const int first = closing.close(day("2026-11-01"), day("2026-11-30")).id;
+        QCOMPARE(db.count(QStringLiteral("closed_owed")), 1);
+        QCOMPARE(netTexts(settle(db, day("2026-11-01"), day("2026-11-30"))).first(), november);
+        if (!decemberFirst) {
+            QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(), december);
+            closing.reopen(first, QStringLiteral("改正"));
+            QCOMPARE(db.count(QStringLiteral("closed_owed")), 0);
+            QCOMPARE(netTexts(settle(db, day("2026-12-01"), day("2026-12-31"))).first(), unaware);
+            closing.close(day("2026-11-01"), day("2026-11-30"));
+            closing.close(day("2026-12-01"), day("2026-12-31"));
+        }
+        const Settlement dec = settle(db, day("2026-12-01"), day("2026-12-31"));
+        QVERIFY(dec.mark.recorded());
+        QCOMPARE(netTexts(dec).first(), december);
+        const SettleRow jan = settle(db, day("2027-01-01"), day("2027-01-31")).rows.first();
+        QCOMPARE(jan.owedIn.fixed2(), january);
+        // Paid and still owed: the two months' pay less their deductions.
+        QCOMPARE(*dec.rows.first().net - jan.owedIn, m("720") - m("680"));
+        // The closing and the reopening say what was owed.
+        QSqlQuery log = db.db().exec(QStringLiteral("select action, fields from change_log order by log_time"));
+        QStringList fields;
+        while (log.next())
+            fields << log.value(0).toString() + QLatin1Char(' ') + log.value(1).toString();
+        const QStringList closings = fields.filter(QStringLiteral("转下期欠款合计"));
+        QCOMPARE(closings.size(), decemberFirst ? 1 : 2);
+        QVERIFY2(closings.first().contains(QStringLiteral("60.00")), qPrintable(closings.first()));
+        QCOMPARE(fields.filter(QStringLiteral("转下期欠款 60.00")).size(), decemberFirst ? 0 : 1);
+    }
+
+    // 张三 leaves on 20 November with 700 of his advance still owed: his last
+    // pay is paid to the cent, October's remainder with it, and the settlement
+    // says what stays open; December lists him no more.
+    void aLeaversLastSettlementSaysWhatStaysOpen() {
+        TempDb db;
+        db.addWorker(1, QStringLiteral("张三"));
+        db.addWorker(2, QStringLiteral("李四"));
+        db.addSalary(1, QStringLiteral("2026-10-05"), QStringLiteral("件"), 1, 1, 1234.47);
+        db.addSalary(1, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 1, 1000.40);
+        db.addSalary(2, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 1, 1000.40);
+        NetPayStore net(db.db());
+        NetPay::Settings s;
+        s.unit = NetPay::RoundUnit::Yuan;
+        net.setSettings(s);
+        ClosingStore closing(db.db());
+        closing.close(day("2026-10-01"), day("2026-10-31"));
+        net.addAdvance(advance(1, "2026-11-02", "1200"));
+        net.setRepayPlan(1, day("2026-11-01"), day("2026-11-30"), m("500"));
+        StaffStore(db.db()).setLeftDay({1}, day("2026-11-20"));
+        const Settlement november = settle(db, day("2026-11-01"), day("2026-11-30"));
+        // 1000.40 + 0.47 - 500 = 500.87, not rounded; 李四 is.
+        QCOMPARE(netTexts(november), (QStringList{"张三|1000.40|-500.00|-|0.47|500.87|1200.00>700.00",
+                                                  "李四|1000.40|-|-|-0.40|1000.00|0.00>0.00"}));
+        const SettleRow &r = november.rows.first();
+        QVERIFY(r.leaving);
+        QCOMPARE(r.remainder, Money());
+        QCOMPARE(r.leftOpen(), QStringLiteral("借支余额 700.00 元"));
+        QVERIFY(november.checks.contains(
+            QStringLiteral("张三：已离职，借支余额 700.00 元未结清，以后的结算不再列出他，请在这次发放时结清")));
+        QVERIFY(PayrollSheet::lines(november.rows, {})
+                    .first()
+                    .items.endsWith(QStringLiteral("离职未结清：借支余额 700.00 元，以后的结算不再列出")));
+        const QList<DetailRow> detail = SettlementStore(db.db()).detailOf(november, 0);
+        QCOMPARE(detail.last().texts().join(QLatin1Char('|')),
+                 QStringLiteral("离职|未结清|||借支余额 700.00 元，以后的结算不再列出"));
+        // Closed, it says the same from the record.
+        closing.close(day("2026-11-01"), day("2026-11-30"));
+        const Settlement recorded = settle(db, day("2026-11-01"), day("2026-11-30"));
+        QCOMPARE(netTexts(recorded), netTexts(november));
+        QCOMPARE(recorded.checks, november.checks);
+        QVERIFY(SettlementStore(db.db()).detailOf(recorded, 0).contains(detail.last()));
+        const Settlement december = settle(db, day("2026-12-01"), day("2026-12-31"));
+        QCOMPARE(december.rows.size(), 1);
+        QCOMPARE(december.rows.first().name, QStringLiteral("李四"));
     }
 
     // The checks before paying: shown, never blocking (closing goes on).
