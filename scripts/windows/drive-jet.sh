@@ -69,9 +69,14 @@ main=$(window "Quillfen [0-9.]*")
 sleep 3
 shot jet-staff
 say "the Jet file converted under Wine, its staff page: $out/jet-staff.png"
-xdotool key --window "$main" alt+F4 || true
+# Closed as a person closes it (the window has the focus): Alt+F4.
+xdotool key alt+F4
 for i in $(seq 40); do kill -0 $program 2>/dev/null || break; sleep 0.5; done
-kill $program 2>/dev/null || true
+if kill -0 $program 2>/dev/null; then
+  say "the program did not end on Alt+F4"
+  exit 1
+fi
+trap - EXIT
 
 ok=1
 check() { # what, got, want
