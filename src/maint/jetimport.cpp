@@ -718,6 +718,8 @@ int runChild(const QString &jetFile, const QString &sqliteFile) {
 #ifdef Q_OS_UNIX
     const auto orphaned = [parent] { return parent > 0 && qint64(::getppid()) != parent; };
 #else
+    // Windows: the parent's death does not reach this child yet.
+    Q_UNUSED(parent);
     const auto orphaned = [] { return false; };
 #endif
     if (orphaned()) // the parent died before the line above
