@@ -329,14 +329,17 @@ bool Cursor::next() {
         int start = 0, end = 0;
         quint16 flags = 0;
         recordBounds(p, m_record, &start, &end, &flags);
-        // Both flags: a deleted record. Either alone is read differently by
-        // different descriptions of the format (deleted, or moved to another
-        // page, or a moved row's new place): refused rather than guessed.
-        if (flags == (kFlag8000 | kFlag4000))
+        // 0x4000 marks a deleted record, with 0x8000 or alone: passed over, as
+        // the Linux conversion's reader does. Passing a live row over by mistake
+        // leaves fewer rows than the table's definition counts, and the
+        // conversion refuses the file for it. 0x8000 alone, which a description
+        // of the format reads as a row moved to another page, is not followed:
+        // refused rather than guessed.
+        if (flags & kFlag4000)
             continue;
         if (flags != 0)
             throw Refused{QStringLiteral("的数据表 %1 第 %2 行（第 %3 页第 %4 条记录）带有这个程序不认识的标记 0x%5"
-                                         "（已删除或已移动的行），无法转换。")
+                                         "（已移动到别处的行），无法转换。")
                               .arg(m_table.name)
                               .arg(m_row + 1)
                               .arg(m_table.dataPages[m_pageIndex])

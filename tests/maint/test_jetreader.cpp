@@ -95,11 +95,11 @@ private slots:
         // The layouts and types of files Access writes (mkjet-more.py).
         for (const char *f : {"types.mdb", "layout.mdb", "mixed.mdb"})
             QTest::newRow(f) << QString::fromLatin1(f) << "rows";
-        // A record marked with one flag only, which the descriptions of the
-        // format read differently (libmdb passes over it as deleted; with the
-        // other flag it reads the row and then finds one row too many).
+        // A record marked 0x4000 alone is passed over as deleted, as libmdb does
+        // (the row count one lower agrees); 0x8000 alone, a moved row in one
+        // description of the format, is refused by ours.
         QTest::newRow("flag4000.mdb") << "flag4000.mdb"
-                                      << "own refuses";
+                                      << "rows";
         QTest::newRow("flag8000.mdb, own") << "flag8000.mdb"
                                            << "own refuses";
     }
