@@ -5,9 +5,11 @@
 #      the reason and not run
 #   2. the installer, silently, into a new Wine prefix; its files, start menu
 #      entry and uninstaller are checked
-#   3. the installed program on a demo workshop: a screenshot of the staff
-#      page, a day saved and the payroll sheet exported to PDF by keyboard and
-#      mouse as a person would, the PDF read back with pdftotext
+#   3. the installed program on an old Jet (.mdb) file: converted at start,
+#      its review accepted, the converted rows checked; then on a demo
+#      workshop: a screenshot of the staff page, a day saved and the payroll
+#      sheet exported to PDF by keyboard and mouse as a person would, the PDF
+#      read back with pdftotext
 # Writes what it saw into build-windows/wine-test/ (screenshots, PDF, logs).
 set -euo pipefail
 
@@ -149,6 +151,10 @@ echo "== the installed program on a demo workshop"
 $WINE "$inst/quillfen-demo.exe" 'C:\users\'"$wuser"'\AppData\Roaming\Quillfen' >"$OUT/demo.log" 2>&1 ||
   fail "demo workshop (see $OUT/demo.log)"
 [ -s "$appdata/db.mdb" ] || fail "no demo db.mdb in %APPDATA%\\Quillfen"
+# An old Jet (.mdb) wage file, converted at start by the installed program
+# (with its own Jet reader: the Windows build has no libmdb), in a data folder of its own.
+bash "$HERE/drive-jet.sh" "$winprog" "$ROOT/tests/fixtures/jet/sample.mdb" "$OUT" "$WINEPREFIX/drive_c/users/Public" ||
+  fail "the Jet file converted by the program under Wine (see $OUT/drive-jet.log)"
 bash "$HERE/drive.sh" "$winprog" "$appdata" "$OUT" || fail "the program driven under Wine (see $OUT/drive.log)"
 
 # The program killed (as a crash or a power cut would end it) leaves its lock

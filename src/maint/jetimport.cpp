@@ -5,6 +5,7 @@
 #include "data/datetext.h"
 #include "data/dberror.h"
 #include "data/money.h"
+#include "maint/jetreader.h"
 #include "maint/stagedfile.h"
 
 #include <QCoreApplication>
@@ -47,53 +48,32 @@ namespace {
 
 using FileSteps::shown;
 
-#ifdef QUILLFEN_HAVE_LIBMDB
-
-// Long enough for any text or memo value in UTF-8.
-constexpr size_t kBindSize = 256 * 1024;
-// Row offsets on a data page carry flags above these bits.
-constexpr int kRowOffsetMask = 0x1fff;
-
-struct JetCloser {
-    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
-};
-struct TableFreer {
-    void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
-};
-using JetHandle = std::unique_ptr<MdbHandle, JetCloser>;
-using JetTable = std::unique_ptr<MdbTableDef, TableFreer>;
-
 bool textLike(int type) {
-    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_NUMERIC || type == MDB_REPID;
+    return type == JetReader::Text || type == JetReader::Memo || type == JetReader::Numeric || type == JetReader::Guid;
 }
+
+#ifdef QUILLFEN_HAVE_LIBMDB
+static_assert(int(MDB_BOOL) == JetReader::Bool && int(MDB_BYTE) == JetReader::Byte && int(MDB_INT) == JetReader::Int &&
+              int(MDB_LONGINT) == JetReader::Long && int(MDB_MONEY) == JetReader::Money &&
+              int(MDB_FLOAT) == JetReader::Float && int(MDB_DOUBLE) == JetReader::Double &&
+              int(MDB_DATETIME) == JetReader::DateTime && int(MDB_TEXT) == JetReader::Text &&
+              int(MDB_MEMO) == JetReader::Memo && int(MDB_REPID) == JetReader::Guid &&
+              int(MDB_NUMERIC) == JetReader::Numeric);
+#endif
 
 bool readable(int type) {
     switch (type) {
-    case MDB_BOOL:
-    case MDB_BYTE:
-    case MDB_INT:
-    case MDB_LONGINT:
-    case MDB_MONEY:
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_DATETIME:
+    case JetReader::Bool:
+    case JetReader::Byte:
+    case JetReader::Int:
+    case JetReader::Long:
+    case JetReader::Money:
+    case JetReader::Float:
+    case JetReader::Double:
+    case JetReader::DateTime:
         return true;
     default:
         return textLike(type);
-    }
-}
-
-int fixedSize(int type) {
-    switch (type) {
-    case MDB_BYTE:
-        return 1;
-    case MDB_INT:
-        return 2;
-    case MDB_LONGINT:
-    case MDB_FLOAT:
-        return 4;
-    default:
-        return 8;
     }
 }
 
@@ -123,21 +103,26 @@ bool plausibleNumber(double v, bool single) {
 // One column of the new table and where its values come from.
 struct ColumnPlan {
     QString name;
-    MdbColumn *source = nullptr; // none: the column stays NULL
-    int sourceIndex = -1;
-    std::vector<char> text; // bound buffer of a text-like column
-    int textLen = 0;
+    int sourceIndex = -1; // the Jet table's column; none (-1): the column stays NULL
+    int type = 0;         // that column's type
     // Neighbouring rows often repeat a value (the billing method, the day):
     // the last one is reused instead of decoded again.
     QByteArray lastBytes;
     QString lastText;
     double lastDays = std::nan("");
+#ifdef QUILLFEN_HAVE_LIBMDB
+    MdbColumn *source = nullptr;
+    std::vector<char> text; // bound buffer of a text-like column
+    int textLen = 0;
+#endif
 };
 
 // One of the five tables as found in the Jet file.
 struct TablePlan {
     QString name;
-    JetTable def;
+    qint64 headerRows = 0; // the count the table's definition keeps
+    QStringList sourceNames;
+    QList<int> sourceTypes;
     std::vector<ColumnPlan> columns;
 };
 
@@ -147,9 +132,12 @@ public:
     using DbError::DbError;
 };
 
+// Copies the five tables of a Jet file into a new SQLite file, whichever reader
+// takes the Jet file apart: the checks of what is read are the same for both.
 class Converter {
 public:
     Converter(const QString &jetFile, const Maintenance::ProgressStep &step) : m_file(jetFile), m_step(step) {}
+    virtual ~Converter() = default;
 
     Maintenance::RowCounts run(const QString &sqliteFile) {
         openFile();
@@ -163,6 +151,75 @@ public:
         }
     }
 
+protected:
+    virtual void openFile() = 0;
+    // The handle of the table of this name, or -1 when the file has none.
+    virtual int findTable(const QString &name) = 0;
+    // Reads the table's definition into t (header rows, its columns' names and types).
+    virtual void readTable(TablePlan &t, int handle) = 0;
+    virtual bool readableType(int type) const { return readable(type); }
+    virtual void bind(TablePlan &, ColumnPlan &) {}
+    virtual void rewind(int table) = 0;
+    virtual bool fetch(int table) = 0;
+    // The value of the row just fetched for the new table's column index.
+    virtual QVariant value(int table, int index, qint64 row) = 0;
+
+    [[noreturn]] void fail(const QString &what) const {
+        throw JetFault(QStringLiteral("旧格式数据库文件 %1 %2").arg(shown(m_file), what));
+    }
+
+    [[noreturn]] void unreadable(const TablePlan &t, qint64 row, const QString &column) const {
+        fail(QStringLiteral("的数据表 %1 第 %2 行的列 %3 无法读取，文件已损坏。").arg(t.name).arg(row + 1).arg(column));
+    }
+
+    // A stored number as read; one that only damage writes (NaN, infinity, or
+    // in a wage or reward row a number no one typed) refuses the file.
+    QVariant number(const TablePlan &t, const ColumnPlan &c, qint64 row, double v, bool single) const {
+        const bool amounts = t.name == QLatin1String("salary") || t.name == QLatin1String("JK");
+        if (std::isfinite(v) && (!amounts || plausibleNumber(v, single)))
+            return v;
+        fail(QStringLiteral("的数据有误，没有转换：数据表 %1 第 %2 行的列 %3 的数值 %4 不是输入的金额或数量"
+                            "（位数太多或不是数字），文件已损坏。")
+                 .arg(t.name)
+                 .arg(row + 1)
+                 .arg(c.name, QString::number(v, 'g', single ? 9 : QLocale::FloatingPointShortest)));
+    }
+
+    // A fixed-length value of a type other than Bool, from its stored bytes.
+    QVariant fixedValue(const TablePlan &t, ColumnPlan &c, qint64 row, const uchar *p) const {
+        switch (c.type) {
+        case JetReader::Byte:
+            return int(*p);
+        case JetReader::Int:
+            return int(qFromLittleEndian<qint16>(p));
+        case JetReader::Long:
+            return qlonglong(qFromLittleEndian<qint32>(p));
+        case JetReader::Money: // fixed point, four decimals
+            return double(qFromLittleEndian<qint64>(p)) / 10000.0;
+        case JetReader::Float:
+            return number(t, c, row, double(qFromLittleEndian<float>(p)), true);
+        case JetReader::Double:
+            return number(t, c, row, qFromLittleEndian<double>(p), false);
+        default: { // DateTime: days since 1899-12-30, the time as a fraction
+            const double days = qFromLittleEndian<double>(p);
+            if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0)
+                unreadable(t, row, c.name);
+            // The whole part counts the days; before 1899-12-30 the fraction
+            // (the time) counts away from zero, so truncate rather than floor.
+            if (days != c.lastDays) {
+                c.lastDays = days;
+                c.lastText =
+                    QDate(1899, 12, 30).addDays(qint64(std::trunc(days))).toString(QStringLiteral("yyyy-MM-dd"));
+            }
+            return c.lastText;
+        }
+        }
+    }
+
+    const QString &jetFile() const { return m_file; }
+
+    std::vector<TablePlan> m_tables;
+
 private:
     Maintenance::RowCounts copyInto(const QString &sqliteFile) {
         Database out(sqliteFile);
@@ -172,7 +229,7 @@ private:
             planColumns(out, t);
         qint64 total = 0;
         for (const TablePlan &t : m_tables)
-            total += t.def->num_rows;
+            total += t.headerRows;
         m_every = std::max<qint64>(1, total / 20);
         out.transaction([&] {
             // Filling the tables first and building the lookup indexes once
@@ -189,8 +246,8 @@ private:
             for (const QString &name : names)
                 out.exec(QStringLiteral("drop index \"%1\"")
                              .arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
-            for (TablePlan &t : m_tables)
-                counts.append({t.name, copyTable(out, t)});
+            for (int i = 0; i < int(m_tables.size()); ++i)
+                counts.append({m_tables[std::size_t(i)].name, copyTable(out, i)});
             for (const QString &sql : indexes)
                 out.exec(sql);
             ChangeLog(out).record(ChangeLog::Entry(ChangeLog::Convert, 0, QString(), QString(), QString(),
@@ -200,12 +257,119 @@ private:
         return counts;
     }
 
-    [[noreturn]] void fail(const QString &what) const {
-        throw JetFault(QStringLiteral("旧格式数据库文件 %1 %2").arg(shown(m_file), what));
+    void findTables() {
+        QStringList missing;
+        std::vector<int> handles;
+        for (const QString &name : Database::tableNames()) {
+            const int h = findTable(name);
+            if (h < 0)
+                missing << name;
+            handles.push_back(h);
+        }
+        if (!missing.isEmpty())
+            fail(QStringLiteral("缺少数据表 %1。").arg(missing.join(QStringLiteral("、"))));
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            TablePlan t;
+            t.name = Database::tableNames().at(int(i));
+            readTable(t, handles[i]);
+            m_tables.push_back(std::move(t));
+        }
     }
 
-    void openFile() {
-        m_mdb.reset(mdb_open(QFile::encodeName(m_file).constData(), MDB_NOFLAGS));
+    void planColumns(Database &out, TablePlan &t) {
+        // Table names come from the program's own list.
+        const QSqlRecord target = out.exec(QStringLiteral("select * from \"%1\" limit 0").arg(t.name)).record();
+        t.columns.resize(std::size_t(target.count()));
+        for (int i = 0; i < target.count(); ++i) {
+            ColumnPlan &c = t.columns[std::size_t(i)];
+            c.name = target.fieldName(i);
+            for (int k = 0; k < t.sourceNames.size(); ++k) {
+                const QString &colName = t.sourceNames.at(k);
+                if (colName.compare(c.name, Qt::CaseInsensitive) == 0 && (c.sourceIndex < 0 || colName == c.name)) {
+                    c.sourceIndex = k;
+                    c.type = t.sourceTypes.at(k);
+                }
+            }
+            // Older files lack temp_ffb.worknum; the program adds it empty, as at start-up.
+            const bool mayLack = Database::addedWhenMissing(t.name, c.name);
+            if (c.sourceIndex < 0 && !mayLack)
+                fail(QStringLiteral("的数据表 %1 缺少列 %2。").arg(t.name, c.name));
+            if (c.sourceIndex >= 0 && !readableType(c.type))
+                fail(QStringLiteral("的数据表 %1 的列 %2 的类型 (%3) 无法转换。").arg(t.name, c.name).arg(c.type));
+            if (c.sourceIndex >= 0)
+                bind(t, c);
+        }
+    }
+
+    qint64 copyTable(Database &out, int index) {
+        TablePlan &t = m_tables[std::size_t(index)];
+        QStringList names, marks;
+        for (const ColumnPlan &c : t.columns) {
+            names << QStringLiteral("\"%1\"").arg(c.name);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                                .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        Database::Prepared insert = out.prepare(sql);
+        rewind(index);
+        qint64 rows = 0;
+        QVariantList values(qsizetype(t.columns.size()));
+        while (fetch(index)) {
+            for (int i = 0; i < int(t.columns.size()); ++i)
+                values[i] = value(index, i, rows);
+            insert.run(values);
+            ++rows;
+            if (m_step && ++m_sinceStep >= m_every) {
+                m_sinceStep = 0;
+                m_step();
+            }
+        }
+        // A reader passes over rows it cannot take apart (libmdb does), and
+        // reads a page that appears twice twice; the table's own count tells either.
+        if (rows < t.headerRows)
+            fail(QStringLiteral("的数据表 %1 有 %2 行无法读取（应有 %3 行），文件已损坏。")
+                     .arg(t.name)
+                     .arg(t.headerRows - rows)
+                     .arg(t.headerRows));
+        if (rows > t.headerRows)
+            fail(QStringLiteral("的数据表 %1 读出了 %2 行，而表中记载只有 %3 行（多出 %4 行），文件已损坏。")
+                     .arg(t.name)
+                     .arg(rows)
+                     .arg(t.headerRows)
+                     .arg(rows - t.headerRows));
+        return rows;
+    }
+
+    QString m_file;
+    Maintenance::ProgressStep m_step;
+    qint64 m_every = 1;
+    qint64 m_sinceStep = 0;
+};
+
+#ifdef QUILLFEN_HAVE_LIBMDB
+
+// Long enough for any text or memo value in UTF-8.
+constexpr size_t kBindSize = 256 * 1024;
+// Row offsets on a data page carry flags above these bits.
+constexpr int kRowOffsetMask = 0x1fff;
+
+struct JetCloser {
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+struct TableFreer {
+    void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
+};
+using JetHandle = std::unique_ptr<MdbHandle, JetCloser>;
+using JetTable = std::unique_ptr<MdbTableDef, TableFreer>;
+
+// The Jet file read through libmdb (Debian's mdbtools).
+class MdbConverter : public Converter {
+public:
+    using Converter::Converter;
+
+private:
+    void openFile() override {
+        m_mdb.reset(mdb_open(QFile::encodeName(jetFile()).constData(), MDB_NOFLAGS));
         if (!m_mdb)
             fail(QStringLiteral("无法打开：文件已损坏，或者不是 Jet (.mdb) 数据库。"));
         mdb_set_bind_size(m_mdb.get(), kBindSize);
@@ -228,100 +392,68 @@ private:
         return found;
     }
 
-    void findTables() {
-        QStringList missing;
-        std::vector<MdbCatalogEntry *> entries;
-        for (const QString &name : Database::tableNames()) {
-            MdbCatalogEntry *e = catalogEntry(name);
-            if (!e)
-                missing << name;
-            entries.push_back(e);
+    int findTable(const QString &name) override {
+        MdbCatalogEntry *e = catalogEntry(name);
+        if (!e)
+            return -1;
+        m_entries.push_back(e);
+        return int(m_entries.size()) - 1;
+    }
+
+    void readTable(TablePlan &t, int handle) override {
+        JetTable def(mdb_read_table(m_entries[std::size_t(handle)]));
+        if (!def || !mdb_read_columns(def.get()) || def->num_cols == 0)
+            fail(QStringLiteral("的数据表 %1 无法读取，文件已损坏。").arg(t.name));
+        t.headerRows = qint64(def->num_rows);
+        for (unsigned k = 0; k < def->num_cols; ++k) {
+            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, k));
+            t.sourceNames << QString::fromUtf8(col->name);
+            t.sourceTypes << col->col_type;
         }
-        if (!missing.isEmpty())
-            fail(QStringLiteral("缺少数据表 %1。").arg(missing.join(QStringLiteral("、"))));
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            TablePlan t;
-            t.name = Database::tableNames().at(int(i));
-            t.def.reset(mdb_read_table(entries[i]));
-            if (!t.def || !mdb_read_columns(t.def.get()) || t.def->num_cols == 0)
-                fail(QStringLiteral("的数据表 %1 无法读取，文件已损坏。").arg(t.name));
-            m_tables.push_back(std::move(t));
+        m_defs.push_back(std::move(def));
+    }
+
+    void bind(TablePlan &t, ColumnPlan &c) override {
+        MdbTableDef *def = m_defs[std::size_t(&t - m_tables.data())].get();
+        c.source = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, unsigned(c.sourceIndex)));
+        if (textLike(c.type)) {
+            c.text.assign(kBindSize, '\0');
+            mdb_bind_column(def, c.sourceIndex + 1, c.text.data(), &c.textLen);
         }
     }
 
-    void planColumns(Database &out, TablePlan &t) {
-        // Table names come from the program's own list.
-        const QSqlRecord target = out.exec(QStringLiteral("select * from \"%1\" limit 0").arg(t.name)).record();
-        t.columns.resize(std::size_t(target.count()));
-        for (int i = 0; i < target.count(); ++i) {
-            ColumnPlan &c = t.columns[std::size_t(i)];
-            c.name = target.fieldName(i);
-            for (unsigned k = 0; k < t.def->num_cols; ++k) {
-                auto *col = static_cast<MdbColumn *>(g_ptr_array_index(t.def->columns, k));
-                const QString colName = QString::fromUtf8(col->name);
-                if (colName.compare(c.name, Qt::CaseInsensitive) == 0 && (!c.source || colName == c.name)) {
-                    c.source = col;
-                    c.sourceIndex = int(k);
-                }
-            }
-            // Older files lack temp_ffb.worknum; the program adds it empty, as at start-up.
-            const bool mayLack = Database::addedWhenMissing(t.name, c.name);
-            if (!c.source && !mayLack)
-                fail(QStringLiteral("的数据表 %1 缺少列 %2。").arg(t.name, c.name));
-            if (c.source && !readable(c.source->col_type))
-                fail(QStringLiteral("的数据表 %1 的列 %2 的类型 (%3) 无法转换。")
-                         .arg(t.name, c.name)
-                         .arg(c.source->col_type));
-            if (c.source && textLike(c.source->col_type)) {
-                c.text.assign(kBindSize, '\0');
-                mdb_bind_column(t.def.get(), c.sourceIndex + 1, c.text.data(), &c.textLen);
-            }
-        }
-    }
-
-    [[noreturn]] void unreadable(const TablePlan &t, qint64 row, const QString &column) const {
-        fail(QStringLiteral("的数据表 %1 第 %2 行的列 %3 无法读取，文件已损坏。").arg(t.name).arg(row + 1).arg(column));
-    }
+    void rewind(int table) override { mdb_rewind_table(m_defs[std::size_t(table)].get()); }
+    bool fetch(int table) override { return mdb_fetch_row(m_defs[std::size_t(table)].get()); }
 
     // Whether the text column at index is NULL in the row just fetched; an empty
     // text and a NULL look alike in the bound buffer.
-    bool textIsNull(const TablePlan &t, int index, qint64 row) const {
+    bool textIsNull(int table, int index, qint64 row) const {
+        const TablePlan &t = m_tables[std::size_t(table)];
+        MdbTableDef *def = m_defs[std::size_t(table)].get();
         MdbHandle *mdb = m_mdb.get();
         int start = 0;
         size_t len = 0;
-        if (t.def->cur_row == 0 || mdb_find_row(mdb, int(t.def->cur_row) - 1, &start, &len) != 0)
+        if (def->cur_row == 0 || mdb_find_row(mdb, int(def->cur_row) - 1, &start, &len) != 0)
             unreadable(t, row, t.columns[std::size_t(index)].name);
-        std::vector<MdbField> fields(t.def->num_cols);
-        if (mdb_crack_row(t.def.get(), start & kRowOffsetMask, len, fields.data()) < 0)
+        std::vector<MdbField> fields(def->num_cols);
+        if (mdb_crack_row(def, start & kRowOffsetMask, len, fields.data()) < 0)
             unreadable(t, row, t.columns[std::size_t(index)].name);
         return fields[std::size_t(t.columns[std::size_t(index)].sourceIndex)].is_null;
     }
 
-    // A stored number as read; one that only damage writes (NaN, infinity, or
-    // in a wage or reward row a number no one typed) refuses the file.
-    QVariant number(const TablePlan &t, const ColumnPlan &c, qint64 row, double v, bool single) const {
-        const bool amounts = t.name == QLatin1String("salary") || t.name == QLatin1String("JK");
-        if (std::isfinite(v) && (!amounts || plausibleNumber(v, single)))
-            return v;
-        fail(QStringLiteral("的数据有误，没有转换：数据表 %1 第 %2 行的列 %3 的数值 %4 不是输入的金额或数量"
-                            "（位数太多或不是数字），文件已损坏。")
-                 .arg(t.name)
-                 .arg(row + 1)
-                 .arg(c.name, QString::number(v, 'g', single ? 9 : QLocale::FloatingPointShortest)));
-    }
-
-    QVariant value(TablePlan &t, int index, qint64 row) const {
+    QVariant value(int table, int index, qint64 row) override {
+        TablePlan &t = m_tables[std::size_t(table)];
         ColumnPlan &c = t.columns[std::size_t(index)];
         const MdbColumn *col = c.source;
         if (!col)
             return QVariant();
-        const int type = col->col_type;
+        const int type = c.type;
         if (type == MDB_BOOL) // the value lives in the null mask
             return col->cur_value_len ? 0 : 1;
         if (textLike(type)) {
             if (c.textLen == 0)
                 // A default QString would bind as NULL.
-                return textIsNull(t, index, row) ? QVariant() : QVariant(QStringLiteral(""));
+                return textIsNull(table, index, row) ? QVariant() : QVariant(QStringLiteral(""));
             const QByteArrayView bytes(c.text.data(), c.textLen);
             if (bytes != c.lastBytes) {
                 c.lastBytes = bytes.toByteArray();
@@ -332,87 +464,125 @@ private:
         }
         if (col->cur_value_len == 0)
             return QVariant();
-        const int size = fixedSize(type);
+        const int size = JetReader::fixedWidth(type);
         const int start = col->cur_value_start;
         if (start < 0 || col->cur_value_len < size || start + size > int(sizeof(m_mdb->pg_buf)))
             unreadable(t, row, c.name);
-        const uchar *p = m_mdb->pg_buf + start;
-        switch (type) {
-        case MDB_BYTE:
-            return int(*p);
-        case MDB_INT:
-            return int(qFromLittleEndian<qint16>(p));
-        case MDB_LONGINT:
-            return qlonglong(qFromLittleEndian<qint32>(p));
-        case MDB_MONEY: // fixed point, four decimals
-            return double(qFromLittleEndian<qint64>(p)) / 10000.0;
-        case MDB_FLOAT:
-            return number(t, c, row, double(qFromLittleEndian<float>(p)), true);
-        case MDB_DOUBLE:
-            return number(t, c, row, qFromLittleEndian<double>(p), false);
-        default: { // MDB_DATETIME: days since 1899-12-30, the time as a fraction
-            const double days = qFromLittleEndian<double>(p);
-            if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0)
-                unreadable(t, row, c.name);
-            // The whole part counts the days; before 1899-12-30 the fraction
-            // (the time) counts away from zero, so truncate rather than floor.
-            if (days != c.lastDays) {
-                c.lastDays = days;
-                c.lastText =
-                    QDate(1899, 12, 30).addDays(qint64(std::trunc(days))).toString(QStringLiteral("yyyy-MM-dd"));
-            }
-            return c.lastText;
-        }
-        }
+        return fixedValue(t, c, row, m_mdb->pg_buf + start);
     }
 
-    qint64 copyTable(Database &out, TablePlan &t) {
-        QStringList names, marks;
-        for (const ColumnPlan &c : t.columns) {
-            names << QStringLiteral("\"%1\"").arg(c.name);
-            marks << QStringLiteral("?");
-        }
-        const QString sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                                .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        Database::Prepared insert = out.prepare(sql);
-        mdb_rewind_table(t.def.get());
-        qint64 rows = 0;
-        QVariantList values(qsizetype(t.columns.size()));
-        while (mdb_fetch_row(t.def.get())) {
-            for (int i = 0; i < int(t.columns.size()); ++i)
-                values[i] = value(t, i, rows);
-            insert.run(values);
-            ++rows;
-            if (m_step && ++m_sinceStep >= m_every) {
-                m_sinceStep = 0;
-                m_step();
-            }
-        }
-        // libmdb passes over rows it cannot take apart, and reads a page that
-        // appears twice twice; the table's own count tells either.
-        if (rows < qint64(t.def->num_rows))
-            fail(QStringLiteral("的数据表 %1 有 %2 行无法读取（应有 %3 行），文件已损坏。")
-                     .arg(t.name)
-                     .arg(qint64(t.def->num_rows) - rows)
-                     .arg(t.def->num_rows));
-        if (rows > qint64(t.def->num_rows))
-            fail(QStringLiteral("的数据表 %1 读出了 %2 行，而表中记载只有 %3 行（多出 %4 行），文件已损坏。")
-                     .arg(t.name)
-                     .arg(rows)
-                     .arg(t.def->num_rows)
-                     .arg(rows - qint64(t.def->num_rows)));
-        return rows;
-    }
-
-    QString m_file;
-    Maintenance::ProgressStep m_step;
     JetHandle m_mdb;
-    std::vector<TablePlan> m_tables;
-    qint64 m_every = 1;
-    qint64 m_sinceStep = 0;
+    std::vector<MdbCatalogEntry *> m_entries;
+    std::vector<JetTable> m_defs;
 };
 
 #endif
+
+// The Jet file read by the program's own reader (the Windows build, which has no libmdb).
+class OwnConverter : public Converter {
+public:
+    using Converter::Converter;
+
+private:
+    [[noreturn]] void refused(const JetReader::Refused &r) const { fail(r.why); }
+
+    void openFile() override {
+        try {
+            m_jet = std::make_unique<JetReader::File>(jetFile());
+        } catch (const JetReader::Refused &r) {
+            refused(r);
+        }
+    }
+
+    int findTable(const QString &name) override {
+        try {
+            const std::optional<quint32> page = m_jet->findTable(name);
+            if (!page)
+                return -1;
+            m_pages.push_back(*page);
+            return int(m_pages.size()) - 1;
+        } catch (const JetReader::Refused &r) {
+            refused(r);
+        }
+    }
+
+    void readTable(TablePlan &t, int handle) override {
+        try {
+            m_defs.push_back(m_jet->readTable(t.name, m_pages[std::size_t(handle)]));
+        } catch (const JetReader::Refused &r) {
+            refused(r);
+        }
+        const JetReader::Table &def = m_defs.back();
+        t.headerRows = def.rows;
+        for (const JetReader::Column &c : def.columns) {
+            t.sourceNames << c.name;
+            t.sourceTypes << c.type;
+        }
+    }
+
+    // What this reader takes apart: the types of the five tables; memo, decimal
+    // and GUID columns are refused rather than read without a file to test them on.
+    bool readableType(int type) const override {
+        return type == JetReader::Text || JetReader::fixedWidth(type) > 0 || type == JetReader::Bool;
+    }
+
+    void bind(TablePlan &t, ColumnPlan &c) override {
+        // The fixed-length types must be stored as such, their width the type's.
+        const JetReader::Column &col = m_defs[std::size_t(&t - m_tables.data())].columns[std::size_t(c.sourceIndex)];
+        const bool fixedType = JetReader::fixedWidth(c.type) > 0;
+        if ((fixedType && (!col.fixed || col.length != JetReader::fixedWidth(c.type))) ||
+            (c.type == JetReader::Text && col.fixed))
+            fail(QStringLiteral("的数据表 %1 的列 %2 的定义无法识别（类型 %3，长度 %4），文件已损坏。")
+                     .arg(t.name, c.name)
+                     .arg(c.type)
+                     .arg(col.length));
+    }
+
+    void rewind(int table) override {
+        while (m_cursors.size() <= std::size_t(table))
+            m_cursors.emplace_back();
+        m_cursors[std::size_t(table)] = std::make_unique<JetReader::Cursor>(*m_jet, m_defs[std::size_t(table)]);
+    }
+
+    bool fetch(int table) override {
+        try {
+            return m_cursors[std::size_t(table)]->next();
+        } catch (const JetReader::Refused &r) {
+            refused(r);
+        }
+    }
+
+    QVariant value(int table, int index, qint64 row) override {
+        TablePlan &t = m_tables[std::size_t(table)];
+        ColumnPlan &c = t.columns[std::size_t(index)];
+        if (c.sourceIndex < 0)
+            return QVariant();
+        const JetReader::Cursor &cur = *m_cursors[std::size_t(table)];
+        if (c.type == JetReader::Bool)
+            return cur.boolean(c.sourceIndex) ? 1 : 0;
+        if (cur.isNull(c.sourceIndex))
+            return QVariant();
+        const QByteArrayView bytes = cur.bytes(c.sourceIndex);
+        if (c.type == JetReader::Text) {
+            if (bytes != c.lastBytes) {
+                try {
+                    c.lastText = cur.text(c.sourceIndex);
+                } catch (const JetReader::Refused &r) {
+                    refused(r);
+                }
+                c.lastBytes = bytes.toByteArray();
+            }
+            // A default QString would bind as NULL.
+            return c.lastText.isNull() ? QVariant(QStringLiteral("")) : QVariant(c.lastText);
+        }
+        return fixedValue(t, c, row, reinterpret_cast<const uchar *>(bytes.data()));
+    }
+
+    std::unique_ptr<JetReader::File> m_jet;
+    std::vector<quint32> m_pages;
+    std::vector<JetReader::Table> m_defs;
+    std::vector<std::unique_ptr<JetReader::Cursor>> m_cursors;
+};
 
 // An earlier conversion's original is never overwritten: it moves to the first
 // free numbered name.
@@ -428,12 +598,22 @@ void moveAsideOlder(const QString &kept) {
     }
 }
 
+// libmdb where the program has it (Linux); the program's own reader on
+// Windows, and on Linux where a test asks for it to compare the two.
+std::unique_ptr<Converter> makeConverter(const QString &jetFile, const Maintenance::ProgressStep &step) {
+#ifdef QUILLFEN_HAVE_LIBMDB
+    if (qEnvironmentVariable(JetImport::kReaderVariable) != QLatin1String("own"))
+        return std::make_unique<MdbConverter>(jetFile, step);
+#endif
+    return std::make_unique<OwnConverter>(jetFile, step);
+}
+
 } // namespace
 
 namespace JetImport {
 
 bool available() {
-#ifdef QUILLFEN_HAVE_LIBMDB
+#if defined(QUILLFEN_HAVE_LIBMDB) || defined(Q_OS_WIN)
     return true;
 #else
     return false;
@@ -473,17 +653,8 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
                                QStringList *notes) {
     if (!available()) {
         Q_UNUSED(sqliteFile);
-#ifdef Q_OS_WIN
-        // The Jet reader (libmdb) is not part of the Windows build.
-        throw DbError(
-            QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库。Windows 版的 Quillfen 不能转换这种文件：\n"
-                           "请在 Linux 版的 Quillfen 中打开它一次（程序会把它转换为新格式），"
-                           "再把转换后的 db.mdb 复制到这个数据文件夹中。原文件没有被改动。")
-                .arg(shown(jetFile)));
-#else
         throw DbError(
             QStringLiteral("文件 %1 是旧格式 (Jet/Access) 的数据库，这个版本的程序不能读取它。").arg(shown(jetFile)));
-#endif
     }
     checkWholePages(jetFile);
     QProcess child;
@@ -537,7 +708,7 @@ Maintenance::RowCounts convert(const QString &jetFile, const QString &sqliteFile
 }
 
 int runChild(const QString &jetFile, const QString &sqliteFile) {
-#ifdef QUILLFEN_HAVE_LIBMDB
+#if defined(QUILLFEN_HAVE_LIBMDB) || defined(Q_OS_WIN)
     // A converter whose program was killed would go on reading and writing
     // a file nobody waits for: it ends with its parent.
     const qint64 parent = qEnvironmentVariableIntValue(kParentVariable);
@@ -547,6 +718,8 @@ int runChild(const QString &jetFile, const QString &sqliteFile) {
 #ifdef Q_OS_UNIX
     const auto orphaned = [parent] { return parent > 0 && qint64(::getppid()) != parent; };
 #else
+    // Windows: the parent's death does not reach this child yet.
+    Q_UNUSED(parent);
     const auto orphaned = [] { return false; };
 #endif
     if (orphaned()) // the parent died before the line above
@@ -555,11 +728,12 @@ int runChild(const QString &jetFile, const QString &sqliteFile) {
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 3;
     try {
-        const Maintenance::RowCounts counts = Converter(jetFile, [&out, &orphaned] {
-                                                  if (orphaned())
-                                                      std::_Exit(4);
-                                                  out.write(".");
-                                              }).run(sqliteFile);
+        const Maintenance::ProgressStep step = [&out, &orphaned] {
+            if (orphaned())
+                std::_Exit(4);
+            out.write(".");
+        };
+        const Maintenance::RowCounts counts = makeConverter(jetFile, step)->run(sqliteFile);
         for (const auto &c : counts)
             out.write(QStringLiteral("\ncount\t%1\t%2").arg(c.first).arg(c.second).toUtf8());
         out.write("\n");

@@ -9,11 +9,12 @@
 #include <QStringList>
 #include <optional>
 
-// Wage files of the Jet 4 (.mdb) format, read through libmdb and written into
-// a new SQLite file with every row of the five tables.
+// Wage files of the Jet 4 (.mdb) format, read through libmdb (Linux) or the
+// program's own reader (maint/jetreader.h, Windows) and written into a new
+// SQLite file with every row of the five tables.
 namespace JetImport {
 
-// False when the program was built without libmdb.
+// False when the program was built for Linux without libmdb.
 bool available();
 
 // Reads the five tables of jetFile and writes them into sqliteFile, which must
@@ -35,6 +36,9 @@ inline constexpr char kChildOption[] = "--convert-jet";
 // The environment variable that tells the child its parent's process id: the
 // child ends when its parent is gone.
 inline constexpr char kParentVariable[] = "QUILLFEN_CONVERTER_PARENT";
+// Set to "own" in the child's environment, a program built with libmdb reads
+// with its own reader instead, as the Windows program does: tests compare the two.
+inline constexpr char kReaderVariable[] = "QUILLFEN_JET_READER";
 // The child's side: converts in this process, reports progress and the counts
 // on standard output, a failure on standard error. Returns the exit code.
 int runChild(const QString &jetFile, const QString &sqliteFile);

@@ -216,12 +216,24 @@ private slots:
         QTest::addColumn<QStringList>("says");
         QTest::newRow("table missing") << fileBytes(jetFixture("no-jk.mdb")) << QStringList{"缺少数据表 JK"};
         QTest::newRow("column missing") << fileBytes(jetFixture("no-day.mdb")) << QStringList{"salary", "缺少列 day"};
-        QTest::newRow("cut in half") << damaged("cut in half") << QStringList{"salary", "已损坏"};
+        // The program's own reader (Windows's) stops at the first thing it cannot
+        // account for, where libmdb passes over it and the counts tell.
+#ifdef QUILLFEN_HAVE_LIBMDB
+        const bool own = qgetenv(JetImport::kReaderVariable) == "own";
+#else
+        const bool own = true;
+#endif
+        QTest::newRow("cut in half") << damaged("cut in half")
+                                     << (own ? QStringList{"的页面表指向第 7 页", "已损坏"}
+                                             : QStringList{"salary", "已损坏"});
         QTest::newRow("cut in the header") << damaged("cut in the header") << QStringList{"不是整页", "没有转换"};
         QTest::newRow("unreadable row") << damaged("row offset out of the page")
-                                        << QStringList{"salary", "行无法读取", "应有 120 行"};
+                                        << (own ? QStringList{"salary 第 76 行无法读取", "已损坏"}
+                                                : QStringList{"salary", "行无法读取", "应有 120 行"});
         QTest::newRow("page overwritten") << damaged("salary page overwritten") << QStringList{"salary", "无法读取"};
-        QTest::newRow("catalog lost") << damaged("catalog rows zeroed") << QStringList{"缺少数据表 worker_class"};
+        QTest::newRow("catalog lost") << damaged("catalog rows zeroed")
+                                      << (own ? QStringList{"MSysObjects 的页面表", "已损坏"}
+                                              : QStringList{"缺少数据表 worker_class"});
         // A page read twice gives more rows than the table's count.
         QTest::newRow("more rows than counted")
             << damaged("salary row count lowered") << QStringList{"salary", "读出了 120 行", "只有 100 行"};
