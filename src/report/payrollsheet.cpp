@@ -203,7 +203,8 @@ QString itemsText(const SettleRow &r) {
     // What was carried in and what goes on, as amounts; the sheet's 欠款 and 尾数
     // cells are their differences, signed as added to the pay.
     if (!r.owedIn.isZero() || !r.owed.isZero())
-        parts << QStringLiteral("欠款：上期 %1，转下期 %2").arg(r.owedIn.fixed2(), r.owed.fixed2());
+        parts << (r.leaving ? QStringLiteral("欠款：上期 %1，未结清 %2") : QStringLiteral("欠款：上期 %1，转下期 %2"))
+                     .arg(r.owedIn.fixed2(), r.owed.fixed2());
     if (!r.carryIn.isZero() || !r.remainder.isZero())
         parts << QStringLiteral("尾数：上期 %1，转下期 %2").arg(r.carryIn.fixed2(), r.remainder.fixed2());
     if (const QString open = r.leftOpen(); !open.isEmpty())

@@ -767,8 +767,10 @@ QStringList NetPayStore::checks(const Settlement &s) {
         const bool anything = r.basic || r.rewards || r.penalties || !r.items.isEmpty();
         // A shortfall carried on says why he is handed nothing, in one line.
         if (s.netPay && !r.owed.isZero())
-            out << QStringLiteral("%1：应发不够扣，实发 %2 元，欠款 %3 元转下期先扣")
-                       .arg(r.name, net.fixed2(), r.owed.fixed2());
+            // A leaver's goes to no later period: the line after says it stays open.
+            out << QStringLiteral("%1：应发不够扣，实发 %2 元，欠款 %3 元%4")
+                       .arg(r.name, net.fixed2(), r.owed.fixed2(),
+                            r.leaving ? QString() : QStringLiteral("转下期先扣"));
         else if (s.netPay && anything && net <= Money())
             out << QStringLiteral("%1：实发 %2 元，不大于 0").arg(r.name, net.fixed2());
         // Nothing carries it for him later: the clerk settles it now or never.

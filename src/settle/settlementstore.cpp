@@ -196,7 +196,8 @@ QList<DetailRow> netDetail(const SettleRow &r) {
             break;
         case NetItem::Owed:
             line(QStringLiteral("欠款"), QStringLiteral("本期"), i.amount,
-                 QStringLiteral("应发不够扣，%1 转下期先扣").arg(i.amount.fixed2()));
+                 (r.leaving ? QStringLiteral("应发不够扣，%1 未结清") : QStringLiteral("应发不够扣，%1 转下期先扣"))
+                     .arg(i.amount.fixed2()));
             break;
         }
     }

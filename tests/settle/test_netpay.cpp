@@ -686,6 +686,44 @@ private slots:
         QCOMPARE(december.rows.first().name, QStringLiteral("李四"));
     }
 
+    // 王五 leaves on 10 November, his 住宿费 above what he earned: the shortfall
+    // goes to no later settlement, so nothing says it is taken next time; his
+    // check, detail and sheet say it stays open. 李四's goes on as before.
+    void aLeaversShortfallStaysOpen() {
+        TempDb db;
+        db.addWorker(1, QStringLiteral("王五"));
+        db.addWorker(2, QStringLiteral("李四"));
+        db.addSalary(1, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 1, 300.25);
+        db.addSalary(2, QStringLiteral("2026-11-05"), QStringLiteral("件"), 1, 1, 100);
+        NetPayStore net(db.db());
+        net.saveStanding(1, {standingItem("住宿费", "600", "2026-11")});
+        net.saveStanding(2, {standingItem("住宿费", "600", "2026-11")});
+        StaffStore(db.db()).setLeftDay({1}, day("2026-11-10"));
+        const Settlement november = settle(db, day("2026-11-01"), day("2026-11-30"));
+        const SettleRow &r = november.rows.first();
+        QVERIFY(r.leaving);
+        QCOMPARE(r.owed, m("299.75"));
+        QCOMPARE(november.checks.filter(QStringLiteral("王五")),
+                 (QStringList{
+                     QStringLiteral("王五：应发不够扣，实发 0.00 元，欠款 299.75 元"),
+                     QStringLiteral("王五：已离职，欠款 299.75 元未结清，以后的结算不再列出他，请在这次发放时结清")}));
+        QVERIFY(november.checks.contains(QStringLiteral("李四：应发不够扣，实发 0.00 元，欠款 500.00 元转下期先扣")));
+        const QStringList detail = [&] {
+            QStringList out;
+            for (const DetailRow &d : SettlementStore(db.db()).detailOf(november, 0))
+                out << d.texts().join(QLatin1Char('|'));
+            return out;
+        }();
+        QVERIFY2(detail.filter(QStringLiteral("转下期")).isEmpty(), qPrintable(detail.join(QLatin1Char('\n'))));
+        QVERIFY2(detail.filter(QStringLiteral("299.75 未结清")).size() == 1,
+                 qPrintable(detail.join(QLatin1Char('\n'))));
+        const QList<PayrollSheet::Line> sheet = PayrollSheet::lines(november.rows, {});
+        QVERIFY2(!sheet.first().items.contains(QStringLiteral("转下期")), qPrintable(sheet.first().items));
+        QVERIFY2(sheet.first().items.contains(QStringLiteral("欠款：上期 0.00，未结清 299.75")),
+                 qPrintable(sheet.first().items));
+        QVERIFY(sheet.last().items.contains(QStringLiteral("欠款：上期 0.00，转下期 500.00")));
+    }
+
     // The checks before paying: shown, never blocking (closing goes on).
     void checksBeforePaying() {
         TempDb db;
